@@ -1,0 +1,77 @@
+#pragma once
+// Data assets (values, events, states, curves, sound tables, materials) and the store that owns
+// them. Assets outlive scene loads; each runs its load step once per run, before the first scene
+// that follows its creation is built.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+class Asset {
+public:
+    virtual ~Asset() = default;
+    // The asset's own name (unique per type in the store).
+    const std::string& assetName() const { return assetName_; }
+    bool loaded() const { return loaded_; }
+
+protected:
+    // The load step: runs once per run.
+    virtual void OnLoad() {}
+
+private:
+    friend class AssetStore;
+    std::string assetName_;
+    bool loaded_ = false;
+};
+
+class AssetStore {
+public:
+    // The asset of type T with this name, created on first request: everyone who names the same
+    // asset shares one instance.
+    template <class T>
+    T& Get(std::string_view name) {
+        auto key = Key{std::type_index(typeid(T)), std::string(name)};
+        auto it = index_.find(key);
+        if (it != index_.end()) return static_cast<T&>(*it->second);
+        auto owned = std::make_unique<T>();
+        T& ref = *owned;
+        owned->assetName_ = std::string(name);
+        index_.emplace(std::move(key), owned.get());
+        assets_.push_back(std::move(owned));
+        return ref;
+    }
+    template <class T>
+    T* Find(std::string_view name) const {
+        auto it = index_.find(Key{std::type_index(typeid(T)), std::string(name)});
+        return it == index_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+    template <class T>
+    std::vector<T*> All() const {
+        std::vector<T*> out;
+        for (auto& a : assets_) if (auto* t = dynamic_cast<T*>(a.get())) out.push_back(t);
+        return out;
+    }
+    // Runs the load step of every asset that has not run it yet, in creation order.
+    void LoadAll();
+    std::size_t size() const { return assets_.size(); }
+
+private:
+    struct Key {
+        std::type_index type;
+        std::string name;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            return k.type.hash_code() ^ (std::hash<std::string>()(k.name) << 1);
+        }
+    };
+    std::vector<std::unique_ptr<Asset>> assets_;
+    std::unordered_map<Key, Asset*, KeyHash> index_;
+};
+
+}  // namespace engine

@@ -1,0 +1,157 @@
+#pragma once
+// Callbacks with identity, events that deliver them in order, and response lists (the scene's
+// wiring). Two callbacks are equal when they call the same method on the same object, so a
+// component can remove exactly what it added. Delivery never allocates.
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/Object.h"
+
+namespace engine {
+
+void ReportCallbackException(const Object* owner, const char* what);
+
+template <class... A>
+class Callback {
+public:
+    Callback() = default;
+    Callback(std::nullptr_t) {}
+
+    // A method on an object: equal to every other callback of the same method and object.
+    template <class T>
+    static Callback Of(T* obj, void (T::*method)(A...)) {
+        Callback c;
+        using M = void (T::*)(A...);
+        static_assert(sizeof(M) <= sizeof(c.method_));
+        c.obj_ = obj;
+        std::memcpy(c.method_, &method, sizeof(M));
+        c.invoke_ = [](const Callback& self, A... args) {
+            M m;
+            std::memcpy(&m, self.method_, sizeof(M));
+            (static_cast<T*>(self.obj_)->*m)(std::forward<A>(args)...);
+        };
+        if constexpr (std::is_base_of_v<Object, T>) c.owner_ = obj;
+        return c;
+    }
+    // Any callable; copies of the result are equal to each other and to nothing else.
+    template <class F>
+        requires(std::is_invocable_v<F&, A...> && !std::is_same_v<std::decay_t<F>, Callback>)
+    Callback(F&& f) {
+        fn_ = std::make_shared<std::function<void(A...)>>(std::forward<F>(f));
+        obj_ = fn_.get();
+        invoke_ = [](const Callback& self, A... args) { (*self.fn_)(std::forward<A>(args)...); };
+    }
+    // A callable with an identity key, e.g. (owner, "tag"): equal to others with the same key.
+    template <class F>
+    static Callback Keyed(const void* key, const void* tag, F&& f, const Object* owner = nullptr) {
+        Callback c(std::forward<F>(f));
+        c.obj_ = const_cast<void*>(key);
+        std::memcpy(c.method_, &tag, sizeof(tag));
+        c.owner_ = owner;
+        return c;
+    }
+
+    explicit operator bool() const { return invoke_ != nullptr; }
+    void operator()(A... args) const { if (invoke_) invoke_(*this, std::forward<A>(args)...); }
+    const Object* owner() const { return owner_; }
+
+    friend bool operator==(const Callback& a, const Callback& b) {
+        return a.obj_ == b.obj_ && std::memcmp(a.method_, b.method_, sizeof(a.method_)) == 0 &&
+               (a.fn_ == b.fn_ || (a.fn_ && b.fn_ && a.obj_ != a.fn_.get()));
+    }
+
+private:
+    void* obj_ = nullptr;
+    alignas(void*) unsigned char method_[16] = {};
+    void (*invoke_)(const Callback&, A...) = nullptr;
+    std::shared_ptr<std::function<void(A...)>> fn_;
+    const Object* owner_ = nullptr;
+};
+
+// Callbacks run in the order added; adding twice runs twice; Remove takes away the most recently
+// added equal callback; changes made during a delivery apply from the next delivery on.
+// An exception escaping a callback is logged and the remaining callbacks still run.
+template <class... A>
+class Event {
+public:
+    using Handler = Callback<A...>;
+
+    void Add(Handler h) {
+        if (delivering_ > 0) {
+            pending_.push_back({true, std::move(h)});
+            return;
+        }
+        list_.push_back(std::move(h));
+    }
+    void Remove(const Handler& h) {
+        if (delivering_ > 0) {
+            pending_.push_back({false, h});
+            return;
+        }
+        RemoveNow(h);
+    }
+    template <class T>
+    void Add(T* obj, void (T::*m)(A...)) { Add(Handler::Of(obj, m)); }
+    template <class T>
+    void Remove(T* obj, void (T::*m)(A...)) { Remove(Handler::Of(obj, m)); }
+    Event& operator+=(Handler h) { Add(std::move(h)); return *this; }
+    Event& operator-=(const Handler& h) { Remove(h); return *this; }
+
+    bool empty() const { return list_.empty(); }
+    std::size_t size() const { return list_.size(); }
+    bool Contains(const Handler& h) const {
+        for (const auto& x : list_) if (x == h) return true;
+        return false;
+    }
+    void Clear() { list_.clear(); pending_.clear(); }
+
+    void Invoke(A... args) {
+        ++delivering_;
+        const std::size_t n = list_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            try {
+                list_[i](args...);
+            } catch (const std::exception& e) {
+                ReportCallbackException(list_[i].owner(), e.what());
+            }
+        }
+        if (--delivering_ == 0 && !pending_.empty()) ApplyPending();
+    }
+    void operator()(A... args) { Invoke(std::forward<A>(args)...); }
+
+private:
+    void RemoveNow(const Handler& h) {
+        for (std::size_t i = list_.size(); i-- > 0;) {
+            if (list_[i] == h) {
+                list_.erase(list_.begin() + static_cast<std::ptrdiff_t>(i));
+                return;
+            }
+        }
+    }
+    void ApplyPending() {
+        auto ops = std::move(pending_);
+        pending_.clear();
+        for (auto& op : ops) {
+            if (op.add) list_.push_back(std::move(op.handler));
+            else RemoveNow(op.handler);
+        }
+    }
+    struct Op { bool add; Handler handler; };
+    std::vector<Handler> list_;
+    std::vector<Op> pending_;
+    int delivering_ = 0;
+};
+
+// The scene's wiring: an ordered list of responses, invoked in order.
+template <class... A>
+class ResponseList : public Event<A...> {
+public:
+    void AddListener(typename Event<A...>::Handler h) { this->Add(std::move(h)); }
+    void RemoveListener(const typename Event<A...>::Handler& h) { this->Remove(h); }
+};
+
+}  // namespace engine

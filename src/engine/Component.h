@@ -1,0 +1,89 @@
+#pragma once
+// Base of behaviour attached to a game object. The world calls the hooks in this order:
+// Awake (once, when created or first activated), OnEnable (each activation), Start (once,
+// before the first Update/FixedUpdate), FixedUpdate, Update, LateUpdate, OnDisable, OnDestroy.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Object.h"
+#include "engine/Routine.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Collider;
+class World;
+
+class Component : public Object {
+public:
+    Component() = default;
+    ~Component() override = default;
+
+    GameObject& gameObject() const { return *gameObject_; }
+    Transform& transform() const;
+    World& world() const;
+    // The component's type name, e.g. "LadderStackWorker", for logs.
+    std::string TypeName() const;
+    // "<object name>/<TypeName>".
+    std::string DebugName() const;
+
+    bool enabled() const { return enabled_; }
+    void enabled(bool value);
+    bool isActiveAndEnabled() const;
+
+    // Hooks.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnTriggerEnter(Collider& other) {}
+    virtual void OnTriggerStay(Collider& other) {}
+    virtual void OnTriggerExit(Collider& other) {}
+
+    // Methods scheduled by name. They survive deactivation, not destruction.
+    void Invoke(std::string_view method, float delay);
+    void InvokeRepeating(std::string_view method, float delay, float rate);
+    void CancelInvoke(std::string_view method);
+    void CancelInvoke();
+    bool IsInvoking(std::string_view method) const;
+
+    // Routines; they stop when the object is deactivated or destroyed.
+    void StartCoroutine(Routine routine);
+    void StopAllCoroutines();
+
+    template <class T> T* GetComponent() const;
+
+protected:
+    // Names a method that can be scheduled with Invoke.
+    void RegisterInvokable(std::string name, std::function<void()> method);
+
+private:
+    friend class World;
+    friend class GameObject;
+    struct Invokable { std::string name; std::function<void()> method; };
+    const std::function<void()>* FindInvokable(std::string_view name) const;
+
+    GameObject* gameObject_ = nullptr;
+    std::vector<Invokable> invokables_;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
+    bool started_ = false;
+    bool startQueued_ = false;
+    bool pendingAwake_ = false;  // created inside a build scope, awaiting its end
+    bool destroying_ = false;
+};
+
+}  // namespace engine
+
+#include "engine/GameObject.h"
+
+template <class T>
+T* engine::Component::GetComponent() const { return gameObject_->GetComponent<T>(); }

@@ -1,0 +1,30 @@
+#include "engine/GameObject.h"
+
+#include "engine/Component.h"
+#include "engine/World.h"
+
+namespace engine {
+
+GameObject::GameObject(World& world, std::string n) : name(std::move(n)), world_(&world), transform_(*this) {}
+GameObject::~GameObject() = default;
+
+void GameObject::SetActive(bool value) {
+    if (activeSelf_ == value) return;
+    activeSelf_ = value;
+    world_->OnActivationChanged(*this, value);
+}
+
+void GameObject::OnParentChanged() {
+    bool parentActive = !transform_.parent() || transform_.parent()->gameObject().activeInHierarchy();
+    bool now = activeSelf_ && parentActive;
+    if (now != activeInHierarchy_) world_->OnActivationChanged(*this, now);
+}
+
+void GameObject::Attach(std::unique_ptr<Component> c) {
+    c->gameObject_ = this;
+    Component& ref = *c;
+    components_.push_back(std::move(c));
+    world_->OnComponentAttached(ref);
+}
+
+}  // namespace engine

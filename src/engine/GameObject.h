@@ -1,0 +1,104 @@
+#pragma once
+// A named object in the world: tag, layer (0-31), active flag, one transform, components and
+// children (through the transform). Created and destroyed through the world.
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/Object.h"
+#include "engine/Transform.h"
+
+namespace engine {
+
+class Component;
+class World;
+
+class GameObject final : public Object {
+public:
+    GameObject(World& world, std::string name);
+    ~GameObject() override;
+
+    std::string name;
+    std::string tag = "Untagged";
+    int layer = 0;
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+    World& world() const { return *world_; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void SetActive(bool value);
+    bool CompareTag(std::string_view t) const { return tag == t; }
+
+    // Adds a component. Outside a build scope it wakes at once (Awake, OnEnable) when the
+    // object is active; inside one (templates, scene builders) when the scope ends, so the
+    // builder can set its fields first.
+    template <class T>
+    T& AddComponent() {
+        static_assert(std::is_base_of_v<Component, T>);
+        auto owned = std::make_unique<T>();
+        T& ref = *owned;
+        Attach(std::move(owned));
+        return ref;
+    }
+
+    template <class T> T* GetComponent() const {
+        for (auto& c : components_) if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T> std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (auto& c : components_) if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    // On this object or the nearest ancestor that has one.
+    template <class T> T* GetComponentInParent(bool includeInactive = false) const {
+        for (const Transform* t = &transform_; t; t = t->parent()) {
+            const GameObject& g = t->gameObject();
+            if (!includeInactive && !g.activeInHierarchy()) continue;
+            if (auto* c = g.GetComponent<T>()) return c;
+        }
+        return nullptr;
+    }
+    // On this object or a descendant, depth first.
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy()) return nullptr;
+        if (auto* c = GetComponent<T>()) return c;
+        for (Transform* child : transform_.children()) {
+            if (auto* c = child->gameObject().GetComponentInChildren<T>(includeInactive)) return c;
+        }
+        return nullptr;
+    }
+    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        CollectInChildren(out, includeInactive);
+        return out;
+    }
+
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // Internal: the transform tells the object that its parent changed.
+    void OnParentChanged();
+
+private:
+    friend class World;
+    friend class Component;
+    void Attach(std::unique_ptr<Component> c);
+    template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+        if (!includeInactive && !activeInHierarchy()) return;
+        for (auto& c : components_) if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        for (Transform* child : transform_.children())
+            child->gameObject().CollectInChildren(out, includeInactive);
+    }
+
+    World* world_;
+    Transform transform_;
+    std::vector<std::unique_ptr<Component>> components_;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    bool destroyQueued_ = false;
+};
+
+}  // namespace engine

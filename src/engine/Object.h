@@ -1,0 +1,94 @@
+#pragma once
+// Base of everything that lives in a world (objects and components) and the checked handle
+// `Ref<T>` that reads as missing once its target has been destroyed, instead of dangling.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace engine {
+
+// Shared between an object and every handle to it; outlives the object while handles exist.
+// Not atomic: a world and its handles stay on one thread.
+class Liveness {
+public:
+    Liveness() = default;
+    static Liveness Make() {
+        Liveness l;
+        l.block_ = new Block{};
+        return l;
+    }
+    Liveness(const Liveness& o) : block_(o.block_) { if (block_) ++block_->refs; }
+    Liveness(Liveness&& o) noexcept : block_(std::exchange(o.block_, nullptr)) {}
+    Liveness& operator=(Liveness o) noexcept { std::swap(block_, o.block_); return *this; }
+    ~Liveness() { if (block_ && --block_->refs == 0) delete block_; }
+    bool alive() const { return block_ && block_->alive; }
+    void Kill() { if (block_) block_->alive = false; }
+
+private:
+    struct Block { uint32_t refs = 1; bool alive = true; };
+    Block* block_ = nullptr;
+};
+
+// Raised when a missing reference is dereferenced; the engine catches it at the hook, logs it
+// with the object's and component's names and carries on with the frame.
+class MissingReferenceError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Object {
+public:
+    Object();
+    virtual ~Object() = default;
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    // Unique within the process run.
+    int GetInstanceID() const { return instanceId_; }
+    const Liveness& liveness() const { return life_; }
+    // False once destroyed (at the end of the frame in which it was destroyed).
+    bool alive() const { return life_.alive(); }
+
+protected:
+    void MarkDestroyed() { life_.Kill(); }
+
+private:
+    int instanceId_;
+    Liveness life_ = Liveness::Make();
+};
+
+// A checked handle. `if (ref)` tells whether the target still exists; `->` on a missing
+// target throws MissingReferenceError. `T` is anything with a `liveness()`.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* p) : ptr_(p) { if (p) life_ = p->liveness(); }
+    Ref(T& p) : Ref(&p) {}
+    template <class U>
+        requires std::is_convertible_v<U*, T*>
+    Ref(const Ref<U>& o) : ptr_(o.lookup()) { if (ptr_) life_ = ptr_->liveness(); }
+
+    explicit operator bool() const { return ptr_ && life_.alive(); }
+    // The target or nullptr when it is missing.
+    T* lookup() const noexcept { return *this ? ptr_ : nullptr; }
+    T* get() const {
+        if (!*this) throw MissingReferenceError(ptr_ ? "the referenced object has been destroyed"
+                                                     : "the reference is not set");
+        return ptr_;
+    }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    void reset() { *this = Ref(); }
+    // Compares identity, not liveness: a handle stays equal to the target it was made from.
+    friend bool operator==(const Ref& a, const Ref& b) { return a.ptr_ == b.ptr_; }
+    friend bool operator==(const Ref& a, const T* b) { return a.lookup() == b; }
+
+private:
+    T* ptr_ = nullptr;
+    Liveness life_;
+};
+
+}  // namespace engine

@@ -1,0 +1,117 @@
+#include "engine/Transform.h"
+
+#include <algorithm>
+
+#include "engine/GameObject.h"
+
+namespace engine {
+
+const Liveness& Transform::liveness() const { return owner_->liveness(); }
+
+void Transform::Changed() {
+    hasChanged = true;
+    ++version_;
+    for (Transform* c : children_) c->Changed();
+}
+
+Vector3 Transform::position() const {
+    if (!parent_) return localPosition_;
+    return parent_->TransformPoint(localPosition_);
+}
+void Transform::position(const Vector3& p) {
+    localPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
+}
+Quaternion Transform::rotation() const {
+    if (!parent_) return localRotation_;
+    return parent_->rotation() * localRotation_;
+}
+void Transform::rotation(const Quaternion& q) {
+    localRotation(parent_ ? glm::normalize(math::Inverse(parent_->rotation()) * q) : q);
+}
+Vector3 Transform::lossyScale() const {
+    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+}
+void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
+    if (parent_) {
+        localPosition_ = parent_->InverseTransformPoint(p);
+        localRotation_ = glm::normalize(math::Inverse(parent_->rotation()) * q);
+    } else {
+        localPosition_ = p;
+        localRotation_ = q;
+    }
+    Changed();
+}
+void Transform::LookAt(const Vector3& worldPoint, const Vector3& up) {
+    Vector3 d = worldPoint - position();
+    if (glm::dot(d, d) > 1e-12f) rotation(math::LookRotation(d, up));
+}
+
+Matrix4 Transform::localToWorldMatrix() const {
+    Matrix4 local = math::TRS(localPosition_, localRotation_, localScale_);
+    return parent_ ? parent_->localToWorldMatrix() * local : local;
+}
+Matrix4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+
+Vector3 Transform::TransformPoint(const Vector3& p) const {
+    Vector3 local = localRotation_ * (localScale_ * p) + localPosition_;
+    return parent_ ? parent_->TransformPoint(local) : local;
+}
+Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
+    Vector3 inParent = parent_ ? parent_->InverseTransformPoint(p) : p;
+    Vector3 v = math::Inverse(localRotation_) * (inParent - localPosition_);
+    auto safeDiv = [](float a, float s) { return s == 0.0f ? 0.0f : a / s; };
+    return {safeDiv(v.x, localScale_.x), safeDiv(v.y, localScale_.y), safeDiv(v.z, localScale_.z)};
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+    if (newParent == parent_) return;
+    for (Transform* p = newParent; p; p = p->parent_)
+        if (p == this) return;  // refusing a cycle
+    Vector3 wp = position();
+    Quaternion wr = rotation();
+    Vector3 ws = lossyScale();
+    if (parent_) std::erase(parent_->children_, this);
+    parent_ = newParent;
+    if (parent_) parent_->children_.push_back(this);
+    if (worldPositionStays) {
+        if (parent_) {
+            localPosition_ = parent_->InverseTransformPoint(wp);
+            localRotation_ = glm::normalize(math::Inverse(parent_->rotation()) * wr);
+            Vector3 ps = parent_->lossyScale();
+            auto safeDiv = [](float a, float s) { return s == 0.0f ? a : a / s; };
+            localScale_ = {safeDiv(ws.x, ps.x), safeDiv(ws.y, ps.y), safeDiv(ws.z, ps.z)};
+        } else {
+            localPosition_ = wp;
+            localRotation_ = wr;
+            localScale_ = ws;
+        }
+    }
+    owner_->OnParentChanged();
+    Changed();
+}
+void Transform::DetachChildren() {
+    auto copy = children_;
+    for (Transform* c : copy) c->SetParent(nullptr, true);
+}
+int Transform::GetSiblingIndex() const {
+    if (!parent_) return 0;
+    auto it = std::find(parent_->children_.begin(), parent_->children_.end(), this);
+    return static_cast<int>(it - parent_->children_.begin());
+}
+Transform* Transform::Find(std::string_view childName) const {
+    for (Transform* c : children_)
+        if (c->gameObject().name == childName) return c;
+    return nullptr;
+}
+Transform& Transform::root() {
+    Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return *t;
+}
+bool Transform::IsChildOf(const Transform& other) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == &other) return true;
+    return false;
+}
+
+}  // namespace engine

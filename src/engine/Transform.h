@@ -1,0 +1,87 @@
+#pragma once
+// Placement of an object: local position, rotation and scale under an optional parent, with the
+// world placement read and written through it. Re-parenting keeps the world placement.
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/Object.h"
+
+namespace engine {
+
+class GameObject;
+
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : owner_(&owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    GameObject& gameObject() const { return *owner_; }
+    const Liveness& liveness() const;
+
+    Vector3 localPosition() const { return localPosition_; }
+    void localPosition(const Vector3& p) { localPosition_ = p; Changed(); }
+    Quaternion localRotation() const { return localRotation_; }
+    void localRotation(const Quaternion& q) { localRotation_ = q; Changed(); }
+    Vector3 localScale() const { return localScale_; }
+    void localScale(const Vector3& s) { localScale_ = s; Changed(); }
+    Vector3 localEulerAngles() const { return math::EulerAngles(localRotation_); }
+    void localEulerAngles(const Vector3& e) { localRotation(math::Euler(e)); }
+
+    Vector3 position() const;
+    void position(const Vector3& p);
+    Quaternion rotation() const;
+    void rotation(const Quaternion& q);
+    Vector3 eulerAngles() const { return math::EulerAngles(rotation()); }
+    void eulerAngles(const Vector3& e) { rotation(math::Euler(e)); }
+    Vector3 lossyScale() const;
+    void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
+
+    Vector3 forward() const { return rotation() * math::Forward; }
+    Vector3 right() const { return rotation() * math::Right; }
+    Vector3 up() const { return rotation() * math::Up; }
+    // Turns the object so that its forward axis is `f` (with world up as the up hint).
+    void forward(const Vector3& f) { rotation(math::LookRotation(f, math::Up)); }
+
+    void Translate(const Vector3& worldDelta) { position(position() + worldDelta); }
+    void Rotate(const Vector3& eulerDegrees) { localRotation(localRotation_ * math::Euler(eulerDegrees)); }
+    void LookAt(const Vector3& worldPoint, const Vector3& up = math::Up);
+
+    Matrix4 localToWorldMatrix() const;
+    Matrix4 worldToLocalMatrix() const;
+    Vector3 TransformPoint(const Vector3& p) const;
+    Vector3 InverseTransformPoint(const Vector3& p) const;
+    Vector3 TransformDirection(const Vector3& d) const { return rotation() * d; }
+    Vector3 InverseTransformDirection(const Vector3& d) const { return math::Inverse(rotation()) * d; }
+
+    Transform* parent() const { return parent_; }
+    // Re-parents; by default the world placement stays as it was.
+    void SetParent(Transform* newParent, bool worldPositionStays = true);
+    void parent(Transform* p) { SetParent(p, true); }
+    void DetachChildren();
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform& GetChild(int i) const { return *children_.at(static_cast<std::size_t>(i)); }
+    const std::vector<Transform*>& children() const { return children_; }
+    int GetSiblingIndex() const;
+    Transform* Find(std::string_view childName) const;  // direct children
+    Transform& root();
+    bool IsChildOf(const Transform& other) const;
+
+    // Set whenever this transform or one of its ancestors moves; whoever reads it clears it.
+    bool hasChanged = true;
+    // Increments on every change of this transform or an ancestor; physics uses it to resync.
+    uint32_t version() const { return version_; }
+
+private:
+    void Changed();
+    GameObject* owner_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vector3 localPosition_{0};
+    Quaternion localRotation_{1, 0, 0, 0};
+    Vector3 localScale_{1};
+    uint32_t version_ = 0;
+    friend class World;
+};
+
+}  // namespace engine

@@ -1,0 +1,552 @@
+#include "engine/World.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include "engine/Log.h"
+
+namespace engine {
+
+namespace {
+thread_local World* tCurrent = nullptr;
+}
+
+double CurrentGameTime() { return World::Current().time(); }
+long long CurrentFrame() { return World::Current().frameCount(); }
+
+void ReportCallbackException(const Object* owner, const char* what) {
+    if (World* w = World::CurrentOrNull()) w->ReportException(owner, "callback", what);
+    else LogError(fmt::format("exception in a callback: {}", what));
+}
+
+World::World(WorldSettings settings) : settings_(settings), random_(settings.seed) {
+    previous_ = tCurrent;
+    tCurrent = this;
+}
+
+World::~World() {
+    World* before = tCurrent;
+    tCurrent = this;
+    for (auto& s : systems_) s->OnSceneUnloading();
+    std::vector<GameObject*> roots;
+    for (auto& o : objects_)
+        if (o->alive() && !o->transform().parent()) roots.push_back(o.get());
+    for (GameObject* r : roots) DestroyNow(*r);
+    for (auto& r : routines_)
+        if (r.handle) r.handle.destroy();
+    routines_.clear();
+    objects_.clear();
+    systems_.clear();
+    tCurrent = before == this ? previous_ : before;
+}
+
+World& World::Current() {
+    if (!tCurrent) throw std::logic_error("no world is running on this thread");
+    return *tCurrent;
+}
+World* World::CurrentOrNull() { return tCurrent; }
+void World::MakeCurrent() { tCurrent = this; }
+
+std::size_t World::NextInstanceSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next.fetch_add(1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Objects and lifecycle
+
+GameObject& World::CreateObject(std::string name, Transform* parent) {
+    objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
+    GameObject& go = *objects_.back();
+    if (parent) go.transform().SetParent(parent, false);
+    return go;
+}
+
+template <class F>
+void World::Guard(Component* c, const char* hook, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        ReportException(c, hook, e.what());
+    } catch (...) {
+        ReportException(c, hook, "unknown exception");
+    }
+}
+
+void World::ReportException(const Object* owner, std::string_view hook, const char* what) {
+    std::string who = "?";
+    if (auto* c = dynamic_cast<const Component*>(owner)) who = c->DebugName();
+    else if (auto* g = dynamic_cast<const GameObject*>(owner)) who = g->name;
+    LogError(fmt::format("exception in {}.{}: {}", who, hook, what));
+}
+
+void World::Wake(Component& c) {
+    if (c.awoken_) return;
+    c.awoken_ = true;
+    Guard(&c, "Awake", [&] { c.Awake(); });
+}
+
+void World::Activate(Component& c) {
+    if (c.enableCalled_ || c.destroying_) return;
+    c.enableCalled_ = true;
+    Guard(&c, "OnEnable", [&] { c.OnEnable(); });
+    if (!c.started_ && !c.startQueued_) {
+        c.startQueued_ = true;
+        startQueue_.push_back(&c);
+    }
+}
+
+void World::Deactivate(Component& c) {
+    if (!c.enableCalled_) return;
+    c.enableCalled_ = false;
+    Guard(&c, "OnDisable", [&] { c.OnDisable(); });
+}
+
+void World::OnComponentAttached(Component& c) {
+    components_.push_back(&c);
+    if (buildDepth_ > 0) {
+        c.pendingAwake_ = true;
+        pendingAwake_.push_back(&c);
+        return;
+    }
+    if (!c.gameObject().activeInHierarchy()) return;
+    Wake(c);
+    if (c.enabled_ && c.gameObject().activeInHierarchy()) Activate(c);
+}
+
+void World::EndBuild() {
+    if (--buildDepth_ > 0) return;
+    // Every Awake and OnEnable of what was built runs before any Start.
+    for (std::size_t i = 0; i < pendingAwake_.size(); ++i) {
+        Component* c = pendingAwake_[i];
+        c->pendingAwake_ = false;
+        if (c->destroying_ || !c->gameObject().activeInHierarchy()) continue;
+        Wake(*c);
+        if (c->enabled_ && c->gameObject().activeInHierarchy()) Activate(*c);
+    }
+    pendingAwake_.clear();
+}
+
+void World::OnActivationChanged(GameObject& go, bool) {
+    bool parentActive = !go.transform().parent() || go.transform().parent()->gameObject().activeInHierarchy();
+    SetHierarchyActive(go, parentActive);
+}
+
+void World::SetHierarchyActive(GameObject& go, bool parentActive) {
+    bool now = go.activeSelf_ && parentActive;
+    if (now == go.activeInHierarchy_) return;
+    go.activeInHierarchy_ = now;
+    // Index loops: hooks may add components or children.
+    for (std::size_t i = 0; i < go.components_.size(); ++i) {
+        Component& c = *go.components_[i];
+        if (c.pendingAwake_ || c.destroying_) continue;
+        if (now) {
+            Wake(c);
+            if (c.enabled_ && go.activeInHierarchy_) Activate(c);
+        } else {
+            Deactivate(c);
+        }
+    }
+    if (!now) StopRoutines(go);
+    auto& kids = go.transform().children_;
+    for (std::size_t i = 0; i < kids.size(); ++i) SetHierarchyActive(kids[i]->gameObject(), go.activeInHierarchy_);
+}
+
+void World::OnEnabledChanged(Component& c) {
+    if (c.pendingAwake_ || c.destroying_) return;
+    if (c.enabled_ && c.gameObject().activeInHierarchy()) {
+        Wake(c);
+        Activate(c);
+    } else {
+        Deactivate(c);
+    }
+}
+
+void World::Destroy(GameObject& go) {
+    if (go.destroyQueued_ || !go.alive()) return;
+    go.destroyQueued_ = true;
+    destroyQueue_.push_back(&go);
+}
+void World::Destroy(Component& c) {
+    if (c.destroying_ || !c.alive()) return;
+    componentDestroyQueue_.push_back(&c);
+}
+void World::Destroy(GameObject& go, float delay) {
+    if (delay <= 0) return Destroy(go);
+    delayedDestroys_.push_back({Ref<GameObject>(go), time_ + delay});
+}
+
+void World::DestroyNow(GameObject& go) {
+    if (!go.alive()) return;
+    // Children go first, so a parent's OnDestroy still sees its own components intact.
+    std::vector<Transform*> kids = go.transform().children_;
+    for (Transform* k : kids) DestroyNow(k->gameObject());
+    for (std::size_t i = 0; i < go.components_.size(); ++i) {
+        Component& c = *go.components_[i];
+        Deactivate(c);
+        c.destroying_ = true;
+    }
+    StopRoutines(go);
+    for (std::size_t i = 0; i < go.components_.size(); ++i) {
+        Component& c = *go.components_[i];
+        if (c.awoken_) Guard(&c, "OnDestroy", [&] { c.OnDestroy(); });
+    }
+    for (auto& s : systems_) s->OnObjectDestroyed(go);
+    for (auto& c : go.components_) {
+        c->MarkDestroyed();
+        std::erase(startQueue_, c.get());
+        std::replace(components_.begin(), components_.end(), c.get(), static_cast<Component*>(nullptr));
+    }
+    go.transform().SetParent(nullptr, true);
+    go.MarkDestroyed();
+    compactPending_ = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Templates and lookups
+
+const Template& World::RegisterTemplate(std::string name, std::function<void(GameObject&)> build) {
+    for (auto& t : templates_) {
+        if (t->name == name) {
+            t->build = std::move(build);
+            return *t;
+        }
+    }
+    templates_.push_back(std::make_unique<Template>(Template{std::move(name), std::move(build)}));
+    return *templates_.back();
+}
+const Template* World::FindTemplate(std::string_view name) const {
+    for (auto& t : templates_) if (t->name == name) return t.get();
+    return nullptr;
+}
+const Template& World::GetTemplate(std::string_view name) const {
+    if (auto* t = FindTemplate(name)) return *t;
+    throw std::runtime_error(fmt::format("unknown template \"{}\"", name));
+}
+
+GameObject& World::Instantiate(const Template& t, const Vector3& position, const Quaternion& rotation,
+                               Transform* parent) {
+    BuildScope scope(*this);
+    GameObject& root = CreateObject(t.name, parent);
+    root.transform().SetPositionAndRotation(position, rotation);
+    if (t.build) t.build(root);
+    return root;
+}
+GameObject& World::Instantiate(std::string_view name, const Vector3& p, const Quaternion& r, Transform* parent) {
+    return Instantiate(GetTemplate(name), p, r, parent);
+}
+
+GameObject* World::FindWithTag(std::string_view tag) const {
+    for (auto& o : objects_)
+        if (o->alive() && o->activeInHierarchy() && o->tag == tag) return o.get();
+    return nullptr;
+}
+std::vector<GameObject*> World::FindGameObjectsWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    for (auto& o : objects_)
+        if (o->alive() && o->activeInHierarchy() && o->tag == tag) out.push_back(o.get());
+    return out;
+}
+GameObject* World::Find(std::string_view name) const {
+    for (auto& o : objects_)
+        if (o->alive() && o->activeInHierarchy() && o->name == name) return o.get();
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scheduling
+
+void World::ScheduleInvoke(Component& c, std::string_view method, float delay, float rate) {
+    if (!c.FindInvokable(method)) {
+        LogError(fmt::format("{}: no method \"{}\" can be scheduled", c.DebugName(), method));
+        return;
+    }
+    invokes_.push_back({Ref<Component>(c), std::string(method), time_ + std::max(0.0f, delay), rate});
+}
+void World::CancelInvoke(const Component& c, std::string_view method) {
+    for (auto& i : invokes_)
+        if (i.owner.lookup() == &c && (method.empty() || i.method == method)) i.owner.reset();
+}
+bool World::IsInvoking(const Component& c, std::string_view method) const {
+    for (auto& i : invokes_)
+        if (i.owner.lookup() == &c && (method.empty() || i.method == method)) return true;
+    return false;
+}
+
+void World::RunInvokes() {
+    const std::size_t n = invokes_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = invokes_[i].owner.lookup();
+        if (!c || invokes_[i].due > time_) continue;
+        const std::function<void()>* m = c->FindInvokable(invokes_[i].method);
+        if (invokes_[i].rate > 0) invokes_[i].due += invokes_[i].rate;
+        else invokes_[i].owner.reset();
+        if (m && *m) Guard(c, "Invoke", [&] { (*m)(); });
+    }
+    std::erase_if(invokes_, [](const ScheduledInvoke& i) { return !i.owner; });
+}
+
+void World::StartRoutine(Component& owner, Routine routine) {
+    Routine::Handle h = routine.release();
+    if (!h) return;
+    if (!owner.gameObject().activeInHierarchy() || owner.destroying_) {
+        LogWarning(fmt::format("{}: a routine cannot start on an inactive object", owner.DebugName()));
+        h.destroy();
+        return;
+    }
+    h.resume();
+    if (h.promise().error) {
+        try {
+            std::rethrow_exception(h.promise().error);
+        } catch (const std::exception& e) {
+            ReportException(&owner, "routine", e.what());
+        } catch (...) {
+            ReportException(&owner, "routine", "unknown exception");
+        }
+        h.destroy();
+        return;
+    }
+    if (h.done()) {
+        h.destroy();
+        return;
+    }
+    routines_.push_back({&owner, owner.liveness(), h});
+}
+
+namespace {
+Routine::Handle tRunning;
+bool tKillRunning = false;
+}  // namespace
+
+void World::StopRoutines(const Component& owner) {
+    for (auto& r : routines_) {
+        if (r.owner != &owner || !r.handle) continue;
+        if (r.handle == tRunning) tKillRunning = true;
+        else r.handle.destroy();
+        r.handle = {};
+    }
+}
+void World::StopRoutines(const GameObject& go) {
+    for (auto& r : routines_) {
+        if (!r.handle || !r.life.alive() || &r.owner->gameObject() != &go) continue;
+        if (r.handle == tRunning) tKillRunning = true;
+        else r.handle.destroy();
+        r.handle = {};
+    }
+}
+
+void World::RunRoutines() {
+    const std::size_t n = routines_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Routine::Handle h = routines_[i].handle;
+        if (!h) continue;
+        if (!routines_[i].life.alive()) {
+            h.destroy();
+            routines_[i].handle = {};
+            continue;
+        }
+        auto& p = h.promise();
+        bool due = p.resumeFrame >= 0 ? frameCount_ > p.resumeFrame : time_ >= p.resumeAt;
+        if (!due) continue;
+        Component* owner = routines_[i].owner;
+        tRunning = h;
+        tKillRunning = false;
+        h.resume();
+        tRunning = {};
+        if (p.error) {
+            try {
+                std::rethrow_exception(p.error);
+            } catch (const std::exception& e) {
+                ReportException(owner, "routine", e.what());
+            } catch (...) {
+                ReportException(owner, "routine", "unknown exception");
+            }
+        }
+        if (tKillRunning || h.done() || p.error) {
+            h.destroy();
+            routines_[i].handle = {};
+        }
+        tKillRunning = false;
+    }
+    std::erase_if(routines_, [](const RunningRoutine& r) { return !r.handle; });
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame
+
+void World::RunStarts() {
+    for (std::size_t i = 0; i < startQueue_.size(); ++i) {
+        Component* c = startQueue_[i];
+        c->startQueued_ = false;
+        if (c->started_ || c->destroying_ || !c->enableCalled_) continue;
+        c->started_ = true;
+        Guard(c, "Start", [&] { c->Start(); });
+    }
+    startQueue_.clear();
+}
+
+void World::Step() { Step(settings_.frameDeltaTime); }
+
+void World::StepSeconds(double seconds) {
+    long long frames = std::llround(seconds / settings_.frameDeltaTime);
+    for (long long i = 0; i < frames; ++i) Step();
+}
+
+void World::Step(double frameTime) {
+    MakeCurrent();
+    inFrame_ = true;
+    ++frameCount_;
+    unscaledDeltaTime_ = static_cast<float>(frameTime);
+    double dt = std::min(frameTime, settings_.maximumDeltaTime) * timeScale_;
+    deltaTime_ = static_cast<float>(dt);
+    const double frameStart = time_;
+    const double frameTimeNow = frameStart + dt;
+
+    // 1. Physics steps from the accumulator.
+    const double fixed = settings_.fixedDeltaTime;
+    accumulator_ += dt;
+    stepsLastFrame_ = 0;
+    const int maxSteps = fixed > 0 ? static_cast<int>(settings_.maximumDeltaTime / fixed) + 1 : 0;
+    while (fixed > 0 && accumulator_ + 1e-9 >= fixed && stepsLastFrame_ < maxSteps) {
+        accumulator_ -= fixed;
+        fixedTime_ += fixed;
+        time_ = std::min(fixedTime_, frameTimeNow);
+        inFixedStep_ = true;
+        RunStarts();
+        for (std::size_t i = 0; i < components_.size(); ++i) {
+            Component* c = components_[i];
+            if (!c || !c->started_ || !c->enableCalled_) continue;
+            Guard(c, "FixedUpdate", [&] { c->FixedUpdate(); });
+        }
+        for (auto& s : systems_) s->FixedStep(static_cast<float>(fixed));
+        ++stepsLastFrame_;
+    }
+    if (accumulator_ > fixed) accumulator_ = std::fmod(accumulator_, fixed);  // capped: drop the backlog
+    inFixedStep_ = false;
+    time_ = frameTimeNow;
+
+    // 2. Input.
+    for (auto& s : systems_) s->Input();
+
+    // 3. Start, then Update.
+    RunStarts();
+    const std::size_t n = components_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (!c || !c->started_ || !c->enableCalled_) continue;
+        Guard(c, "Update", [&] { c->Update(); });
+    }
+
+    // 4. Scheduled methods and routines.
+    RunInvokes();
+    RunRoutines();
+
+    // 5. LateUpdate and rendering.
+    for (std::size_t i = 0; i < n && i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (!c || !c->started_ || !c->enableCalled_) continue;
+        Guard(c, "LateUpdate", [&] { c->LateUpdate(); });
+    }
+    for (auto& s : systems_) s->Render();
+
+    // 6. End of frame.
+    EndOfFrame();
+    inFrame_ = false;
+}
+
+void World::EndOfFrame() {
+    if (!delayedDestroys_.empty()) {
+        for (auto& d : delayedDestroys_)
+            if (d.go && d.at <= time_) Destroy(*d.go);
+        std::erase_if(delayedDestroys_, [this](const DelayedDestroy& d) { return !d.go || d.at <= time_; });
+    }
+    for (std::size_t i = 0; i < componentDestroyQueue_.size(); ++i) {
+        Component* c = componentDestroyQueue_[i];
+        if (!c->alive() || c->destroying_) continue;
+        Deactivate(*c);
+        c->destroying_ = true;
+        StopRoutines(*c);
+        if (c->awoken_) Guard(c, "OnDestroy", [&] { c->OnDestroy(); });
+        c->MarkDestroyed();
+        std::erase(startQueue_, c);
+        std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
+        auto& owned = c->gameObject().components_;
+        std::erase_if(owned, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+    }
+    componentDestroyQueue_.clear();
+    for (std::size_t i = 0; i < destroyQueue_.size(); ++i) DestroyNow(*destroyQueue_[i]);
+    destroyQueue_.clear();
+    if (compactPending_) {
+        compactPending_ = false;
+        std::erase(components_, static_cast<Component*>(nullptr));
+        std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o->alive(); });
+    }
+    if (pendingScene_ >= 0) {
+        int index = pendingScene_;
+        pendingScene_ = -1;
+        LoadSceneNow(index, false);
+    }
+    if (!pendingAdditive_.empty()) {
+        auto list = std::move(pendingAdditive_);
+        pendingAdditive_.clear();
+        for (int index : list) LoadSceneNow(index, true);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scenes
+
+int World::RegisterScene(std::string name, std::function<void(World&)> build) {
+    scenes_.push_back({std::move(name), std::move(build)});
+    return static_cast<int>(scenes_.size()) - 1;
+}
+
+void World::LoadScene(int index) {
+    if (index < 0 || index >= static_cast<int>(scenes_.size())) {
+        LogError(fmt::format("no scene with index {}", index));
+        return;
+    }
+    if (inFrame_) pendingScene_ = index;
+    else LoadSceneNow(index, false);
+}
+void World::LoadScene(std::string_view name) {
+    for (std::size_t i = 0; i < scenes_.size(); ++i)
+        if (scenes_[i].name == name) return LoadScene(static_cast<int>(i));
+    LogError(fmt::format("no scene named \"{}\"", name));
+}
+void World::LoadSceneAdditive(int index) {
+    if (index < 0 || index >= static_cast<int>(scenes_.size())) {
+        LogError(fmt::format("no scene with index {}", index));
+        return;
+    }
+    if (inFrame_) pendingAdditive_.push_back(index);
+    else LoadSceneNow(index, true);
+}
+
+void World::LoadSceneNow(int index, bool additive) {
+    MakeCurrent();
+    if (!additive) {
+        for (auto& s : systems_) s->OnSceneUnloading();
+        std::vector<GameObject*> roots;
+        for (auto& o : objects_)
+            if (o->alive() && !o->transform().parent()) roots.push_back(o.get());
+        for (GameObject* r : roots) DestroyNow(*r);
+        std::erase(components_, static_cast<Component*>(nullptr));
+        std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o->alive(); });
+        invokes_.clear();
+        std::erase_if(routines_, [](const RunningRoutine& r) { return !r.handle; });
+        delayedDestroys_.clear();
+        std::fill(instances_.begin(), instances_.end(), nullptr);
+        activeScene_ = scenes_[static_cast<std::size_t>(index)].name;
+        activeSceneIndex_ = index;
+    }
+    ++sceneLoads_;
+    assets_.LoadAll();
+    BuildScope scope(*this);
+    if (scenes_[static_cast<std::size_t>(index)].build) scenes_[static_cast<std::size_t>(index)].build(*this);
+}
+
+}  // namespace engine
