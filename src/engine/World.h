@@ -153,6 +153,16 @@ public:
         return reinterpret_cast<T*&>(instances_[slot]);
     }
 
+    // A world-owned object of type T, created on first use (screen, render settings, backends).
+    // Unlike Instance slots it survives scene loads.
+    template <class T> T& Singleton() {
+        static const std::size_t slot = NextInstanceSlot();
+        if (singletons_.size() <= slot) singletons_.resize(slot + 1);
+        auto& s = singletons_[slot];
+        if (!s) s = std::shared_ptr<void>(new T(), [](void* p) { delete static_cast<T*>(p); });
+        return *static_cast<T*>(s.get());
+    }
+
     // Logs an exception that escaped a hook or callback and goes on.
     void ReportException(const Object* owner, std::string_view hook, const char* what);
 
@@ -213,6 +223,7 @@ private:
     Random random_;
     std::vector<std::unique_ptr<System>> systems_;
     std::vector<void*> instances_;
+    std::vector<std::shared_ptr<void>> singletons_;
 
     double time_ = 0;
     double fixedTime_ = 0;
