@@ -1,0 +1,23 @@
+#pragma once
+// A shared 32-bit integer (level counter, seed, scores, currency...), savable.
+#include <cstdint>
+
+#include "core/SaveDataHolder.h"
+#include "core/ValueAsset.h"
+
+namespace DataSystem {
+
+class IntValue : public ValueAsset<int32_t>, public ISaveDataHolderJson {
+public:
+    void AutoIncreaseByOne() { MyValue(Value + 1); }
+    void SetName() { Name = assetName(); }
+
+    SaveDataHolder GetMyData() override;
+    void SetMyData(const SaveDataHolder& loadedData) override;
+    void ResetMyData() override { Value = defaultValue; }
+
+protected:
+    void OnLoad() override;
+};
+
+}  // namespace DataSystem

@@ -1,0 +1,101 @@
+#include <charconv>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "core/BoolValue.h"
+#include "core/FloatValue.h"
+#include "core/IntValue.h"
+#include "core/ValueRecords.h"
+#include "core/Vector3Value.h"
+#include "core/Utility.h"
+
+namespace DataSystem {
+
+namespace {
+
+std::string Quoted(const std::string& s) { return nlohmann::json(s).dump(); }
+
+// Reads a record body; a body that is missing or is not a JSON object is a bad record.
+nlohmann::json ParseBody(const SaveDataHolder& record) {
+    if (record.jsondata.empty()) throw std::invalid_argument("record \"" + record.name + "\" has no body");
+    auto body = nlohmann::json::parse(record.jsondata, nullptr, false);
+    if (body.is_discarded() || !body.is_object())
+        throw std::invalid_argument("record \"" + record.name + "\" has a body that is not a JSON object");
+    return body;
+}
+
+// A missing field reads as zero; a field of the wrong type is a bad record.
+template <class T>
+T Field(const nlohmann::json& body, const char* key, const SaveDataHolder& record) {
+    auto it = body.find(key);
+    if (it == body.end() || it->is_null()) return T{};
+    if constexpr (std::is_same_v<T, bool>) {
+        if (!it->is_boolean()) throw std::invalid_argument("record \"" + record.name + "\": \"" + key + "\" is not a bool");
+    } else {
+        if (!it->is_number()) throw std::invalid_argument("record \"" + record.name + "\": \"" + key + "\" is not a number");
+    }
+    return it->get<T>();
+}
+
+}  // namespace
+
+std::string ShortestFloatText(float v) {
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, res.ptr);
+}
+
+// ---- IntValue
+
+void IntValue::OnLoad() {
+    Name = assetName();
+    if (!savable) Value = defaultValue;
+}
+SaveDataHolder IntValue::GetMyData() {
+    return SaveDataHolder(Name, "{\"Name\":" + Quoted(Name) + ",\"Value\":" + std::to_string(Value) + "}");
+}
+void IntValue::SetMyData(const SaveDataHolder& loadedData) {
+    auto body = ParseBody(loadedData);
+    Value = Field<int32_t>(body, "Value", loadedData);
+}
+
+// ---- FloatValue
+
+void FloatValue::OnLoad() {
+    Name = assetName();
+    if (!savable) Value = defaultValue;
+}
+void FloatValue::SetSavable(const std::pair<std::string, float>& tple, bool) {
+    if (tple.first == Name) MyValue(tple.second);
+}
+SaveDataHolder FloatValue::GetMyData() {
+    return SaveDataHolder(Name, "{\"Name\":" + Quoted(Name) + ",\"Value\":" + ShortestFloatText(Value) + "}");
+}
+void FloatValue::SetMyData(const SaveDataHolder& loadedData) {
+    Utility::DebugText("Float value: " + loadedData.jsondata);
+    auto body = ParseBody(loadedData);
+    Value = Field<float>(body, "Value", loadedData);
+}
+
+// ---- BoolValue
+
+void BoolValue::OnLoad() {
+    Name = assetName();
+    if (!savable) Value = false;
+}
+SaveDataHolder BoolValue::GetMyData() {
+    return SaveDataHolder(Name, "{\"Name\":" + Quoted(Name) + ",\"value\":" + (Value ? "true" : "false") + "}");
+}
+void BoolValue::SetMyData(const SaveDataHolder& loadedData) {
+    auto body = ParseBody(loadedData);
+    Value = Field<bool>(body, "value", loadedData);
+}
+
+// ---- Vector3Value
+
+void Vector3Value::OnLoad() {
+    Name = assetName();
+    if (!savable) Value = engine::Vector3(0);
+}
+
+}  // namespace DataSystem

@@ -1,0 +1,66 @@
+#include "services/ServiceTicker.h"
+
+#include <algorithm>
+
+#include "engine/World.h"
+
+ServiceTicker* ServiceTicker::st() { return engine::World::Current().Instance<ServiceTicker>(); }
+
+void ServiceTicker::Awake() { world().Instance<ServiceTicker>() = this; }
+void ServiceTicker::OnDestroy() {
+    auto& slot = world().Instance<ServiceTicker>();
+    if (slot == this) slot = nullptr;
+}
+
+void ServiceTicker::AddSubscriber(const OnServiceTickDelegate& d) {
+    if (std::find(currentDelegates.begin(), currentDelegates.end(), d) != currentDelegates.end()) return;
+    OnServiceTick.Add(d);
+    currentDelegates.push_back(d);
+}
+
+void ServiceTicker::RemoveSubscriber(const OnServiceTickDelegate& d) {
+    auto it = std::find(currentDelegates.begin(), currentDelegates.end(), d);
+    if (it == currentDelegates.end()) return;
+    OnServiceTick.Remove(d);
+    currentDelegates.erase(it);
+}
+
+void ServiceTicker::CommandExecutionService(float delayTimer, std::function<void()> cmnd, std::string name_,
+                                            std::function<void()> callback, float duration, bool worker) {
+    ServiceStack s;
+    s.executionTimer = delayTimer;
+    s.startTime = engine::Time::time();
+    s.MyCommand = std::move(cmnd);
+    s.name = std::move(name_);
+    s.OnComplete = std::move(callback);
+    s.duration = duration;
+    s.worker = worker;
+    commandStack.push_back(std::move(s));
+    if (!commandRunning) {
+        commandRunning = true;
+        OnServiceTick.Add(this, &ServiceTicker::CommandWorker);
+    }
+}
+
+void ServiceTicker::CommandWorker() {
+    if (commandStack.empty()) return;
+    const float now = engine::Time::time();
+    for (std::size_t i = 0; i < commandStack.size();) {
+        ServiceStack& cmd = commandStack[i];  // stays valid when actions append commands
+        if (cmd.worker && cmd.MyCommand) cmd.MyCommand();
+        float elapsed = now - cmd.startTime;
+        bool due = cmd.duration == 0 ? elapsed >= cmd.executionTimer : elapsed > cmd.duration;
+        if (!due) {
+            ++i;
+            continue;
+        }
+        if (cmd.MyCommand) cmd.MyCommand();
+        if (cmd.OnComplete) cmd.OnComplete();
+        commandStack.erase(commandStack.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+void ServiceTicker::Update() {
+    if (!OnServiceTick.empty()) OnServiceTick.Invoke();
+    CommandWorker();
+}
