@@ -1,0 +1,32 @@
+#include "engine/DataDirectory.h"
+
+#include <fmt/format.h>
+
+#include <cstdlib>
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+// The base directory spec for user data ignores relative values of XDG_DATA_HOME.
+fs::path DefaultDirectory() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
+        return fs::path(xdg) / "rungs";
+    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local" / "share" / "rungs";
+    throw DataDirectoryError("no data directory: neither XDG_DATA_HOME nor HOME is set; pass --data-dir");
+}
+}  // namespace
+
+fs::path ResolveDataDirectory(std::string_view option) {
+    const fs::path dir = option.empty() ? DefaultDirectory() : fs::path(option);
+    std::error_code ec;
+    if (fs::is_directory(dir, ec)) return dir;
+    if (fs::exists(dir, ec))
+        throw DataDirectoryError(fmt::format("data directory {} exists but is not a directory", dir.string()));
+    fs::create_directories(dir, ec);
+    if (ec) throw DataDirectoryError(fmt::format("cannot create data directory {}: {}", dir.string(), ec.message()));
+    return dir;
+}
+
+}  // namespace engine

@@ -1,0 +1,19 @@
+#pragma once
+// Where the game keeps what outlives a run (stored settings, the analytics log): the directory
+// given on the command line, else $XDG_DATA_HOME/rungs, else ~/.local/share/rungs.
+#include <filesystem>
+#include <stdexcept>
+#include <string_view>
+
+namespace engine {
+
+// Raised when no data directory can be found or made; the message names the directory.
+class DataDirectoryError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The data directory for `option` (empty: the default), created with its parents when missing.
+std::filesystem::path ResolveDataDirectory(std::string_view option);
+
+}  // namespace engine

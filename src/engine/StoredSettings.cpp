@@ -1,0 +1,345 @@
+#include "engine/StoredSettings.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <sstream>
+
+#include "engine/Log.h"
+#include "engine/World.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kFormat = "rungs stored settings";
+constexpr int kVersion = 1;
+
+fs::path WithSuffix(const fs::path& p, std::string_view suffix) {
+    fs::path out = p;
+    out += std::string(suffix);
+    return out;
+}
+
+// Reads a whole file. nullopt with `error` set when it exists but cannot be read.
+std::optional<std::string> ReadAll(const fs::path& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = std::strerror(errno);
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) {
+        error = "read error";
+        return std::nullopt;
+    }
+    return text.str();
+}
+
+using ValueMap = std::map<std::string, std::variant<int, std::string>, std::less<>>;
+
+// Parses the file's text; nullopt with `error` naming what is wrong.
+std::optional<ValueMap> Parse(const std::string& text, std::string& error) {
+    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded()) {
+        error = text.empty() ? "the file is empty" : "the file is not valid JSON (truncated or damaged)";
+        return std::nullopt;
+    }
+    if (!doc.is_object() || doc.value("format", "") != kFormat) {
+        error = "the file is not a rungs settings file";
+        return std::nullopt;
+    }
+    if (!doc.contains("version") || !doc["version"].is_number_integer() || doc["version"].get<int>() != kVersion) {
+        error = fmt::format("unsupported settings version (this build reads version {})", kVersion);
+        return std::nullopt;
+    }
+    ValueMap values;
+    auto ints = doc.find("ints");
+    auto strings = doc.find("strings");
+    if (ints == doc.end() || !ints->is_object() || strings == doc.end() || !strings->is_object()) {
+        error = "\"ints\" and \"strings\" must both be objects";
+        return std::nullopt;
+    }
+    for (auto& [key, v] : ints->items()) {
+        if (!v.is_number_integer() || v.get<long long>() < std::numeric_limits<int>::min() ||
+            v.get<long long>() > std::numeric_limits<int>::max()) {
+            error = fmt::format("\"ints\".\"{}\" is not a 32-bit integer", key);
+            return std::nullopt;
+        }
+        values.emplace(key, v.get<int>());
+    }
+    for (auto& [key, v] : strings->items()) {
+        if (!v.is_string()) {
+            error = fmt::format("\"strings\".\"{}\" is not a string", key);
+            return std::nullopt;
+        }
+        if (!values.emplace(key, v.get<std::string>()).second) {
+            error = fmt::format("key \"{}\" holds both an int and a string", key);
+            return std::nullopt;
+        }
+    }
+    return values;
+}
+
+std::string UtcStamp() {
+    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
+    return buf;
+}
+
+// A name beside `file` that says it could not be read and that no earlier one uses.
+fs::path UnreadableName(const fs::path& file) {
+    fs::path base = WithSuffix(file, std::string(StoredSettings::kUnreadableSuffix) + UtcStamp());
+    fs::path name = base;
+    std::error_code ec;
+    for (int i = 2; fs::exists(name, ec); ++i) name = WithSuffix(base, fmt::format("-{}", i));
+    return name;
+}
+
+bool WriteAllSynced(const fs::path& path, std::string_view text, std::string& error) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    const char* p = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+        error = std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    if (::close(fd) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+// Makes the renames in `dir` durable.
+void SyncDirectory(const fs::path& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+StoredSettings& StoredSettings::Current() { return World::Current().Singleton<StoredSettings>(); }
+
+fs::path StoredSettings::previousFile() const { return WithSuffix(file_, kPreviousSuffix); }
+
+void StoredSettings::Open(const fs::path& directory) {
+    directory_ = directory;
+    file_ = directory / kFileName;
+    values_.clear();
+    onDisk_.clear();
+    hasFile_ = false;
+    writable_ = true;
+
+    std::error_code ec;
+    const fs::path previous = previousFile();
+    std::string error;
+    if (fs::exists(file_, ec)) {
+        if (auto text = ReadAll(file_, error)) {
+            if (auto values = Parse(*text, error)) {
+                values_ = std::move(*values);
+                onDisk_ = std::move(*text);
+                hasFile_ = true;
+                return;
+            }
+        }
+        // Unreadable: keep it aside untouched, never let it pass for a first run.
+        const fs::path aside = UnreadableName(file_);
+        fs::rename(file_, aside, ec);
+        if (ec) {
+            writable_ = false;
+            LogError(fmt::format("stored settings {} cannot be read ({}) nor moved aside ({}); progress is kept "
+                                 "in memory only and the file is left as it is",
+                                 file_.string(), error, ec.message()));
+            return;
+        }
+        std::string previousError;
+        std::optional<ValueMap> loaded;
+        if (!fs::exists(previous, ec)) {
+            previousError = "it does not exist";
+        } else if (auto text = ReadAll(previous, previousError)) {
+            loaded = Parse(*text, previousError);
+        }
+        if (loaded) {
+            values_ = std::move(*loaded);
+            LogWarning(fmt::format("stored settings {} could not be read ({}); kept it as {} and loaded the "
+                                   "previous generation {}",
+                                   file_.string(), error, aside.filename().string(), previous.string()));
+        } else {
+            LogWarning(fmt::format("stored settings {} could not be read ({}); kept it as {}; the previous "
+                                   "generation {} could not be read either ({}), so the store starts empty",
+                                   file_.string(), error, aside.filename().string(), previous.string(),
+                                   previousError));
+        }
+        return;
+    }
+    // No current file: only a hand-made deletion gets here with a previous generation beside it.
+    if (fs::exists(previous, ec)) {
+        if (auto text = ReadAll(previous, error)) {
+            if (auto values = Parse(*text, error)) {
+                values_ = std::move(*values);
+                LogWarning(fmt::format("stored settings {} is missing; loaded the previous generation {}",
+                                       file_.string(), previous.string()));
+                return;
+            }
+        }
+        LogWarning(fmt::format("stored settings {} is missing and the previous generation {} could not be read "
+                               "({}); the store starts empty",
+                               file_.string(), previous.string(), error));
+    }
+}
+
+bool StoredSettings::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+int StoredSettings::GetInt(std::string_view key, int defaultValue) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return defaultValue;
+    if (const int* v = std::get_if<int>(&it->second)) return *v;
+    return defaultValue;
+}
+
+std::string StoredSettings::GetString(std::string_view key, std::string_view defaultValue) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::string(defaultValue);
+    if (const std::string* v = std::get_if<std::string>(&it->second)) return *v;
+    return std::string(defaultValue);
+}
+
+void StoredSettings::SetInt(std::string_view key, int value) {
+    auto it = values_.find(key);
+    if (it != values_.end() && it->second == Value(value)) return;
+    if (it == values_.end()) values_.emplace(std::string(key), value);
+    else it->second = value;
+    Changed();
+}
+
+void StoredSettings::SetString(std::string_view key, std::string_view value) {
+    auto it = values_.find(key);
+    if (it != values_.end()) {
+        if (auto* s = std::get_if<std::string>(&it->second); s && *s == value) return;
+        it->second = std::string(value);
+    } else {
+        values_.emplace(std::string(key), std::string(value));
+    }
+    Changed();
+}
+
+void StoredSettings::DeleteKey(std::string_view key) {
+    auto it = values_.find(key);
+    if (it == values_.end()) return;
+    values_.erase(it);
+    Changed();
+}
+
+void StoredSettings::DeleteAll() {
+    values_.clear();
+    Changed();
+}
+
+void StoredSettings::Changed() { Save(); }
+
+std::string StoredSettings::Serialize() const {
+    nlohmann::ordered_json doc;
+    doc["format"] = kFormat;
+    doc["version"] = kVersion;
+    doc["ints"] = nlohmann::ordered_json::object();
+    doc["strings"] = nlohmann::ordered_json::object();
+    for (auto& [key, v] : values_) {
+        if (const int* i = std::get_if<int>(&v)) doc["ints"][key] = *i;
+        else doc["strings"][key] = std::get<std::string>(v);
+    }
+    return doc.dump(2) + "\n";
+}
+
+bool StoredSettings::Save() {
+    if (!isOpen()) return true;  // a store in memory only
+    if (!writable_) return false;
+    const std::string text = Serialize();
+    if (hasFile_ && text == onDisk_) return true;
+    if (!WriteFile(text)) return false;
+    onDisk_ = text;
+    hasFile_ = true;
+    return true;
+}
+
+// Write a temporary file and flush it, keep the current file as the previous generation, rename
+// the temporary over the current one, flush the directory. Every step leaves a complete current
+// file (or none before the first save), so a kill at any moment reads back old or new.
+bool StoredSettings::WriteFile(const std::string& text) {
+    const fs::path temporary = WithSuffix(file_, kTemporarySuffix);
+    std::string error;
+    if (!WriteAllSynced(temporary, text, error)) {
+        LogError(fmt::format("cannot save stored settings: writing {} failed: {}", temporary.string(), error));
+        std::error_code ec;
+        fs::remove(temporary, ec);
+        return false;
+    }
+    if (hasFile_) KeepPreviousGeneration();
+    if (::rename(temporary.c_str(), file_.c_str()) != 0) {
+        LogError(fmt::format("cannot save stored settings: renaming {} over {} failed: {}", temporary.string(),
+                             file_.string(), std::strerror(errno)));
+        return false;
+    }
+    SyncDirectory(directory_);
+    return true;
+}
+
+// The current file becomes the previous generation through a hard link (no data copied, and the
+// current file stays in place throughout); where links are not supported, a synced copy of the
+// text we know it holds.
+void StoredSettings::KeepPreviousGeneration() {
+    const fs::path previous = previousFile();
+    const fs::path staging = WithSuffix(previous, kTemporarySuffix);
+    std::error_code ec;
+    fs::remove(staging, ec);
+    fs::create_hard_link(file_, staging, ec);
+    if (ec) {
+        std::string error;
+        if (!WriteAllSynced(staging, onDisk_, error)) {
+            LogWarning(fmt::format("could not keep the previous generation of stored settings in {}: {}",
+                                   previous.string(), error));
+            fs::remove(staging, ec);
+            return;
+        }
+    }
+    if (::rename(staging.c_str(), previous.c_str()) != 0) {
+        LogWarning(fmt::format("could not keep the previous generation of stored settings in {}: {}",
+                               previous.string(), std::strerror(errno)));
+    }
+}
+
+}  // namespace engine

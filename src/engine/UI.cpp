@@ -1,0 +1,130 @@
+#include "engine/UI.h"
+
+#include <cmath>
+#include <exception>
+
+#include "engine/World.h"
+
+namespace engine {
+
+Rect RectTransform::parentRect() const {
+    for (const Transform* t = transform().parent(); t; t = t->parent()) {
+        if (auto* rt = t->gameObject().GetComponent<RectTransform>()) return rt->screenRect();
+    }
+    const Screen& screen = Screen::Current();
+    return {0, 0, static_cast<float>(screen.width), static_cast<float>(screen.height)};
+}
+
+Rect RectTransform::screenRect() const {
+    const Rect p = parentRect();
+    const Vector2 pmin = p.min();
+    const Vector2 psize{p.width, p.height};
+    const Vector2 spanMin = pmin + psize * anchorMin;
+    const Vector2 spanMax = pmin + psize * anchorMax;
+    const Vector2 size = (spanMax - spanMin) + sizeDelta;
+    const Vector2 reference = spanMin + (spanMax - spanMin) * pivot;
+    const Vector2 pivotPoint = reference + anchoredPosition;
+    const Vector2 min = pivotPoint - size * pivot;
+    return {min.x, min.y, size.x, size.y};
+}
+
+void RectTransform::StretchToParent() {
+    anchorMin = {0, 0};
+    anchorMax = {1, 1};
+    anchoredPosition = {0, 0};
+    sizeDelta = {0, 0};
+}
+
+void RectTransform::SetScreenPosition(const Vector2& screen) {
+    const Rect now = screenRect();
+    const Vector2 pivotPoint = now.min() + Vector2(now.width, now.height) * pivot;
+    anchoredPosition += screen - pivotPoint;
+}
+
+void Slider::value(float v) {
+    float lo = std::fmin(minValue, maxValue), hi = std::fmax(minValue, maxValue);
+    v = math::Clamp(v, lo, hi);
+    if (wholeNumbers) v = std::round(v);
+    if (v == value_) return;
+    value_ = v;
+    if (Image* fill = fillImage.lookup()) fill->fillAmount(normalizedValue());
+    onValueChanged.Invoke(v);
+}
+
+float Slider::normalizedValue() const {
+    if (maxValue == minValue) return 0;
+    return math::Clamp01((value_ - minValue) / (maxValue - minValue));
+}
+
+void Button::OnPointerDown(const PointerEventData&) {
+    if (interactable && isActiveAndEnabled()) onClick.Invoke();
+}
+
+namespace ui {
+
+namespace {
+void Collect(GameObject& go, std::vector<RectTransform*>& out) {
+    if (!go.activeInHierarchy()) return;
+    if (auto* rt = go.GetComponent<RectTransform>(); rt && rt->enabled()) out.push_back(rt);
+    for (Transform* child : go.transform().children()) Collect(child->gameObject(), out);
+}
+
+bool TakesPointer(const GameObject& go) {
+    for (auto& c : go.components()) {
+        if (!c->enabled()) continue;
+        if (auto* g = dynamic_cast<const Graphic*>(c.get()); g && g->raycastTarget) return true;
+        if (dynamic_cast<const IPointerDownHandler*>(c.get())) return true;
+    }
+    return false;
+}
+
+// Depth first, later on top: the last hit in drawing order wins.
+RectTransform* TopAt(GameObject& go, const Vector2& screen, RectTransform* best) {
+    if (!go.activeInHierarchy()) return best;
+    if (auto* rt = go.GetComponent<RectTransform>();
+        rt && rt->enabled() && TakesPointer(go) && rt->screenRect().Contains(screen))
+        best = rt;
+    for (Transform* child : go.transform().children()) best = TopAt(child->gameObject(), screen, best);
+    return best;
+}
+}  // namespace
+
+void DrawOrder(const World& world, std::vector<RectTransform*>& out) {
+    out.clear();
+    for (auto& o : world.objects())
+        if (o->alive() && !o->transform().parent()) Collect(*o, out);
+}
+
+RectTransform* Raycast(const World& world, const Vector2& screen) {
+    RectTransform* best = nullptr;
+    for (auto& o : world.objects())
+        if (o->alive() && !o->transform().parent()) best = TopAt(*o, screen, best);
+    return best;
+}
+
+bool PointerDown(World& world, const Vector2& screen, int pointerId) {
+    RectTransform* hit = Raycast(world, screen);
+    if (!hit) return false;
+    const PointerEventData data{screen, pointerId};
+    for (Transform* t = &hit->transform(); t; t = t->parent()) {
+        GameObject& go = t->gameObject();
+        bool handled = false;
+        // Index loop: a handler may add components.
+        for (std::size_t i = 0; i < go.components().size(); ++i) {
+            Component* c = go.components()[i].get();
+            auto* handler = dynamic_cast<IPointerDownHandler*>(c);
+            if (!handler || !c->isActiveAndEnabled()) continue;
+            handled = true;
+            try {
+                handler->OnPointerDown(data);
+            } catch (const std::exception& e) {
+                world.ReportException(c, "OnPointerDown", e.what());
+            }
+        }
+        if (handled) break;
+    }
+    return true;
+}
+
+}  // namespace ui
+}  // namespace engine
