@@ -1,0 +1,64 @@
+// Callbacks with identity and the delivery rules of events.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Callback.h"
+
+using engine::Callback;
+using engine::Event;
+
+namespace {
+struct Listener {
+    std::vector<std::string>* log;
+    std::string id;
+    void On(int v) { log->push_back(id + std::to_string(v)); }
+    void Other(int v) { log->push_back(id + "other" + std::to_string(v)); }
+};
+}  // namespace
+
+TEST(Events, orderDuplicatesAndRemovalOfTheMostRecentEqualCallback) {
+    std::vector<std::string> log;
+    Listener a{&log, "a"}, b{&log, "b"};
+    Event<int> e;
+    e.Add(&a, &Listener::On);
+    e.Add(&b, &Listener::On);
+    e.Add(&a, &Listener::On);  // twice: runs twice
+    e.Invoke(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"a1", "b1", "a1"}));
+    log.clear();
+    e.Remove(&a, &Listener::On);  // takes the last occurrence
+    e.Remove(&a, &Listener::Other);  // never added: nothing happens
+    e.Invoke(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"a2", "b2"}));
+    EXPECT_TRUE(Callback<int>::Of(&a, &Listener::On) == Callback<int>::Of(&a, &Listener::On));
+    EXPECT_FALSE(Callback<int>::Of(&a, &Listener::On) == Callback<int>::Of(&b, &Listener::On));
+    EXPECT_FALSE(Callback<int>::Of(&a, &Listener::On) == Callback<int>::Of(&a, &Listener::Other));
+}
+
+TEST(Events, changesDuringADeliveryApplyFromTheNextDelivery) {
+    std::vector<std::string> log;
+    Event<int> e;
+    Callback<int> late([&](int v) { log.push_back("late" + std::to_string(v)); });
+    Callback<int> self;
+    self = Callback<int>([&](int v) {
+        log.push_back("self" + std::to_string(v));
+        e.Remove(self);
+        e.Add(late);
+    });
+    e.Add(self);
+    e.Invoke(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"self1"}));
+    e.Invoke(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"self1", "late2"}));
+}
+
+TEST(Events, aThrowingCallbackDoesNotStopTheOthers) {
+    int reached = 0;
+    Event<> e;
+    e.Add(Callback<>([] { throw std::runtime_error("bad"); }));
+    e.Add(Callback<>([&] { ++reached; }));
+    e.Invoke();
+    EXPECT_EQ(reached, 1);
+}

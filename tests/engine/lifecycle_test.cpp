@@ -1,0 +1,285 @@
+// The engine's contract as the game relies on it: hook order, the fixed-step accumulator,
+// scheduling, deferred destruction, exception containment and allocation-free frames.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/Callback.h"
+#include "engine/Log.h"
+#include "engine/World.h"
+#include "support/Allocations.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string>* gJournal = nullptr;
+
+struct Journaled : Component {
+    std::string id;
+    void Note(const std::string& what) { if (gJournal) gJournal->push_back(id + "." + what); }
+    void Awake() override { Note("Awake"); }
+    void OnEnable() override { Note("OnEnable"); }
+    void Start() override { Note("Start"); }
+    void FixedUpdate() override { Note("FixedUpdate"); }
+    void Update() override { Note("Update"); }
+    void OnDisable() override { Note("OnDisable"); }
+    void OnDestroy() override { Note("OnDestroy"); }
+};
+
+struct JournalFixture : ::testing::Test {
+    std::vector<std::string> journal;
+    void SetUp() override { gJournal = &journal; }
+    void TearDown() override { gJournal = nullptr; }
+    long IndexOf(const std::string& entry) const {
+        for (std::size_t i = 0; i < journal.size(); ++i) if (journal[i] == entry) return static_cast<long>(i);
+        return -1;
+    }
+};
+
+}  // namespace
+
+TEST_F(JournalFixture, aLoadedSceneWakesEverythingBeforeAnyStartAndStartsBeforeTheFirstSteps) {
+    World world;
+    world.RegisterScene("Game", [](World& w) {
+        for (const char* id : {"a", "b", "c"}) {
+            auto& go = w.CreateObject(id);
+            go.AddComponent<Journaled>().id = id;  // the id is set before Awake: the build defers it
+        }
+    });
+    world.LoadScene(0);
+    for (const char* id : {"a", "b", "c"}) {
+        EXPECT_GE(IndexOf(std::string(id) + ".Awake"), 0);
+        EXPECT_LT(IndexOf(std::string(id) + ".Awake"), IndexOf(std::string(id) + ".OnEnable"));
+    }
+    EXPECT_EQ(IndexOf("a.Start"), -1);
+    world.Step(0.05);  // a frame long enough for physics steps
+    long lastWake = std::max({IndexOf("a.OnEnable"), IndexOf("b.OnEnable"), IndexOf("c.OnEnable")});
+    for (const char* id : {"a", "b", "c"}) {
+        long start = IndexOf(std::string(id) + ".Start");
+        EXPECT_GT(start, lastWake);
+        EXPECT_LT(start, IndexOf(std::string(id) + ".FixedUpdate"));
+        EXPECT_LT(start, IndexOf(std::string(id) + ".Update"));
+    }
+}
+
+TEST_F(JournalFixture, anInactiveObjectWakesOnItsFirstActivation) {
+    World world;
+    auto& go = world.CreateObject("sleeper");
+    go.SetActive(false);
+    go.AddComponent<Journaled>().id = "s";
+    EXPECT_TRUE(journal.empty());
+    go.SetActive(true);
+    EXPECT_EQ(journal, (std::vector<std::string>{"s.Awake", "s.OnEnable"}));
+    go.SetActive(false);
+    go.SetActive(true);
+    EXPECT_EQ(journal.back(), "s.OnEnable");
+    EXPECT_EQ(IndexOf("s.OnDisable"), 2);
+}
+
+TEST(FrameLoop, physicsStepsFollowTheAccumulator) {
+    World world;  // fixed step 0.02
+    std::vector<int> steps;
+    for (int i = 0; i < 12; ++i) {
+        world.Step(1.0 / 60.0);
+        steps.push_back(world.physicsStepsLastFrame());
+    }
+    // 1/60 s frames against 0.02 s steps: five steps every six frames.
+    EXPECT_EQ(steps, (std::vector<int>{0, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1}));
+
+    world.Step(0.1);
+    EXPECT_EQ(world.physicsStepsLastFrame(), 5);
+    world.Step(5.0);  // a stall: capped at a third of a second of game time
+    EXPECT_EQ(world.physicsStepsLastFrame(), 16);
+    world.timeScale(0);
+    world.Step(0.1);
+    EXPECT_EQ(world.physicsStepsLastFrame(), 0);
+}
+
+TEST(FrameLoop, gameTimeIsTheStepsTimeInsidePhysicsAndTheFramesOutside) {
+    World world;
+    struct Clock : Component {
+        std::vector<double> fixedTimes, frameTimes;
+        void FixedUpdate() override { fixedTimes.push_back(world().time()); }
+        void Update() override { frameTimes.push_back(world().time()); }
+    };
+    auto& clock = world.CreateObject("clock").AddComponent<Clock>();
+    world.Step(0.05);
+    ASSERT_EQ(clock.fixedTimes.size(), 2u);
+    EXPECT_NEAR(clock.fixedTimes[0], 0.02, 1e-9);
+    EXPECT_NEAR(clock.fixedTimes[1], 0.04, 1e-9);
+    EXPECT_NEAR(clock.frameTimes.at(0), 0.05, 1e-9);
+}
+
+namespace {
+struct Scheduled : Component {
+    int invoked = 0;
+    int routineSteps = 0;
+    void Awake() override { RegisterInvokable("Ping", [this] { ++invoked; }); }
+    Routine Count() {
+        for (;;) {
+            co_await WaitForSeconds{0.1f};
+            ++routineSteps;
+        }
+    }
+};
+}  // namespace
+
+TEST(Scheduling, deactivationStopsRoutinesButNotMethodsScheduledByName) {
+    World world;
+    auto& go = world.CreateObject("s");
+    auto& s = go.AddComponent<Scheduled>();
+    s.StartCoroutine(s.Count());
+    s.Invoke("Ping", 0.5f);
+    world.StepSeconds(0.25);
+    EXPECT_EQ(s.routineSteps, 2);
+    go.SetActive(false);
+    world.StepSeconds(0.5);
+    EXPECT_EQ(s.routineSteps, 2);  // the routine stopped with the deactivation
+    EXPECT_EQ(s.invoked, 1);       // the scheduled method still ran
+    go.SetActive(true);
+    world.StepSeconds(0.5);
+    EXPECT_EQ(s.routineSteps, 2);  // and does not come back on reactivation
+}
+
+TEST(Scheduling, cancelInvokeAndRepeatingInvokes) {
+    World world;
+    auto& s = world.CreateObject("s").AddComponent<Scheduled>();
+    s.Invoke("Ping", 0.2f);
+    EXPECT_TRUE(s.IsInvoking("Ping"));
+    s.CancelInvoke("Ping");
+    world.StepSeconds(0.5);
+    EXPECT_EQ(s.invoked, 0);
+    s.InvokeRepeating("Ping", 0.1f, 0.1f);
+    world.StepSeconds(0.55);
+    EXPECT_EQ(s.invoked, 5);
+}
+
+TEST(Scheduling, aRoutineRunsAtOnceUpToItsFirstWaitAndCanWaitAFrame) {
+    World world;
+    struct Stepper : Component {
+        std::vector<long long> frames;
+        Routine Run() {
+            frames.push_back(world().frameCount());
+            co_await NextFrame{};
+            frames.push_back(world().frameCount());
+            co_await NextFrame{};
+            frames.push_back(world().frameCount());
+        }
+    };
+    auto& s = world.CreateObject("s").AddComponent<Stepper>();
+    world.Step();
+    s.StartCoroutine(s.Run());
+    EXPECT_EQ(s.frames, (std::vector<long long>{1}));
+    world.StepFrames(3);
+    EXPECT_EQ(s.frames, (std::vector<long long>{1, 2, 3}));
+}
+
+TEST_F(JournalFixture, destructionIsDeferredToTheEndOfTheFrameAndHandlesThenReadMissing) {
+    World world;
+    auto& parent = world.CreateObject("p");
+    auto& child = world.CreateObject("c", &parent.transform());
+    auto& j = child.AddComponent<Journaled>();
+    j.id = "c";
+    Ref<GameObject> handle(child);
+    Ref<Journaled> component(j);
+    world.Step();
+    world.Destroy(parent);
+    EXPECT_TRUE(handle);  // still there until the frame ends
+    world.Step();
+    EXPECT_FALSE(handle);
+    EXPECT_FALSE(component);
+    EXPECT_EQ(component.lookup(), nullptr);
+    EXPECT_THROW(component->id, MissingReferenceError);
+    EXPECT_LT(IndexOf("c.OnDisable"), IndexOf("c.OnDestroy"));
+}
+
+TEST(Exceptions, anExceptionInOneUpdateIsLoggedWithNamesAndTheOthersStillUpdate) {
+    World world;
+    struct Faulty : Component {
+        void Update() override { throw std::runtime_error("broken wiring"); }
+    };
+    struct Counter : Component {
+        int updates = 0;
+        void Update() override { ++updates; }
+    };
+    world.CreateObject("before").AddComponent<Counter>();
+    world.CreateObject("Gate").AddComponent<Faulty>();
+    auto& after = world.CreateObject("after").AddComponent<Counter>();
+    std::vector<std::string> errors;
+    SetLogQuiet(true);
+    int sink = AddLogSink([&](LogLevel l, std::string_view m) { if (l == LogLevel::Error) errors.emplace_back(m); });
+    world.Step();
+    RemoveLogSink(sink);
+    SetLogQuiet(false);
+    EXPECT_EQ(after.updates, 1);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Gate/"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("Faulty"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("Update"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("broken wiring"), std::string::npos) << errors[0];
+}
+
+TEST(Lookups, firstOfATypeInCreationOrderTagsAndAncestors) {
+    World world;
+    struct Marker : Component {};
+    auto& a = world.CreateObject("a");
+    auto& b = world.CreateObject("b", &a.transform());
+    b.tag = "Player";
+    auto& mb = b.AddComponent<Marker>();
+    auto& c = world.CreateObject("c");
+    c.AddComponent<Marker>();
+    EXPECT_EQ(world.FindObjectOfType<Marker>(), &mb);
+    EXPECT_EQ(world.FindObjectsOfType<Marker>().size(), 2u);
+    EXPECT_EQ(world.FindWithTag("Player"), &b);
+    EXPECT_EQ(a.GetComponentInChildren<Marker>(), &mb);
+    EXPECT_EQ(b.GetComponentInParent<Marker>(), &mb);
+    b.SetActive(false);
+    EXPECT_EQ(a.GetComponentInChildren<Marker>(), nullptr);
+    EXPECT_EQ(a.GetComponentInChildren<Marker>(true), &mb);
+    EXPECT_EQ(world.FindObjectOfType<Marker>(), c.GetComponent<Marker>());
+}
+
+TEST(Templates, instantiationBuildsTheTreeAtTheGivenPlaceBeforeWakingIt) {
+    World world;
+    struct Probe : Component {
+        float setting = 0;
+        float seenAtAwake = -1;
+        void Awake() override { seenAtAwake = setting; }
+    };
+    world.RegisterTemplate("Pickup", [](GameObject& root) {
+        root.AddComponent<Probe>().setting = 3;
+        auto& child = root.world().CreateObject("Mesh", &root.transform());
+        child.transform().localPosition({0, 1, 0});
+    });
+    auto& go = world.Instantiate("Pickup", {10, 0, 2}, math::Euler(0, 90, 0));
+    EXPECT_EQ(go.GetComponent<Probe>()->seenAtAwake, 3);
+    Vector3 childPos = go.transform().GetChild(0).position();
+    EXPECT_NEAR(childPos.x, 10, 1e-5);
+    EXPECT_NEAR(childPos.y, 1, 1e-5);
+    EXPECT_NEAR(childPos.z, 2, 1e-5);
+}
+
+TEST(Allocations, steadyStateFramesAllocateNothing) {
+    World world;
+    struct Busy : Component {
+        Event<int> changed;
+        int sum = 0;
+        void OnValue(int v) { sum += v; }
+        void Awake() override { changed.Add(this, &Busy::OnValue); RegisterInvokable("Tick", [this] { ++sum; }); }
+        void FixedUpdate() override { changed.Invoke(1); }
+        void Update() override { changed.Invoke(2); transform().Translate({0.01f, 0, 0}); }
+        Routine Forever() { for (;;) co_await WaitForSeconds{0.05f}; }
+    };
+    for (int i = 0; i < 50; ++i) {
+        auto& b = world.CreateObject("busy").AddComponent<Busy>();
+        b.StartCoroutine(b.Forever());
+        b.InvokeRepeating("Tick", 0.1f, 0.1f);
+    }
+    world.StepFrames(30);  // warm up
+    testing_support::AllocationCounter counter;
+    world.StepFrames(120);
+    EXPECT_EQ(counter.count(), 0u);
+}

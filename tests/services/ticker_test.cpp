@@ -1,0 +1,139 @@
+// The service ticker: tick callbacks once a frame, delayed commands with their completion, and
+// the command scan that runs twice a frame once the first command was scheduled.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/IntValue.h"
+#include "engine/World.h"
+#include "services/ServiceTicker.h"
+
+namespace {
+struct TickerFixture : ::testing::Test {
+    engine::World world;
+    ServiceTicker& ticker = world.CreateObject("Ticker").AddComponent<ServiceTicker>();
+    std::vector<std::string> log;
+    std::function<void()> Note(std::string s) { return [this, s] { log.push_back(s); }; }
+};
+
+struct Ticking : engine::Component {
+    int ticks = 0;
+    bool removeSelf = false;
+    void Tick() {
+        ++ticks;
+        if (removeSelf) ServiceTicker::st()->RemoveSubscriber(this, &Ticking::Tick);
+    }
+};
+}  // namespace
+
+TEST_F(TickerFixture, aDelayedCommandRunsOnceAtLeastItsDelayLaterThenCompletes) {
+    world.Step();
+    ticker.CommandExecutionService(1, Note("a"), "x", Note("c"), 0, false);
+    world.StepSeconds(0.98);
+    EXPECT_TRUE(log.empty());
+    world.StepSeconds(0.05);
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "c"}));
+    world.StepSeconds(1);
+    EXPECT_EQ(log.size(), 2u);
+    EXPECT_TRUE(ticker.commandStack.empty());
+}
+
+TEST_F(TickerFixture, aWorkerCommandRunsTwiceAFrameAndOnceMoreWhenItCompletes) {
+    world.Step();
+    int runs = 0;
+    int completed = 0;
+    ticker.CommandExecutionService(0, [&] { ++runs; }, "move", [&] { ++completed; }, 0.6f, true);
+    EXPECT_TRUE(ticker.commandRunning);
+    world.Step();
+    EXPECT_EQ(runs, 2);  // once from the scan among the tick callbacks, once from the frame step
+    // 0.6 s is 36 frames; the command is due once more than 0.6 s have passed.
+    for (int f = 2; f <= 36; ++f) world.Step();
+    EXPECT_EQ(runs, 72);
+    EXPECT_EQ(completed, 0);
+    world.Step();
+    EXPECT_EQ(runs, 72 + 1 + 1);  // the first pass's worker run plus its completion run
+    EXPECT_EQ(completed, 1);
+    world.Step();
+    EXPECT_EQ(runs, 74);
+}
+
+TEST_F(TickerFixture, aDurationOverridesTheDelayAndIsStrictlyGreater) {
+    world.Step();
+    ticker.CommandExecutionService(3, Note("a"), "flow", Note("c"), 0.5f, false);
+    world.StepSeconds(0.5);
+    EXPECT_TRUE(log.empty());  // exactly 0.5 s is not more than 0.5 s
+    world.Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "c"}));
+}
+
+TEST_F(TickerFixture, commandsDueInTheSameFrameCompleteInScheduleOrder) {
+    world.Step();
+    ticker.CommandExecutionService(0.1f, Note("first"), "x", Note("first done"), 0, false);
+    ticker.CommandExecutionService(0.05f, Note("second"), "x", Note("second done"), 0, false);
+    world.StepSeconds(0.2);
+    EXPECT_EQ(log, (std::vector<std::string>{"second", "second done", "first", "first done"}));
+    log.clear();
+    ticker.CommandExecutionService(0.1f, Note("p"), "x", nullptr, 0, false);
+    ticker.CommandExecutionService(0.1f, Note("q"), "x", Note("q done"), 0, false);
+    world.StepSeconds(0.15);
+    EXPECT_EQ(log, (std::vector<std::string>{"p", "q", "q done"}));
+}
+
+TEST_F(TickerFixture, aZeroDelayCommandScheduledDuringTheTickRunsInTheSameFrame) {
+    world.Step();
+    ticker.CommandExecutionService(0, Note("now"), "x", nullptr, 0, false);
+    EXPECT_TRUE(log.empty());
+    world.Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"now"}));
+}
+
+TEST_F(TickerFixture, subscribersAreKeptOnceAndMayRemoveThemselvesDuringTheirTick) {
+    auto& t = world.CreateObject("t").AddComponent<Ticking>();
+    ticker.AddSubscriber(&t, &Ticking::Tick);
+    ticker.AddSubscriber(&t, &Ticking::Tick);  // same method, same object: ignored
+    world.Step();
+    EXPECT_EQ(t.ticks, 1);
+    t.removeSelf = true;
+    world.Step();
+    EXPECT_EQ(t.ticks, 2);
+    world.Step();
+    EXPECT_EQ(t.ticks, 2);
+    ticker.RemoveSubscriber(&t, &Ticking::Tick);  // not subscribed: nothing happens
+    // Directly on the event there is no duplicate check.
+    ticker.OnServiceTick.Add(&t, &Ticking::Tick);
+    t.removeSelf = false;
+    ticker.OnServiceTick.Add(&t, &Ticking::Tick);
+    world.Step();
+    EXPECT_EQ(t.ticks, 4);
+}
+
+TEST(SceneReload, keepsDataAssetsAndDropsObjectsTickCallbacksAndCommands) {
+    engine::World world;
+    auto& level = world.assets().Get<DataSystem::IntValue>("playerLevel");
+    level.savable = true;
+    int commandsRun = 0;
+    int ticks = 0;
+    world.RegisterScene("Game", [&](engine::World& w) {
+        auto& t = w.CreateObject("Ticker").AddComponent<ServiceTicker>();
+        t.AddSubscriber(engine::Callback<>([&] { ++ticks; }));
+        t.CommandExecutionService(1, [&] { ++commandsRun; }, "flow", nullptr, 0, false);
+    });
+    world.LoadScene(0);
+    ServiceTicker* first = ServiceTicker::st();
+    engine::Ref<ServiceTicker> firstRef(first);
+    world.StepFrames(3);
+    EXPECT_EQ(ticks, 3);
+    level.MyValue(4);
+
+    world.RegisterScene("Empty", [](engine::World& w) { w.CreateObject("Ticker").AddComponent<ServiceTicker>(); });
+    world.LoadScene(1);
+    EXPECT_FALSE(firstRef);
+    EXPECT_NE(ServiceTicker::st(), nullptr);
+    EXPECT_FALSE(ServiceTicker::st()->commandRunning);
+    world.StepSeconds(2);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_EQ(commandsRun, 0);
+    EXPECT_EQ(level.Value, 4);
+    EXPECT_EQ(world.objects().size(), 1u);
+}
