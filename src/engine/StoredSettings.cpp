@@ -304,8 +304,7 @@ bool StoredSettings::WriteFile(const std::string& text) {
     std::string error;
     if (!WriteAllSynced(temporary, text, error)) {
         LogError(fmt::format("cannot save stored settings: writing {} failed: {}", temporary.string(), error));
-        std::error_code ec;
-        fs::remove(temporary, ec);
+        ::unlink(temporary.c_str());  // a partial file, never a directory someone made there
         return false;
     }
     if (hasFile_) KeepPreviousGeneration();
