@@ -1,0 +1,47 @@
+// The analytics service hears of level starts and ends, one JSON line per call on disk.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+
+#include "engine/Analytics.h"
+#include "engine/World.h"
+#include "support/TempDirectory.h"
+
+using namespace engine;
+
+TEST(AnalyticsBackend, aWorldStartsWithARecorderThatKeepsEveryCall) {
+    World world;
+    AnalyticsBackend::Current().GameStarted("3");
+    AnalyticsBackend::Current().GameFinished(false, 0, "3");
+    auto* recorder = dynamic_cast<AnalyticsRecorder*>(&AnalyticsBackend::Current());
+    ASSERT_NE(recorder, nullptr);
+    using Call = AnalyticsRecorder::Call;
+    EXPECT_EQ(recorder->calls, (std::vector<Call>{{Call::Started, "3"}, {Call::Finished, "3", false, 0}}));
+}
+
+TEST(AnalyticsBackend, theFileBackendAppendsOneJsonLinePerCall) {
+    testing_support::TempDirectory dir;
+    World world;
+    const auto file = dir / JsonlAnalyticsBackend::kFileName;
+    {
+        std::ofstream earlier(file);
+        earlier << R"({"event":"game_started","level":"1","time":"x"})" << "\n";
+    }
+    AnalyticsBackend::Use(std::make_shared<JsonlAnalyticsBackend>(file));
+    AnalyticsBackend::Current().GameStarted("12");
+    AnalyticsBackend::Current().GameFinished(true, 0, "12");
+
+    std::ifstream in(file);
+    std::vector<nlohmann::json> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(lines.size(), 3u) << "earlier runs' lines are kept";
+    EXPECT_EQ(lines[1]["event"], "game_started");
+    EXPECT_EQ(lines[1]["level"], "12");
+    EXPECT_EQ(lines[2]["event"], "game_finished");
+    EXPECT_EQ(lines[2]["completed"], true);
+    EXPECT_EQ(lines[2]["score"], 0);
+    EXPECT_EQ(lines[2]["level"], "12");
+    EXPECT_TRUE(lines[2]["time"].is_string());
+}

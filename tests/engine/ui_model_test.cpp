@@ -1,0 +1,127 @@
+// The interface model: rects laid out on the screen, and presses reaching the element on top.
+#include <gtest/gtest.h>
+
+#include "engine/UI.h"
+#include "engine/World.h"
+
+using namespace engine;
+
+namespace {
+
+struct Recorder : Component, IPointerDownHandler {
+    int presses = 0;
+    Vector2 last{};
+    void OnPointerDown(const PointerEventData& e) override {
+        ++presses;
+        last = e.position;
+    }
+};
+
+RectTransform& MakeRect(World& world, const char* name, Transform* parent = nullptr) {
+    return world.CreateObject(name, parent).AddComponent<RectTransform>();
+}
+
+}  // namespace
+
+TEST(UIModel, rectsAreLaidOutAgainstTheirParentOrTheScreen) {
+    World world;
+    Screen::Current().width = 1280;
+    Screen::Current().height = 720;
+    RectTransform& canvas = MakeRect(world, "Canvas");
+    canvas.StretchToParent();
+    EXPECT_EQ(canvas.screenRect(), (Rect{0, 0, 1280, 720}));
+
+    RectTransform& corner = MakeRect(world, "Counter", &canvas.transform());
+    corner.anchorMin = corner.anchorMax = {0, 1};  // top left
+    corner.pivot = {0, 1};
+    corner.anchoredPosition = {20, -10};
+    corner.sizeDelta = {200, 60};
+    EXPECT_EQ(corner.screenRect(), (Rect{20, 650, 200, 60}));
+
+    RectTransform& bar = MakeRect(world, "Bar", &corner.transform());  // half the parent's width
+    bar.anchorMin = {0, 0};
+    bar.anchorMax = {0.5f, 1};
+    bar.sizeDelta = {0, 0};
+    EXPECT_EQ(bar.screenRect(), (Rect{20, 650, 100, 60}));
+
+    RectTransform& popup = MakeRect(world, "Popup", &canvas.transform());
+    popup.sizeDelta = {80, 40};
+    popup.SetScreenPosition({300, 200});
+    EXPECT_EQ(popup.screenRect(), (Rect{260, 180, 80, 40}));
+}
+
+TEST(UIModel, aPressReachesTheTopmostElementAndBubblesToItsParent) {
+    World world;
+    RectTransform& canvas = MakeRect(world, "Canvas");
+    canvas.StretchToParent();
+    RectTransform& tapArea = MakeRect(world, "TapArea", &canvas.transform());
+    tapArea.StretchToParent();
+    auto& background = tapArea.gameObject().AddComponent<Recorder>();
+
+    RectTransform& button = MakeRect(world, "Upgrade", &canvas.transform());
+    button.sizeDelta = {200, 100};  // centred on the screen
+    auto& pressed = button.gameObject().AddComponent<Button>();
+    int clicks = 0;
+    pressed.onClick.AddListener([&] { ++clicks; });
+    RectTransform& icon = MakeRect(world, "Icon", &button.transform());
+    icon.sizeDelta = {50, 50};
+    icon.gameObject().AddComponent<Image>();  // a raycast target without a handler of its own
+
+    const Vector2 centre = canvas.screenRect().center();
+    EXPECT_TRUE(ui::PointerDown(world, centre));
+    EXPECT_EQ(clicks, 1) << "the icon passes the press to its button";
+    EXPECT_EQ(background.presses, 0) << "the button is over the tap area";
+
+    EXPECT_TRUE(ui::PointerDown(world, centre + Vector2(90, 0), 2));  // on the button, off the icon
+    EXPECT_EQ(clicks, 2);
+
+    EXPECT_TRUE(ui::PointerDown(world, {10, 10}, 1));
+    EXPECT_EQ(background.presses, 1);
+    EXPECT_EQ(background.last, Vector2(10, 10));
+
+    pressed.interactable = false;
+    ui::PointerDown(world, centre);
+    EXPECT_EQ(clicks, 2) << "a button that is not interactable still takes the press but does nothing";
+
+    button.gameObject().SetActive(false);
+    ui::PointerDown(world, centre);
+    EXPECT_EQ(background.presses, 2) << "a hidden button lets the press through";
+
+    tapArea.gameObject().SetActive(false);
+    EXPECT_FALSE(ui::PointerDown(world, centre)) << "nothing takes the press: it belongs to the game";
+
+    std::vector<RectTransform*> order;
+    ui::DrawOrder(world, order);
+    ASSERT_EQ(order.size(), 1u);
+    EXPECT_EQ(order[0], &canvas);
+}
+
+TEST(UIModel, fillsAndSlidersStayInRangeAndLabelsCountTheirWrites) {
+    World world;
+    GameObject& go = world.CreateObject("Progress");
+    auto& fill = go.AddComponent<Image>();
+    fill.fillAmount(1.4f);
+    EXPECT_EQ(fill.fillAmount(), 1);
+    fill.fillAmount(-0.2f);
+    EXPECT_EQ(fill.fillAmount(), 0);
+
+    auto& slider = go.AddComponent<Slider>();
+    slider.maxValue = 10;
+    slider.fillImage = &fill;
+    std::vector<float> seen;
+    slider.onValueChanged.Add([&](float v) { seen.push_back(v); });
+    slider.value(2.5f);
+    slider.value(2.5f);
+    slider.value(12);
+    EXPECT_EQ(seen, (std::vector<float>{2.5f, 10}));
+    EXPECT_FLOAT_EQ(fill.fillAmount(), 1);
+    slider.value(5);
+    EXPECT_FLOAT_EQ(slider.normalizedValue(), 0.5f);
+    EXPECT_FLOAT_EQ(fill.fillAmount(), 0.5f);
+
+    auto& label = go.AddComponent<Text>();
+    label.text("300");
+    label.text("300");
+    EXPECT_EQ(label.text(), "300");
+    EXPECT_EQ(label.revision(), 2u);
+}
