@@ -1,0 +1,43 @@
+// Scenes: a load requested during a frame happens at its end; an additive load adds a scene.
+#include <gtest/gtest.h>
+
+#include "engine/World.h"
+
+using namespace engine;
+
+namespace {
+struct Loader : Component {
+    int sceneToLoad = -1;
+    bool additive = false;
+    void Update() override {
+        if (sceneToLoad < 0) return;
+        if (additive) world().LoadSceneAdditive(sceneToLoad);
+        else world().LoadScene(sceneToLoad);
+        sceneToLoad = -1;
+    }
+};
+}  // namespace
+
+TEST(Scenes, aLoadDuringAFrameReplacesTheSceneAtItsEnd) {
+    World world;
+    world.RegisterScene("Game", [](World& w) { w.CreateObject("level").AddComponent<Loader>(); });
+    world.RegisterScene("Overlay", [](World& w) { w.CreateObject("overlay"); });
+    world.LoadScene(0);
+    EXPECT_EQ(world.activeSceneName(), "Game");
+    Ref<GameObject> level(world.Find("level"));
+
+    level->GetComponent<Loader>()->sceneToLoad = 1;
+    level->GetComponent<Loader>()->additive = true;
+    world.Step();
+    EXPECT_TRUE(level);
+    EXPECT_NE(world.Find("overlay"), nullptr);
+    EXPECT_EQ(world.activeSceneName(), "Game");
+
+    level->GetComponent<Loader>()->sceneToLoad = 0;
+    level->GetComponent<Loader>()->additive = false;
+    world.Step();
+    EXPECT_FALSE(level);                       // the old objects are gone...
+    EXPECT_NE(world.Find("level"), nullptr);   // ...and the scene was built anew
+    EXPECT_EQ(world.Find("overlay"), nullptr);
+    EXPECT_EQ(world.sceneLoadCount(), 3);
+}
