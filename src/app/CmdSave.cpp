@@ -1,0 +1,121 @@
+// `rungs save show|reset`: the player's save as the game sees it. `show` runs the save store's
+// start on the data directory exactly as a game start does (so a first run is initialised and a
+// damaged file is handled the same way), then prints every savable value, FRESHBUILD and the raw
+// document; `reset` then resets the save as the game's reset does.
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+
+#include "app/Commands.h"
+#include "core/BoolValue.h"
+#include "core/FloatValue.h"
+#include "core/IntValue.h"
+#include "core/ValueRecords.h"
+#include "engine/DataDirectory.h"
+#include "engine/StoredSettings.h"
+#include "engine/World.h"
+#include "game/SaveAssets.h"
+#include "progression/DataCenter.h"
+
+namespace {
+
+using DataSystem::DataCenter;
+
+// The game's start of the save store on `dir`.
+DataCenter& StartSaveStore(engine::World& world, const std::filesystem::path& dir) {
+    engine::StoredSettings::Current().Open(dir);
+    auto containers = game::SavableDataContainers(world.assets());
+    world.assets().LoadAll();
+    engine::World::BuildScope scope(world);
+    auto& store = world.CreateObject("DataCenter").AddComponent<DataCenter>();
+    store.dataContainers = std::move(containers);
+    return store;  // wakes, and so starts, when the scope ends
+}
+
+nlohmann::ordered_json ValueOf(engine::World& world, const game::SavableAsset& s) {
+    using Kind = game::SavableAsset::Kind;
+    switch (s.kind) {
+        case Kind::Int: return world.assets().Get<DataSystem::IntValue>(s.name).Value;
+        case Kind::Float: return world.assets().Get<DataSystem::FloatValue>(s.name).Value;
+        case Kind::Bool: return world.assets().Get<DataSystem::BoolValue>(s.name).Value;
+    }
+    return nullptr;
+}
+
+std::string ValueText(engine::World& world, const game::SavableAsset& s) {
+    if (s.kind == game::SavableAsset::Kind::Float)
+        return DataSystem::ShortestFloatText(world.assets().Get<DataSystem::FloatValue>(s.name).Value);
+    return ValueOf(world, s).dump();
+}
+
+const char* KindName(game::SavableAsset::Kind k) {
+    switch (k) {
+        case game::SavableAsset::Kind::Int: return "int";
+        case game::SavableAsset::Kind::Float: return "float";
+        case game::SavableAsset::Kind::Bool: return "bool";
+    }
+    return "?";
+}
+
+void Show(engine::World& world, const std::filesystem::path& dir, bool json) {
+    const auto& prefs = engine::StoredSettings::Current();
+    const int fresh = prefs.GetInt(DataCenter::kFreshBuildKey, 0);
+    const std::string document = prefs.GetString(DataCenter::kJsonDataKey, "");
+    const bool keptAside = prefs.HasKey(DataCenter::kUnreadableKey);
+    if (json) {
+        nlohmann::ordered_json out;
+        out["dataDirectory"] = dir.string();
+        out["settingsFile"] = prefs.file().string();
+        out["values"] = nlohmann::ordered_json::object();
+        for (const auto& s : game::SavableAssets()) out["values"][std::string(s.name)] = ValueOf(world, s);
+        out["FRESHBUILD"] = fresh;
+        out["JsonData"] = document;
+        if (keptAside) out["JsonDataUnreadable"] = prefs.GetString(DataCenter::kUnreadableKey);
+        std::printf("%s\n", out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+        return;
+    }
+    std::printf("data directory  %s\n", dir.c_str());
+    std::printf("settings file   %s\n\n", prefs.file().c_str());
+    for (const auto& s : game::SavableAssets())
+        std::printf("%-16s %-5s %s\n", std::string(s.name).c_str(), KindName(s.kind), ValueText(world, s).c_str());
+    std::printf("\nFRESHBUILD      %d\n", fresh);
+    std::printf("JsonData        %s\n", document.c_str());
+    if (keptAside)
+        std::printf("%s  %s\n", DataCenter::kUnreadableKey, prefs.GetString(DataCenter::kUnreadableKey).c_str());
+}
+
+int Run(bool reset, bool json) {
+    std::filesystem::path dir;
+    try {
+        dir = engine::ResolveDataDirectory(app::Common().dataDir);
+    } catch (const engine::DataDirectoryError& e) {
+        std::fprintf(stderr, "rungs save: %s\n", e.what());
+        return 2;
+    }
+    engine::World world;
+    DataCenter& store = StartSaveStore(world, dir);
+    if (reset) {
+        store.ResetData();
+        std::printf("the save in %s is reset: the next start begins as a first run\n", dir.c_str());
+    } else {
+        Show(world, dir, json);
+    }
+    // A save that could not be written was already explained on stderr.
+    return engine::StoredSettings::Current().Save() ? 0 : 2;
+}
+
+app::RegisterCommand registerSave([](CLI::App& root, int& exitStatus) {
+    auto* save = root.add_subcommand("save", "show or reset the player's saved progress");
+    save->require_subcommand(1);
+    auto* show = save->add_subcommand("show", "start the save store as the game does and print every saved value");
+    auto* reset = save->add_subcommand("reset", "reset the saved progress to the defaults");
+    static bool json = false;
+    for (auto* cmd : {show, reset})
+        cmd->add_option("--data-dir", app::Common().dataDir, "data directory (default $XDG_DATA_HOME/rungs)");
+    show->add_flag("--json", json, "print JSON");
+    show->callback([&exitStatus] { exitStatus = Run(false, json); });
+    reset->callback([&exitStatus] { exitStatus = Run(true, false); });
+});
+
+}  // namespace

@@ -1,0 +1,50 @@
+#include "game/SaveAssets.h"
+
+#include "core/BoolValue.h"
+#include "core/FloatValue.h"
+#include "core/IntValue.h"
+
+namespace game {
+
+namespace {
+using Kind = SavableAsset::Kind;
+// Append only.
+constexpr SavableAsset kSavable[] = {
+    {"playerLevel", Kind::Int, 0},
+    {"levelSeed", Kind::Int, 0},
+    {"lastBonusLoaded", Kind::Int, 0},
+    {"mainScore", Kind::Int, 0},
+    {"currency", Kind::Int, 0},
+    {"lastColor", Kind::Int, 0},
+    {"soundON", Kind::Bool, 1},
+};
+
+template <class V>
+V& Prepare(engine::AssetStore& assets, const SavableAsset& s) {
+    const bool existed = assets.Find<V>(s.name) != nullptr;
+    V& v = assets.Get<V>(s.name);
+    if (!existed) {
+        v.savable = true;
+        v.defaultValue = static_cast<typename V::ValueType>(s.defaultValue);
+        v.Value = v.defaultValue;
+        v.Name = v.assetName();  // the load step does the same; the store may run before it
+    }
+    return v;
+}
+}  // namespace
+
+std::span<const SavableAsset> SavableAssets() { return kSavable; }
+
+std::vector<DataSystem::ISaveDataHolderJson*> SavableDataContainers(engine::AssetStore& assets) {
+    std::vector<DataSystem::ISaveDataHolderJson*> out;
+    for (const SavableAsset& s : kSavable) {
+        switch (s.kind) {
+            case Kind::Int: out.push_back(&Prepare<DataSystem::IntValue>(assets, s)); break;
+            case Kind::Float: out.push_back(&Prepare<DataSystem::FloatValue>(assets, s)); break;
+            case Kind::Bool: out.push_back(&Prepare<DataSystem::BoolValue>(assets, s)); break;
+        }
+    }
+    return out;
+}
+
+}  // namespace game

@@ -1,0 +1,136 @@
+#include "progression/DataCenter.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/Log.h"
+#include "engine/StoredSettings.h"
+
+namespace DataSystem {
+
+using engine::PlayerPrefs;
+
+std::string DataRaw::ToJson() const {
+    nlohmann::ordered_json doc;
+    auto& holders = doc["saveDataHolders"] = nlohmann::ordered_json::array();
+    for (const SaveDataHolder& h : saveDataHolders) {
+        nlohmann::ordered_json record;
+        record["name"] = h.name;
+        record["jsondata"] = h.jsondata;
+        holders.push_back(std::move(record));
+    }
+    // A name that is not UTF-8 must not make the save throw: it is written with U+FFFD instead.
+    return doc.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+std::optional<DataRaw> DataRaw::FromJson(const std::string& text, std::string& error) {
+    auto doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded()) {
+        error = "not valid JSON";
+        return std::nullopt;
+    }
+    if (!doc.is_object()) {
+        error = "not a JSON object";
+        return std::nullopt;
+    }
+    auto holders = doc.find("saveDataHolders");
+    if (holders == doc.end() || !holders->is_array()) {
+        error = "no \"saveDataHolders\" array";
+        return std::nullopt;
+    }
+    DataRaw raw;
+    for (std::size_t i = 0; i < holders->size(); ++i) {
+        const auto& r = (*holders)[i];
+        if (!r.is_object()) {
+            error = fmt::format("record {} is not an object", i);
+            return std::nullopt;
+        }
+        SaveDataHolder h;
+        // A field that is missing reads as empty; one of another type means the document is not ours.
+        for (auto [key, field] : {std::pair{"name", &h.name}, std::pair{"jsondata", &h.jsondata}}) {
+            auto it = r.find(key);
+            if (it == r.end() || it->is_null()) continue;
+            if (!it->is_string()) {
+                error = fmt::format("record {}: \"{}\" is not a string", i, key);
+                return std::nullopt;
+            }
+            *field = it->get<std::string>();
+        }
+        raw.saveDataHolders.push_back(std::move(h));
+    }
+    return raw;
+}
+
+void DataCenter::Awake() {
+    if (PlayerPrefs::GetInt(kFreshBuildKey, 0) != 0) {
+        LoadUsingSaveDataHolder();
+        return;
+    }
+    ResetData();
+    PlayerPrefs::SetInt(kFreshBuildKey, 1);
+}
+
+void DataCenter::SaveUsingSaveDataHolder() {
+    rawData = DataRaw{};
+    for (ISaveDataHolderJson* c : dataContainers) rawData.saveDataHolders.push_back(c->GetMyData());
+    if (!unloadedDocument_.empty()) {
+        PlayerPrefs::SetString(kUnreadableKey, unloadedDocument_);
+        unloadedDocument_.clear();
+    }
+    PlayerPrefs::SetString(kJsonDataKey, rawData.ToJson());
+}
+
+namespace {
+std::string WhereSaved() {
+    const auto& file = engine::StoredSettings::Current().file();
+    return file.empty() ? std::string("the stored settings") : file.string();
+}
+}  // namespace
+
+void DataCenter::LoadUsingSaveDataHolder() {
+    const std::string text = PlayerPrefs::GetString(kJsonDataKey, "");
+    if (text.empty()) {
+        SaveUsingSaveDataHolder();
+        return;
+    }
+    std::string error;
+    std::optional<DataRaw> doc = DataRaw::FromJson(text, error);
+    if (!doc) {
+        unloadedDocument_ = text;
+        engine::LogWarning(fmt::format("the save document \"{}\" in {} cannot be read ({}); no saved value was "
+                                       "loaded, and the next save keeps the document under \"{}\"",
+                                       kJsonDataKey, WhereSaved(), error, kUnreadableKey));
+        return;
+    }
+    const auto& records = doc->saveDataHolders;
+    const bool sameCount = records.size() == dataContainers.size();
+    const std::size_t n = std::min(records.size(), dataContainers.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        ISaveDataHolderJson* entry = dataContainers[i];
+        // Positions, not names, match records to entries; a name check guards only a list of
+        // unchanged length.
+        if (sameCount && entry->GetMyData().name != records[i].name) continue;
+        try {
+            entry->SetMyData(records[i]);
+        } catch (const std::invalid_argument& e) {
+            unloadedDocument_ = text;
+            engine::LogWarning(fmt::format("the save document \"{}\" in {} has a bad record {} ({}); the values "
+                                           "from there on were not loaded, and the next save keeps the document "
+                                           "under \"{}\"",
+                                           kJsonDataKey, WhereSaved(), i, e.what(), kUnreadableKey));
+            return;
+        }
+    }
+}
+
+void DataCenter::ResetData() {
+    for (ISaveDataHolderJson* c : dataContainers) c->ResetMyData();
+    PlayerPrefs::DeleteAll();
+    unloadedDocument_.clear();
+    SaveUsingSaveDataHolder();
+}
+
+}  // namespace DataSystem

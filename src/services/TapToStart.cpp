@@ -1,0 +1,3 @@
+#include "services/TapToStart.h"
+
+void TapToStart::OnPointerDown(const engine::PointerEventData&) { OnTapDown.Invoke(); }
