@@ -1,0 +1,31 @@
+#include "feedback/CallHaptic.h"
+
+#include "engine/World.h"
+
+CallHaptic* CallHaptic::_aInstance() { return engine::World::Current().Instance<CallHaptic>(); }
+
+void CallHaptic::Awake() { world().Instance<CallHaptic>() = this; }
+void CallHaptic::OnDestroy() {
+    auto& slot = world().Instance<CallHaptic>();
+    if (slot == this) slot = nullptr;
+}
+
+void CallHaptic::Cooled(engine::HapticTypes type) {
+    const float now = engine::Time::time();
+    if (!(now > nextHaptic)) return;
+    nextHaptic = now + hapticFrequency;
+    engine::Haptics::Play(type);
+}
+
+void CallHaptic::HapticLight() { Cooled(engine::HapticTypes::MediumImpact); }
+void CallHaptic::HapticMedium() { Cooled(engine::HapticTypes::MediumImpact); }
+void CallHaptic::HeavyHaptic() { Cooled(engine::HapticTypes::HeavyImpact); }
+void CallHaptic::ManualHaptic(engine::HapticTypes type) { engine::Haptics::Play(type); }
+
+// Without a caller in the scene there is nothing to feel.
+void CallHaptic_Scriptable::HapticLight() {
+    if (CallHaptic* c = CallHaptic::_aInstance()) c->HapticLight();
+}
+void CallHaptic_Scriptable::HapticMedium() {
+    if (CallHaptic* c = CallHaptic::_aInstance()) c->HapticMedium();
+}
