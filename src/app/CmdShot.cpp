@@ -1,0 +1,84 @@
+// `rungs shot`: builds a level, plays it headless for some seconds of game time with the fixed
+// frame step (pressing start at 0) and renders that one frame offscreen to a PNG. No display is
+// needed: SDL's offscreen driver gives a GL context on Mesa's software renderer.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "app/Commands.h"
+#include "app/WindowSize.h"
+#include "engine/Rendering.h"
+#include "engine/World.h"
+#include "game/GameScene.h"
+#include "render/GameRenderer.h"
+#include "render/Offscreen.h"
+#include "render/Window.h"
+
+namespace {
+
+struct ShotOptions {
+    int level = 0;
+    double at = 0;
+    std::string out;
+    std::string size = "1280x720";
+    std::string content = RUNGS_CONTENT_DIR;
+};
+
+int Run(const ShotOptions& o) {
+    int width = 0, height = 0;
+    if (!app::ParseWindowSize(o.size, width, height)) {
+        std::fprintf(stderr, "rungs shot: --size wants WxH between 16x16 and 8192x8192, got \"%s\"\n", o.size.c_str());
+        return 2;
+    }
+
+    // The GL context first: a world's scene reads the screen's size while it is built.
+    std::unique_ptr<render::Window> window;
+    try {
+        window = std::make_unique<render::Window>(render::WindowOptions{width, height, true, false, "rungs shot"});
+    } catch (const render::WindowError& e) {
+        std::fprintf(stderr, "rungs shot: %s\n", e.what());
+        return 1;
+    }
+
+    engine::World world;
+    auto& screen = world.Singleton<engine::Screen>();
+    screen.width = width;
+    screen.height = height;
+    game::SetUpWorld(world, {o.content, o.level});
+    game::PlayHeadless(world, o.at);
+
+    std::vector<std::uint8_t> pixels;
+    try {
+        render::Framebuffer target(width, height);
+        render::GameRenderer renderer;
+        target.Bind();
+        renderer.Draw(world);
+        pixels = target.ReadPixels();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "rungs shot: %s\n", e.what());
+        return 1;
+    }
+    std::string error;
+    if (!render::WritePng(o.out, width, height, pixels, error)) {
+        std::fprintf(stderr, "rungs shot: %s\n", error.c_str());
+        return 2;
+    }
+    return 0;
+}
+
+const app::RegisterCommand kShot([](CLI::App& root, int& status) {
+    auto options = std::make_shared<ShotOptions>();
+    CLI::App* cmd = root.add_subcommand("shot", "render the game at a game time, headless, to a PNG");
+    cmd->add_option("--level", options->level, "the level to build (0 is the first level)")
+        ->check(CLI::NonNegativeNumber)
+        ->capture_default_str();
+    cmd->add_option("--at", options->at, "seconds of game time to play before the frame is taken")
+        ->check(CLI::Range(0.0, 3600.0))
+        ->capture_default_str();
+    cmd->add_option("--out", options->out, "the PNG file to write")->required();
+    cmd->add_option("--size", options->size, "the picture's size in pixels, WxH")->capture_default_str();
+    cmd->add_option("--content", options->content, "the content directory")->capture_default_str();
+    cmd->callback([options, &status] { status = Run(*options); });
+});
+
+}  // namespace

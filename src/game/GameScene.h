@@ -1,0 +1,30 @@
+#pragma once
+// The game scene (index 0, "Game"): one load per level. SetUpWorld registers it with a world
+// together with what it needs (input, assets); loading it builds the scene's services, the level,
+// the light, the main camera and the interface (tap to start, level number, score counters).
+#include <filesystem>
+#include <string>
+
+#include "engine/Math.h"
+#include "engine/World.h"
+
+namespace game {
+
+inline constexpr const char* kGameSceneName = "Game";
+
+struct GameOptions {
+    std::filesystem::path contentDir;  // the level data; empty: none (a built-in test track)
+    int level = -1;                    // 0 or more: the level counter starts at this level
+};
+
+// Registers the game scene, the game's templates and assets, and adds the touch input.
+void SetUpWorld(engine::World& world, const GameOptions& options);
+
+// Where a press starts the run: the middle of the screen, inside the full-screen start element.
+engine::Vector2 TapToStartPoint();
+
+// Headless play as `rungs shot` does it: loads the game scene, presses start at game time 0 and
+// plays with the fixed frame step until game time `seconds`.
+void PlayHeadless(engine::World& world, double seconds);
+
+}  // namespace game

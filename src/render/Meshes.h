@@ -1,0 +1,24 @@
+#pragma once
+// The primitive meshes as triangle lists of positions, each of unit size around the origin (the
+// renderer shades them flat, so they need no normals). Faces wind clockwise seen from outside,
+// as the left-handed world looks through a GL projection.
+//   Cube      [-0.5, 0.5] on every axis
+//   Sphere    diameter 1
+//   Cylinder  diameter 1, height 1 along y
+//   Capsule   diameter 1, height 1 along y, half-sphere caps a quarter of the height each
+//   Plane     unit square in xz at y = 0, facing +y
+//   Quad      unit square in xy at z = 0, facing -z (towards a camera looking along +z)
+//   Cone      base of diameter 1 at y = -0.5, tip at y = +0.5
+//   Wedge     a ramp on the unit square base: height 0 at z = -0.5 rising to 1 at z = +0.5
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/Rendering.h"
+
+namespace render {
+
+inline constexpr int kPrimitiveMeshCount = 8;
+
+std::vector<engine::Vector3> BuildMesh(engine::PrimitiveMesh mesh);
+
+}  // namespace render

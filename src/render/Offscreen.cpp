@@ -1,0 +1,64 @@
+#include "render/Offscreen.h"
+
+#include <stb_image_write.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace render {
+
+Framebuffer::Framebuffer(int width, int height) : width_(width), height_(height) {
+    glGenFramebuffers(1, &fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glGenRenderbuffers(1, &colour_);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
+    glGenRenderbuffers(1, &depth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (status != GL_FRAMEBUFFER_COMPLETE)
+        throw std::runtime_error("cannot make a " + std::to_string(width) + "x" + std::to_string(height) +
+                                 " framebuffer (status " + std::to_string(status) + ")");
+}
+
+Framebuffer::~Framebuffer() {
+    glDeleteFramebuffers(1, &fbo_);
+    glDeleteRenderbuffers(1, &colour_);
+    glDeleteRenderbuffers(1, &depth_);
+}
+
+void Framebuffer::Bind() const { glBindFramebuffer(GL_FRAMEBUFFER, fbo_); }
+
+std::vector<std::uint8_t> Framebuffer::ReadPixels() const {
+    const auto w = static_cast<std::size_t>(width_), h = static_cast<std::size_t>(height_);
+    std::vector<std::uint8_t> bottomUp(w * h * 4), rgba(w * h * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    // GL reads rows from the bottom; pictures start at the top.
+    for (std::size_t y = 0; y < h; ++y)
+        std::memcpy(&rgba[y * w * 4], &bottomUp[(h - 1 - y) * w * 4], w * 4);
+    for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return rgba;
+}
+
+bool WritePng(const std::filesystem::path& path, int width, int height, const std::vector<std::uint8_t>& rgba,
+              std::string& error) {
+    if (rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
+        error = "the picture's size does not match its pixels";
+        return false;
+    }
+    errno = 0;
+    if (!stbi_write_png(path.string().c_str(), width, height, 4, rgba.data(), width * 4)) {
+        error = "cannot write " + path.string() + (errno ? std::string(": ") + std::strerror(errno) : std::string());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace render

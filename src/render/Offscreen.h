@@ -1,0 +1,35 @@
+#pragma once
+// A framebuffer of its own (colour and depth) that frames are drawn into and read back from, and
+// the PNG file they are written to (stb_image_write).
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace render {
+
+class Framebuffer {
+public:
+    Framebuffer(int width, int height);  // needs a current GL context; throws when incomplete
+    ~Framebuffer();
+    Framebuffer(const Framebuffer&) = delete;
+    Framebuffer& operator=(const Framebuffer&) = delete;
+
+    void Bind() const;
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // RGBA rows from the top, fully opaque.
+    std::vector<std::uint8_t> ReadPixels() const;
+
+private:
+    int width_, height_;
+    GLuint fbo_ = 0, colour_ = 0, depth_ = 0;
+};
+
+// Writes RGBA rows (from the top) as a PNG; false with the reason in `error` when it cannot.
+bool WritePng(const std::filesystem::path& path, int width, int height, const std::vector<std::uint8_t>& rgba,
+              std::string& error);
+
+}  // namespace render

@@ -1,0 +1,581 @@
+#include "render/SceneRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/GameObject.h"
+
+namespace render {
+
+using engine::Color;
+using engine::Matrix4;
+using engine::Vector3;
+using engine::Vector4;
+
+namespace {
+
+// Shared by every shader that sits in the scene: the fog and the light.
+constexpr const char* kFogAndLight = R"(
+uniform vec3 uEye;
+uniform vec3 uFogColor;
+uniform vec3 uFog;  // start, end, on
+float FogAmount(vec3 world) {
+    float d = length(world - uEye);
+    return uFog.z * clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+}
+)";
+
+constexpr const char* kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 iM0;
+layout(location = 2) in vec4 iM1;
+layout(location = 3) in vec4 iM2;
+layout(location = 4) in vec4 iM3;
+layout(location = 5) in vec4 iColor;
+layout(location = 6) in vec4 iEmission;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+flat out vec4 vColor;
+flat out vec4 vEmission;
+void main() {
+    vec4 w = mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vColor = iColor;
+    vEmission = iEmission;
+    gl_Position = uViewProj * w;
+}
+)";
+
+std::string LitFragment() {
+    return std::string(R"(#version 330 core
+in vec3 vWorld;
+flat in vec4 vColor;
+flat in vec4 vEmission;
+uniform vec3 uLightDir;    // the way the light travels
+uniform vec3 uLightColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+out vec4 fragColor;
+)") + kFogAndLight + R"(
+void main() {
+    // Flat shading from the face itself: every primitive reads as cut low-poly facets.
+    vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+    if (dot(n, uEye - vWorld) < 0.0) n = -n;
+    vec3 albedo = vColor.rgb;
+    vec3 c = albedo;
+    if (vEmission.w < 0.5) {
+        float diffuse = max(dot(n, -uLightDir), 0.0);
+        vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+        c = albedo * (ambient + uLightColor * diffuse);
+    }
+    c += vEmission.rgb;
+    fragColor = vec4(mix(c, uFogColor, FogAmount(vWorld)), vColor.a);
+}
+)";
+}
+
+constexpr const char* kSkyVertex = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kSkyFragment = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uInverseViewProj;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+out vec4 fragColor;
+void main() {
+    vec4 a = uInverseViewProj * vec4(vNdc, -1.0, 1.0);
+    vec4 b = uInverseViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    float t = smoothstep(-0.02, 0.5, dir.y);
+    fragColor = vec4(mix(uHorizon, uZenith, t), 1.0);
+}
+)";
+
+constexpr const char* kShadowVertex = R"(#version 330 core
+layout(location = 0) in vec3 iCentre;
+layout(location = 1) in vec3 iShape;  // radius x, radius z, strength
+uniform mat4 uViewProj;
+out vec2 vLocal;
+out vec3 vWorld;
+flat out float vStrength;
+void main() {
+    vec2 corner = vec2((gl_VertexID & 1) == 0 ? -1.0 : 1.0, (gl_VertexID & 2) == 0 ? -1.0 : 1.0);
+    vLocal = corner;
+    vStrength = iShape.z;
+    vWorld = iCentre + vec3(corner.x * iShape.x, 0.0, corner.y * iShape.y);
+    gl_Position = uViewProj * vec4(vWorld, 1.0);
+}
+)";
+
+std::string ShadowFragment() {
+    return std::string(R"(#version 330 core
+in vec2 vLocal;
+in vec3 vWorld;
+flat in float vStrength;
+out vec4 fragColor;
+)") + kFogAndLight + R"(
+void main() {
+    float r = length(vLocal);
+    float a = vStrength * (1.0 - smoothstep(0.35, 1.0, r)) * (1.0 - FogAmount(vWorld));
+    fragColor = vec4(0.12, 0.14, 0.24, a);
+}
+)";
+}
+
+constexpr const char* kParticleVertex = R"(#version 330 core
+layout(location = 0) in vec4 iPosSize;
+layout(location = 1) in vec4 iColor;
+uniform mat4 uViewProj;
+uniform vec3 uCamRight;
+uniform vec3 uCamUp;
+out vec2 vLocal;
+out vec3 vWorld;
+flat out vec4 vColor;
+void main() {
+    vec2 corner = vec2((gl_VertexID & 1) == 0 ? -1.0 : 1.0, (gl_VertexID & 2) == 0 ? -1.0 : 1.0);
+    vLocal = corner;
+    vColor = iColor;
+    vWorld = iPosSize.xyz + (uCamRight * corner.x + uCamUp * corner.y) * (0.5 * iPosSize.w);
+    gl_Position = uViewProj * vec4(vWorld, 1.0);
+}
+)";
+
+std::string ParticleFragment() {
+    return std::string(R"(#version 330 core
+in vec2 vLocal;
+in vec3 vWorld;
+flat in vec4 vColor;
+out vec4 fragColor;
+)") + kFogAndLight + R"(
+void main() {
+    float r = length(vLocal);
+    if (r > 1.0) discard;
+    float a = vColor.a * (1.0 - smoothstep(0.6, 1.0, r));
+    fragColor = vec4(mix(vColor.rgb, uFogColor, FogAmount(vWorld)), a);
+}
+)";
+}
+
+constexpr const char* kLineVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec4 vColor;
+void main() {
+    vWorld = aPos;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+std::string LineFragment() {
+    return std::string(R"(#version 330 core
+in vec3 vWorld;
+in vec4 vColor;
+out vec4 fragColor;
+)") + kFogAndLight + R"(
+void main() {
+    fragColor = vec4(mix(vColor.rgb, uFogColor, FogAmount(vWorld)), vColor.a);
+}
+)";
+}
+
+Vector3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
+
+void SetVec3(const Shader& s, const char* name, const Vector3& v) { glUniform3f(s.Uniform(name), v.x, v.y, v.z); }
+
+void Put(float* dst, const Color& c) {
+    dst[0] = c.r;
+    dst[1] = c.g;
+    dst[2] = c.b;
+    dst[3] = c.a;
+}
+
+// The same engine default material for renderers that have none.
+const engine::Material& DefaultMaterial() {
+    static const engine::Material m;
+    return m;
+}
+
+// Instance attributes 1-6 of the lit shader, read from the instance buffer at `first`.
+void PointInstances(GLuint vbo, std::size_t first) {
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    const GLsizei stride = sizeof(float) * 24;
+    const std::size_t base = first * static_cast<std::size_t>(stride);
+    for (int i = 0; i < 6; ++i) {
+        glVertexAttribPointer(static_cast<GLuint>(1 + i), 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(base + sizeof(float) * 4 * static_cast<std::size_t>(i)));
+    }
+}
+
+template <class T>
+void Upload(GLuint vbo, const std::vector<T>& data) {
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    // Orphaning the old store lets the driver keep drawing from it while we fill the new one.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(T)), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(data.size() * sizeof(T)), data.data());
+}
+
+}  // namespace
+
+SceneRenderer::SceneRenderer()
+    : lit_("lit", kLitVertex, LitFragment().c_str()),
+      sky_("sky", kSkyVertex, kSkyFragment),
+      shadow_("shadow", kShadowVertex, ShadowFragment().c_str()),
+      particle_("particle", kParticleVertex, ParticleFragment().c_str()),
+      line_("line", kLineVertex, LineFragment().c_str()) {
+    glGenBuffers(1, &instanceVbo_);
+    glGenVertexArrays(kPrimitiveMeshCount, meshVao_);
+    glGenBuffers(kPrimitiveMeshCount, meshVbo_);
+    for (int m = 0; m < kPrimitiveMeshCount; ++m) {
+        const auto vertices = BuildMesh(static_cast<engine::PrimitiveMesh>(m));
+        meshVertices_[m] = static_cast<GLsizei>(vertices.size());
+        glBindVertexArray(meshVao_[m]);
+        glBindBuffer(GL_ARRAY_BUFFER, meshVbo_[m]);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vector3)), vertices.data(),
+                     GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vector3), nullptr);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        for (GLuint i = 1; i <= 6; ++i) {
+            glEnableVertexAttribArray(i);
+            glVertexAttribDivisor(i, 1);
+        }
+        PointInstances(instanceVbo_, 0);
+    }
+
+    auto instancedVao = [](GLuint& vao, GLuint& vbo, std::initializer_list<std::pair<int, int>> attribs, int stride) {
+        glGenVertexArrays(1, &vao);
+        glGenBuffers(1, &vbo);
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        GLuint index = 0;
+        for (auto [size, offset] : attribs) {
+            glEnableVertexAttribArray(index);
+            glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<const void*>(static_cast<std::size_t>(offset) * sizeof(float)));
+            glVertexAttribDivisor(index, 1);
+            ++index;
+        }
+    };
+    instancedVao(shadowVao_, shadowVbo_, {{3, 0}, {3, 3}}, sizeof(ShadowInstance));
+    instancedVao(particleVao_, particleVbo_, {{4, 0}, {4, 4}}, sizeof(ParticleInstance));
+    glGenVertexArrays(1, &lineVao_);
+    glGenBuffers(1, &lineVbo_);
+    glBindVertexArray(lineVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex), reinterpret_cast<const void*>(sizeof(float) * 3));
+    glGenVertexArrays(1, &emptyVao_);
+    glBindVertexArray(0);
+}
+
+SceneRenderer::~SceneRenderer() {
+    glDeleteVertexArrays(kPrimitiveMeshCount, meshVao_);
+    glDeleteBuffers(kPrimitiveMeshCount, meshVbo_);
+    GLuint vaos[] = {emptyVao_, shadowVao_, particleVao_, lineVao_};
+    GLuint vbos[] = {instanceVbo_, shadowVbo_, particleVbo_, lineVbo_};
+    glDeleteVertexArrays(4, vaos);
+    glDeleteBuffers(4, vbos);
+}
+
+void SceneRenderer::SetFrameUniforms(const Shader& s) {
+    s.Use();
+    glUniformMatrix4fv(s.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj_));
+    SetVec3(s, "uEye", eye_);
+    SetVec3(s, "uFogColor", Rgb(settings_.fogColor));
+    glUniform3f(s.Uniform("uFog"), settings_.fogStart, settings_.fogEnd, settings_.fog ? 1.0f : 0.0f);
+}
+
+void SceneRenderer::Draw(engine::World& world, int width, int height) {
+    stats_ = {};
+    glViewport(0, 0, width, height);
+    settings_ = engine::RenderSettings::Current();
+
+    // The main camera: the first enabled camera on an active object tagged "MainCamera".
+    const engine::Camera* cam = nullptr;
+    const engine::Light* light = nullptr;
+    for (auto& o : world.objects()) {
+        if (!o->alive() || !o->activeInHierarchy()) continue;
+        for (auto& c : o->components()) {
+            if (!c->enabled()) continue;
+            if (!cam && o->CompareTag("MainCamera"))
+                if (auto* k = dynamic_cast<const engine::Camera*>(c.get())) cam = k;
+            if (!light)
+                if (auto* l = dynamic_cast<const engine::Light*>(c.get())) light = l;
+        }
+    }
+    if (!cam) {
+        const Color bg = Color::FromHex(0x9fd8f5);  // the camera's default sky
+        glClearColor(bg.r, bg.g, bg.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+
+    viewProj_ = cam->projectionMatrix() * cam->viewMatrix();
+    eye_ = cam->transform().position();
+    if (light) {
+        lightDir_ = engine::math::Normalized(light->transform().forward());
+        lightColor_ = Rgb(light->color) * light->intensity;
+    } else {
+        lightDir_ = engine::math::Normalized(Vector3(0.3f, -1.0f, 0.5f));
+        lightColor_ = Vector3(0);
+    }
+    // Beyond the end of the fog everything has the horizon's colour: no need to draw it.
+    cullDistance_ = settings_.fog ? std::min(settings_.fogEnd, cam->farClipPlane) : cam->farClipPlane;
+
+    Collect(world, eye_, cam->transform().forward());
+
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glClearDepth(1.0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    DrawSky(viewProj_, *cam);
+    DrawMeshes();
+    DrawShadows();
+    DrawLines();
+    DrawParticles(*cam);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+void SceneRenderer::Collect(engine::World& world, const Vector3& eye, const Vector3& forward) {
+    for (auto& v : opaque_) v.clear();
+    transparent_.clear();
+    receivers_.clear();
+    casters_.clear();
+    particles_.clear();
+    lines_.clear();
+    order_ = 0;
+    for (auto& o : world.objects()) {
+        if (!o->alive() || !o->activeInHierarchy()) continue;
+        for (auto& c : o->components()) {
+            if (!c->enabled()) continue;
+            if (auto* mr = dynamic_cast<const engine::MeshRenderer*>(c.get())) {
+                AddMesh(*mr, eye, forward);
+            } else if (auto* lr = dynamic_cast<const engine::LineRenderer*>(c.get())) {
+                AddLine(*lr, eye);
+            } else if (auto* ps = dynamic_cast<const engine::ParticleSystem*>(c.get())) {
+                for (const auto& p : ps->particles()) {
+                    const float life = p.lifetime > 0 ? std::clamp(p.age / p.lifetime, 0.0f, 1.0f) : 1.0f;
+                    Color col = p.color;
+                    col.a *= 1.0f - std::max(0.0f, life - 0.6f) / 0.4f;  // fade out over the last part of life
+                    ParticleInstance pi{{p.position.x, p.position.y, p.position.z}, p.size * (1.0f - 0.4f * life), {}};
+                    Put(pi.color, col);
+                    particles_.push_back(pi);
+                }
+            }
+        }
+    }
+    stats_.particles = static_cast<int>(particles_.size());
+    stats_.lineSegments = static_cast<int>(lines_.size() / 6);
+}
+
+void SceneRenderer::AddMesh(const engine::MeshRenderer& r, const Vector3& eye, const Vector3& forward) {
+    const Matrix4 m = r.transform().localToWorldMatrix() * engine::math::TRS(r.offset, engine::math::Identity(), r.size);
+    const Vector3 centre(m[3]);
+    Vector3 extents(0);
+    for (int i = 0; i < 3; ++i) extents += glm::abs(Vector3(m[i])) * 0.5f;
+    const float radius = glm::length(extents);
+    const Vector3 toCentre = centre - eye;
+    const float depth = glm::dot(toCentre, forward);
+    const engine::GameObject* root = &r.transform().root().gameObject();
+
+    if (r.castShadow) casters_.push_back({r.transform().position(), extents, root});
+    const engine::Material& mat = r.drawnMaterial() ? *r.drawnMaterial() : DefaultMaterial();
+    const bool transparent = mat.transparent || mat.color.a < 0.999f;
+    if (!transparent) receivers_.push_back({centre - extents, centre + extents, root});
+    if (depth + radius < 0 || glm::length(toCentre) - radius > cullDistance_) return;
+
+    Instance in;
+    std::memcpy(in.model, glm::value_ptr(m), sizeof in.model);
+    Put(in.color, mat.color);
+    Put(in.emission, mat.emission);
+    in.emission[3] = mat.unlit ? 1.0f : 0.0f;
+    const int mesh = static_cast<int>(r.mesh);
+    if (transparent) {
+        transparent_.push_back({depth, mesh, order_++, in});
+    } else {
+        opaque_[mesh].push_back(in);
+    }
+}
+
+void SceneRenderer::AddLine(const engine::LineRenderer& r, const Vector3& eye) {
+    const std::size_t n = r.positions.size();
+    if (n < 2) return;
+    Color col = r.color;
+    if (const engine::Material* m = r.drawnMaterial()) {
+        col.r *= m->color.r;
+        col.g *= m->color.g;
+        col.b *= m->color.b;
+        col.a *= m->color.a;
+    }
+    const Matrix4 toWorld = r.useWorldSpace ? Matrix4(1) : r.transform().localToWorldMatrix();
+    const float half = r.width * 0.5f;
+    auto world = [&](std::size_t i) { return Vector3(toWorld * Vector4(r.positions[i], 1)); };
+    Vector3 a = world(0);
+    for (std::size_t i = 1; i < n; ++i) {
+        const Vector3 b = world(i);
+        // A ribbon facing the eye.
+        const Vector3 along = b - a;
+        Vector3 side = glm::cross(along, (a + b) * 0.5f - eye);
+        const float len = glm::length(side);
+        if (len > 1e-6f) {
+            side *= half / len;
+            const Vector3 q[4] = {a - side, a + side, b + side, b - side};
+            for (int k : {0, 1, 2, 0, 2, 3}) {
+                LineVertex v{{q[k].x, q[k].y, q[k].z}, {}};
+                Put(v.color, col);
+                lines_.push_back(v);
+            }
+        }
+        a = b;
+    }
+}
+
+void SceneRenderer::DrawSky(const Matrix4& viewProj, const engine::Camera& cam) {
+    glDisable(GL_DEPTH_TEST);
+    sky_.Use();
+    const Matrix4 inverse = glm::inverse(viewProj);
+    glUniformMatrix4fv(sky_.Uniform("uInverseViewProj"), 1, GL_FALSE, glm::value_ptr(inverse));
+    SetVec3(sky_, "uZenith", Rgb(cam.backgroundColor));
+    SetVec3(sky_, "uHorizon", settings_.fog ? Rgb(settings_.fogColor) : Rgb(cam.backgroundColor));
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+void SceneRenderer::DrawMeshes() {
+    upload_.clear();
+    std::size_t first[kPrimitiveMeshCount];
+    for (int m = 0; m < kPrimitiveMeshCount; ++m) {
+        first[m] = upload_.size();
+        upload_.insert(upload_.end(), opaque_[m].begin(), opaque_[m].end());
+    }
+    // Far to near; equal depths keep the order they were found in, so frames repeat exactly.
+    std::stable_sort(transparent_.begin(), transparent_.end(),
+                     [](const Transparent& x, const Transparent& y) { return x.depth > y.depth; });
+    const std::size_t transparentFirst = upload_.size();
+    for (const auto& t : transparent_) upload_.push_back(t.instance);
+    stats_.meshes = static_cast<int>(upload_.size());
+    stats_.transparent = static_cast<int>(transparent_.size());
+    if (upload_.empty()) return;
+    Upload(instanceVbo_, upload_);
+
+    SetFrameUniforms(lit_);
+    SetVec3(lit_, "uLightDir", lightDir_);
+    SetVec3(lit_, "uLightColor", lightColor_);
+    SetVec3(lit_, "uSkyAmbient", Rgb(settings_.ambient));
+    SetVec3(lit_, "uGroundAmbient", Rgb(settings_.ambient) * Vector3(0.75f, 0.72f, 0.7f));
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);  // the meshes wind clockwise seen from outside
+    for (int m = 0; m < kPrimitiveMeshCount; ++m) {
+        if (opaque_[m].empty()) continue;
+        glBindVertexArray(meshVao_[m]);
+        PointInstances(instanceVbo_, first[m]);
+        glDrawArraysInstanced(GL_TRIANGLES, 0, meshVertices_[m], static_cast<GLsizei>(opaque_[m].size()));
+    }
+
+    if (transparent_.empty()) return;
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (std::size_t i = 0; i < transparent_.size();) {
+        std::size_t j = i + 1;
+        while (j < transparent_.size() && transparent_[j].mesh == transparent_[i].mesh) ++j;
+        const int m = transparent_[i].mesh;
+        glBindVertexArray(meshVao_[m]);
+        PointInstances(instanceVbo_, transparentFirst + i);
+        glDrawArraysInstanced(GL_TRIANGLES, 0, meshVertices_[m], static_cast<GLsizei>(j - i));
+        i = j;
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void SceneRenderer::DrawShadows() {
+    shadows_.clear();
+    for (const Caster& c : casters_) {
+        // The ground is the highest top of an opaque box of another object under the caster's
+        // feet, not far above them; without one there is nothing to fall on.
+        float ground = -1e30f;
+        for (const Box& b : receivers_) {
+            if (b.root == c.root) continue;
+            if (c.feet.x < b.min.x || c.feet.x > b.max.x || c.feet.z < b.min.z || c.feet.z > b.max.z) continue;
+            if (b.max.y <= c.feet.y + 0.25f) ground = std::max(ground, b.max.y);
+        }
+        if (ground < -1e29f) continue;
+        const float height = std::max(0.0f, c.feet.y - ground);
+        const float strength = 0.5f * std::clamp(1.0f - height / 6.0f, 0.0f, 1.0f);
+        if (strength <= 0) continue;
+        const float grow = 1.0f + height * 0.08f;
+        shadows_.push_back({{c.feet.x, ground + 0.01f, c.feet.z},
+                            std::max(0.35f, c.extents.x * 1.5f) * grow,
+                            std::max(0.35f, c.extents.z * 1.5f) * grow,
+                            strength});
+    }
+    stats_.shadows = static_cast<int>(shadows_.size());
+    if (shadows_.empty()) return;
+    Upload(shadowVbo_, shadows_);
+    SetFrameUniforms(shadow_);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1, -4);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glBindVertexArray(shadowVao_);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(shadows_.size()));
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+}
+
+void SceneRenderer::DrawLines() {
+    if (lines_.empty()) return;
+    Upload(lineVbo_, lines_);
+    SetFrameUniforms(line_);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glBindVertexArray(lineVao_);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(lines_.size()));
+}
+
+void SceneRenderer::DrawParticles(const engine::Camera& cam) {
+    if (particles_.empty()) return;
+    Upload(particleVbo_, particles_);
+    SetFrameUniforms(particle_);
+    SetVec3(particle_, "uCamRight", cam.transform().right());
+    SetVec3(particle_, "uCamUp", cam.transform().up());
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glBindVertexArray(particleVao_);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(particles_.size()));
+    glDepthMask(GL_TRUE);
+}
+
+}  // namespace render

@@ -1,0 +1,75 @@
+#pragma once
+// Draws the world's rendering model through the main camera: a sky that fades into the fog at the
+// horizon, the mesh renderers flat-shaded by the directional light and the ambient light (opaque
+// ones batched by mesh, transparent ones back to front), blob shadows under the shadow casters,
+// line ribbons and particles, all in distance fog. Needs a current GL 3.3 core context.
+#include <epoxy/gl.h>
+
+#include <vector>
+
+#include "engine/Rendering.h"
+#include "engine/World.h"
+#include "render/Meshes.h"
+#include "render/Shader.h"
+
+namespace render {
+
+class SceneRenderer {
+public:
+    SceneRenderer();
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    // Draws into the bound framebuffer, whose size is the screen's.
+    void Draw(engine::World& world, int width, int height);
+
+    // What the last frame drew, for the bench and tests.
+    struct Stats { int meshes = 0, transparent = 0, shadows = 0, particles = 0, lineSegments = 0; };
+    const Stats& stats() const { return stats_; }
+
+private:
+    struct Instance { float model[16]; float color[4]; float emission[4]; };  // emission.w: unlit
+    struct Transparent { float depth; int mesh; std::size_t order; Instance instance; };
+    struct Box { engine::Vector3 min, max; const engine::GameObject* root; };
+    struct Caster { engine::Vector3 feet; engine::Vector3 extents; const engine::GameObject* root; };
+    struct ShadowInstance { float centre[3]; float radiusX, radiusZ, strength; };
+    struct ParticleInstance { float position[3]; float size; float color[4]; };
+    struct LineVertex { float position[3]; float color[4]; };
+
+    void Collect(engine::World& world, const engine::Vector3& eye, const engine::Vector3& forward);
+    void AddMesh(const engine::MeshRenderer& r, const engine::Vector3& eye, const engine::Vector3& forward);
+    void AddLine(const engine::LineRenderer& r, const engine::Vector3& eye);
+    void DrawSky(const engine::Matrix4& viewProj, const engine::Camera& cam);
+    void DrawMeshes();
+    void DrawShadows();
+    void DrawParticles(const engine::Camera& cam);
+    void DrawLines();
+    void SetFrameUniforms(const Shader& s);
+
+    Shader lit_, sky_, shadow_, particle_, line_;
+    GLuint meshVao_[kPrimitiveMeshCount] = {}, meshVbo_[kPrimitiveMeshCount] = {};
+    GLsizei meshVertices_[kPrimitiveMeshCount] = {};
+    GLuint instanceVbo_ = 0, emptyVao_ = 0;
+    GLuint shadowVao_ = 0, shadowVbo_ = 0, particleVao_ = 0, particleVbo_ = 0, lineVao_ = 0, lineVbo_ = 0;
+
+    // Frame data, kept between frames so steady play does not allocate.
+    std::vector<Instance> opaque_[kPrimitiveMeshCount];
+    std::vector<Transparent> transparent_;
+    std::vector<Instance> upload_;
+    std::vector<Box> receivers_;
+    std::vector<Caster> casters_;
+    std::vector<ShadowInstance> shadows_;
+    std::vector<ParticleInstance> particles_;
+    std::vector<LineVertex> lines_;
+    std::size_t order_ = 0;
+
+    // Frame constants.
+    engine::Matrix4 viewProj_{1};
+    engine::Vector3 eye_{0}, lightDir_{0, -1, 0}, lightColor_{1};
+    engine::RenderSettings settings_{};
+    float cullDistance_ = 0;
+    Stats stats_;
+};
+
+}  // namespace render

@@ -1,0 +1,55 @@
+#include "render/Shader.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace render {
+
+namespace {
+GLuint Compile(const char* name, GLenum kind, const char* source) {
+    GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        glDeleteShader(s);
+        throw std::runtime_error(std::string("shader '") + name + "' (" +
+                                 (kind == GL_VERTEX_SHADER ? "vertex" : "fragment") + ") does not compile: " + log);
+    }
+    return s;
+}
+}  // namespace
+
+Shader::Shader(const char* name, const char* vs, const char* fs) {
+    GLuint v = Compile(name, GL_VERTEX_SHADER, vs);
+    GLuint f = Compile(name, GL_FRAGMENT_SHADER, fs);
+    id_ = glCreateProgram();
+    glAttachShader(id_, v);
+    glAttachShader(id_, f);
+    glLinkProgram(id_);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(id_, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(id_, sizeof log, nullptr, log);
+        glDeleteProgram(id_);
+        id_ = 0;
+        throw std::runtime_error(std::string("shader '") + name + "' does not link: " + log);
+    }
+}
+
+Shader::~Shader() {
+    if (id_) glDeleteProgram(id_);
+}
+Shader::Shader(Shader&& o) noexcept : id_(std::exchange(o.id_, 0)) {}
+Shader& Shader::operator=(Shader&& o) noexcept {
+    std::swap(id_, o.id_);
+    return *this;
+}
+
+}  // namespace render

@@ -1,0 +1,198 @@
+#include "render/UiRenderer.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+namespace render {
+
+namespace {
+
+constexpr const char* kVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec2 aSize;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aParams;  // mode, shape, fill method, fill amount
+uniform mat4 uProjection;
+out vec2 vUv;
+flat out vec2 vSize;
+flat out vec4 vColor;
+flat out vec4 vParams;
+void main() {
+    vUv = aUv;
+    vSize = aSize;
+    vColor = aColor;
+    vParams = aParams;
+    gl_Position = uProjection * vec4(aPos, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kFragment = R"(#version 330 core
+in vec2 vUv;
+flat in vec2 vSize;
+flat in vec4 vColor;
+flat in vec4 vParams;
+uniform sampler2D uAtlas;
+out vec4 fragColor;
+const float PI = 3.14159265;
+void main() {
+    if (vParams.x > 0.5) {  // text: coverage from the glyph atlas
+        fragColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r);
+        return;
+    }
+    // Fill: the part of the rect past the amount is not drawn.
+    float fill = vParams.w;
+    if (vParams.z > -0.5) {
+        float t = vParams.z < 0.5 ? vUv.x : vParams.z < 1.5 ? vUv.y
+                : fract(atan(vUv.x - 0.5, vUv.y - 0.5) / (2.0 * PI) + 1.0);  // from the top, clockwise
+        if (t > fill || fill <= 0.0) discard;
+    }
+    // Shapes by their distance to the edge in pixels, for a one-pixel soft edge.
+    vec2 p = (vUv - 0.5) * vSize;
+    float d;
+    if (vParams.y > 1.5) {
+        float r = 0.5 * min(vSize.x, vSize.y);
+        vec2 q = abs(p) - (0.5 * vSize - vec2(r));
+        d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+    } else if (vParams.y > 0.5) {
+        float r = 0.25 * min(vSize.x, vSize.y);
+        vec2 q = abs(p) - (0.5 * vSize - vec2(r));
+        d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+    } else {
+        vec2 q = abs(p) - 0.5 * vSize;
+        d = max(q.x, q.y);
+    }
+    float coverage = clamp(0.5 - d, 0.0, 1.0);
+    fragColor = vec4(vColor.rgb, vColor.a * coverage);
+}
+)";
+
+float ShapeOf(const std::string& sprite) {
+    if (sprite == "circle") return 2;
+    if (sprite == "rounded") return 1;
+    return 0;
+}
+
+}  // namespace
+
+UiRenderer::UiRenderer(const std::filesystem::path& fontPath) : font_(fontPath), shader_("ui", kVertex, kFragment) {
+    glGenTextures(1, &atlas_);
+    glBindTexture(GL_TEXTURE_2D, atlas_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_.atlasWidth(), font_.atlasHeight(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                 font_.atlas().data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    glGenVertexArrays(1, &vao_);
+    glGenBuffers(1, &vbo_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    const GLsizei stride = sizeof(Vertex);
+    const int sizes[] = {2, 2, 2, 4, 4};
+    std::size_t offset = 0;
+    for (GLuint i = 0; i < 5; ++i) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+        offset += sizeof(float) * static_cast<std::size_t>(sizes[i]);
+    }
+    glBindVertexArray(0);
+}
+
+UiRenderer::~UiRenderer() {
+    glDeleteTextures(1, &atlas_);
+    glDeleteBuffers(1, &vbo_);
+    glDeleteVertexArrays(1, &vao_);
+}
+
+void UiRenderer::AddQuad(const engine::Rect& r, float u0, float v0, float u1, float v1, const engine::Color& c,
+                         float mode, float shape, float fillMethod, float fillAmount) {
+    auto vertex = [&](float x, float y, float u, float v) {
+        vertices_.push_back({x, y, u, v, r.width, r.height, {c.r, c.g, c.b, c.a}, mode, shape, fillMethod, fillAmount});
+    };
+    const float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
+    vertex(x0, y0, u0, v0);
+    vertex(x1, y0, u1, v0);
+    vertex(x1, y1, u1, v1);
+    vertex(x0, y0, u0, v0);
+    vertex(x1, y1, u1, v1);
+    vertex(x0, y1, u0, v1);
+    ++quads_;
+}
+
+void UiRenderer::AddImage(const engine::Image& image, const engine::Rect& r, float fillOverride) {
+    using engine::Image;
+    float method = -1, amount = 1;
+    if (fillOverride >= 0) {
+        method = 0;  // a slider's fill grows from the left
+        amount = fillOverride;
+    } else if (image.type == Image::Type::Filled) {
+        method = image.fillMethod == Image::FillMethod::Horizontal ? 0 : image.fillMethod == Image::FillMethod::Vertical ? 1 : 2;
+        amount = image.fillAmount();
+    }
+    if (method >= 0 && amount <= 0) return;
+    AddQuad(r, 0, 0, 1, 1, image.color, 0, ShapeOf(image.sprite), method, amount);
+}
+
+void UiRenderer::AddText(const engine::Text& text, const engine::Rect& r) {
+    if (text.text().empty() || text.color.a <= 0) return;
+    glyphs_.clear();
+    font_.Layout(text.text(), r, text.fontSize, text.alignment, glyphs_);
+    for (const GlyphQuad& g : glyphs_)
+        AddQuad({g.x0, g.y0, g.x1 - g.x0, g.y1 - g.y0}, g.u0, g.v0, g.u1, g.v1, text.color, 1, 0, -1, 1);
+}
+
+void UiRenderer::Draw(engine::World& world, int width, int height) {
+    quads_ = 0;
+    vertices_.clear();
+    engine::ui::DrawOrder(world, order_);
+
+    // A slider draws its fill image to its value, whatever the image's own fill says.
+    sliderFills_.clear();
+    for (engine::RectTransform* rt : order_)
+        for (auto& c : rt->gameObject().components())
+            if (auto* s = dynamic_cast<const engine::Slider*>(c.get()); s && s->enabled())
+                if (const engine::Image* fill = s->fillImage.lookup()) sliderFills_.push_back({fill, s->normalizedValue()});
+
+    for (engine::RectTransform* rt : order_) {
+        const engine::Rect r = rt->screenRect();
+        for (auto& c : rt->gameObject().components()) {
+            if (!c->enabled()) continue;
+            if (auto* img = dynamic_cast<const engine::Image*>(c.get())) {
+                float fill = -1;
+                for (auto& [image, value] : sliderFills_)
+                    if (image == img) fill = value;
+                if (img->color.a > 0) AddImage(*img, r, fill);
+            } else if (auto* text = dynamic_cast<const engine::Text*>(c.get())) {
+                AddText(*text, r);
+            }
+        }
+    }
+    if (vertices_.empty()) return;
+
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    shader_.Use();
+    const engine::Matrix4 projection =
+        glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
+    glUniformMatrix4fv(shader_.Uniform("uProjection"), 1, GL_FALSE, glm::value_ptr(projection));
+    glUniform1i(shader_.Uniform("uAtlas"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, atlas_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    const auto bytes = static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex));
+    glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices_.data());
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+}
+
+}  // namespace render

@@ -1,0 +1,156 @@
+#include "render/Window.h"
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+#include <array>
+
+#include "engine/Input.h"
+
+namespace render {
+
+struct Window::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    // Touch ids of SDL mapped to finger numbers.
+    std::array<std::pair<SDL_FingerID, int>, 16> touches{};
+    int touchCount = 0;
+};
+
+namespace {
+int g_sdlUsers = 0;
+
+void QuitVideo() {
+    if (--g_sdlUsers == 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+}  // namespace
+
+Window::Window(const WindowOptions& o) : impl_(new Impl()) {
+    if (o.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (g_sdlUsers == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::string why = SDL_GetError();
+        delete impl_;
+        throw WindowError("cannot start the video system: " + why);
+    }
+    ++g_sdlUsers;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, o.offscreen ? 0 : 1);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, o.offscreen ? 0 : 4);
+    Uint32 flags = SDL_WINDOW_OPENGL | (o.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    impl_->window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+    if (!impl_->window && !o.offscreen) {
+        // Some displays offer no multisampling; a plain context still plays.
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+        impl_->window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+    }
+    if (impl_->window) impl_->context = SDL_GL_CreateContext(impl_->window);
+    if (!impl_->context) {
+        std::string why = SDL_GetError();
+        if (impl_->window) SDL_DestroyWindow(impl_->window);
+        delete impl_;
+        QuitVideo();
+        throw WindowError("cannot create a GL 3.3 core context: " + why);
+    }
+    SDL_GL_MakeCurrent(impl_->window, impl_->context);
+    SDL_GL_SetSwapInterval(o.vsync && !o.offscreen ? 1 : 0);
+    float ddpi = 0;
+    if (!o.offscreen && SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(impl_->window), &ddpi, nullptr, nullptr) == 0 && ddpi > 1)
+        dpi_ = ddpi;
+}
+
+Window::~Window() {
+    SDL_GL_DeleteContext(impl_->context);
+    SDL_DestroyWindow(impl_->window);
+    delete impl_;
+    QuitVideo();
+}
+
+int Window::width() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(impl_->window, &w, &h);
+    return w;
+}
+int Window::height() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(impl_->window, &w, &h);
+    return h;
+}
+
+void Window::Present() { SDL_GL_SwapWindow(impl_->window); }
+
+bool Window::PumpEvents(engine::TouchInput& input) {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(impl_->window, &ww, &wh);
+    const float dw = static_cast<float>(width()), dh = static_cast<float>(height());
+    const float sx = ww > 0 ? dw / static_cast<float>(ww) : 1.0f, sy = wh > 0 ? dh / static_cast<float>(wh) : 1.0f;
+    // Window points, y down, to screen pixels, y up.
+    auto fromWindow = [&](int x, int y) { return engine::Vector2(static_cast<float>(x) * sx, dh - static_cast<float>(y) * sy); };
+    auto fromTouch = [&](float x, float y) { return engine::Vector2(x * dw, dh - y * dh); };
+    auto touchIndex = [&](SDL_FingerID id) {
+        for (int i = 0; i < impl_->touchCount; ++i)
+            if (impl_->touches[static_cast<std::size_t>(i)].first == id) return impl_->touches[static_cast<std::size_t>(i)].second;
+        return -1;
+    };
+
+    bool keepGoing = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT: keepGoing = false; break;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_ESCAPE) keepGoing = false;
+            break;
+        // Touches also arrive as mouse events from SDL; those are dropped, the touch itself counts.
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                input.MouseDown(fromWindow(e.button.x, e.button.y));
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID) input.MouseMove(fromWindow(e.motion.x, e.motion.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                input.MouseUp(fromWindow(e.button.x, e.button.y));
+            break;
+        case SDL_FINGERDOWN:
+            if (touchIndex(e.tfinger.fingerId) < 0 && impl_->touchCount < static_cast<int>(impl_->touches.size())) {
+                const int index = input.FreeIndex();
+                impl_->touches[static_cast<std::size_t>(impl_->touchCount++)] = {e.tfinger.fingerId, index};
+                input.FingerDown(index, fromTouch(e.tfinger.x, e.tfinger.y));
+            }
+            break;
+        case SDL_FINGERMOTION:
+            if (int index = touchIndex(e.tfinger.fingerId); index >= 0)
+                input.FingerMove(index, fromTouch(e.tfinger.x, e.tfinger.y));
+            break;
+        case SDL_FINGERUP:
+            for (int i = 0; i < impl_->touchCount; ++i) {
+                auto& t = impl_->touches[static_cast<std::size_t>(i)];
+                if (t.first != e.tfinger.fingerId) continue;
+                input.FingerUp(t.second, fromTouch(e.tfinger.x, e.tfinger.y));
+                t = impl_->touches[static_cast<std::size_t>(--impl_->touchCount)];
+                break;
+            }
+            break;
+        default: break;
+        }
+    }
+    return keepGoing;
+}
+
+std::string Window::NoDisplayReason() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return SDL_GetError();
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string why;
+    if (!driver || std::string(driver) == "offscreen" || std::string(driver) == "dummy")
+        why = "no display driver is available";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return why;
+}
+
+}  // namespace render
