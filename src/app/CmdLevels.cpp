@@ -1,0 +1,105 @@
+// `rungs levels`: which kind of level each level number is and which chunks it holds in which
+// order, from the same choices the level builder makes, without building a scene.
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "app/Commands.h"
+#include "game/Content.h"
+#include "levels/LevelPlan.h"
+
+namespace {
+
+struct LevelsOptions {
+    std::optional<int> level;
+    std::string levels;  // "A-B"
+    std::optional<int> seed;
+    int lastBonus = 0;
+    bool json = false;
+    std::string content = RUNGS_CONTENT_DIR;
+};
+
+// "A-B" with 0 <= A <= B; false when it is not.
+bool ParseRange(const std::string& text, int& first, int& last) {
+    const auto dash = text.find('-', 1);
+    if (dash == std::string::npos) return false;
+    try {
+        std::size_t used = 0;
+        first = std::stoi(text.substr(0, dash), &used);
+        if (used != dash) return false;
+        const std::string rest = text.substr(dash + 1);
+        last = std::stoi(rest, &used);
+        if (used != rest.size()) return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    return first >= 0 && first <= last;
+}
+
+int Run(const LevelsOptions& o) {
+    int first = 0, last = 30;
+    if (o.level) {
+        first = last = *o.level;
+    } else if (!o.levels.empty() && !ParseRange(o.levels, first, last)) {
+        std::fprintf(stderr, "rungs levels: --levels wants A-B with 0 <= A <= B, got \"%s\"\n", o.levels.c_str());
+        return 2;
+    }
+    game::Content content;
+    try {
+        content = game::LoadContent(o.content);
+    } catch (const game::ContentError& e) {
+        std::fprintf(stderr, "rungs levels: %s\n", e.what());
+        return 2;
+    }
+    const Levels::LevelPlanSettings settings = content.PlanSettings();
+    if (!o.json)
+        std::printf("%5s  %-10s  %11s  %6s  %6s  %s\n", "level", "kind", "seed", "chunks", "length", "order");
+    for (int level = first; level <= last; ++level) {
+        // A fresh save reaches level L with seed L: both advance together after every won level.
+        // A given seed is the first listed level's, and advances the same way.
+        const long long seedWide = static_cast<long long>(o.seed.value_or(first)) + (level - first);
+        const auto seed = static_cast<int32_t>(static_cast<uint32_t>(seedWide));
+        const Levels::LevelPlan plan = Levels::PlanLevel(level, seed, o.lastBonus, settings);
+        const std::vector<std::string> chunks = content.ChunkNames(level, plan);
+        const float length = content.TrackLength(chunks);
+        if (o.json) {
+            nlohmann::ordered_json row;
+            row["level"] = level;
+            row["kind"] = std::string(Levels::LevelKindName(plan.kind));
+            row["seed"] = seed;
+            row["numberOfChunks"] = chunks.size();
+            row["chunks"] = chunks;
+            row["length"] = length;
+            std::printf("%s\n", row.dump().c_str());
+        } else {
+            std::string order;
+            for (const std::string& c : chunks) order += (order.empty() ? "" : ", ") + c;
+            std::printf("%5d  %-10s  %11d  %6zu  %6.0f  %s\n", level, std::string(Levels::LevelKindName(plan.kind)).c_str(),
+                        seed, chunks.size(), length, order.c_str());
+        }
+    }
+    return 0;
+}
+
+const app::RegisterCommand kLevels([](CLI::App& root, int& status) {
+    auto options = std::make_shared<LevelsOptions>();
+    CLI::App* cmd = root.add_subcommand("levels", "print the kind and chunk order of levels");
+    auto* level = cmd->add_option("--level", options->level, "one level number (0 is the first level)")
+                      ->check(CLI::Range(0, std::numeric_limits<int>::max()));
+    cmd->add_option("--levels", options->levels, "a range of level numbers A-B (default 0-30)")->excludes(level);
+    cmd->add_option("--seed", options->seed,
+                    "level seed of the first level listed; it advances by one per level as the game's does "
+                    "(default: the level number, as on a fresh save)");
+    cmd->add_option("--last-bonus", options->lastBonus,
+                    "the level number of the last bonus level won (default 0: none yet)");
+    cmd->add_flag("--json", options->json, "one JSON object per level");
+    cmd->add_option("--content", options->content, "the content directory")->capture_default_str();
+    cmd->callback([options, &status] { status = Run(*options); });
+});
+
+}  // namespace

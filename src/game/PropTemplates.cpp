@@ -1,0 +1,315 @@
+#include "game/PropTemplates.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include <fmt/format.h>
+
+namespace game {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Material;
+using engine::PrimitiveMesh;
+using engine::Vector3;
+
+// ---------------------------------------------------------------------------------------------
+// Layers and materials
+
+
+namespace {
+
+struct MaterialLook {
+    std::string_view name;
+    uint32_t rgb;
+    float alpha = 1;
+    uint32_t emission = 0;
+};
+
+// One table, so the look of the level is tuned in one place.
+constexpr std::array kLooks{
+    MaterialLook{"Track", 0xd9dde3},        MaterialLook{"TrackLine", 0xf7f9fc},
+    MaterialLook{"Rail", 0x5a6473},         MaterialLook{"Wall", 0xb0825a},
+    MaterialLook{"WallTop", 0xe3c9a6},      MaterialLook{"Stairs", 0xc2c8d0},
+    MaterialLook{"Enemy", 0xe0322b},        MaterialLook{"ObstacleDark", 0x3f444c},
+    MaterialLook{"ObstacleLight", 0xd3d7dd}, MaterialLook{"LoseOne", 0x9b2fc9, 0.6f},
+    MaterialLook{"Crystal", 0x3fe6f0, 1, 0x1a8c94}, MaterialLook{"EndPanel", 0xffffff, 0.2f},
+    MaterialLook{"EndSlope", 0xf2c14e},     MaterialLook{"Arrow", 0xff5e3a},
+    MaterialLook{"Chest", 0x8b5a2b},        MaterialLook{"ChestLid", 0xf2c14e, 1, 0x4a3a10},
+    MaterialLook{"Frame", 0xf0f0f0},
+};
+
+// Saturated and apart in brightness too, so they stay distinct for colour-blind players:
+// blue darkest, then green, orange, and yellow brightest.
+constexpr std::array<uint32_t, 4> kLadderColours{0x1f5fd6, 0xff8c1a, 0x2bb24c, 0xffe04a};
+constexpr std::array<std::string_view, 4> kLadderNames{"Blue", "Orange", "Green", "Yellow"};
+
+Material& Made(engine::World& world, const std::string& name, Color colour, bool transparent, Color emission) {
+    const bool fresh = world.assets().Find<Material>(name) == nullptr;
+    Material& m = world.assets().Get<Material>(name);
+    if (fresh) {
+        m.name = name;
+        m.color = colour;
+        m.transparent = transparent;
+        m.emission = emission;
+    }
+    return m;
+}
+
+int LadderIndex(int colour) { return colour >= 0 && colour < 4 ? colour : 0; }
+
+}  // namespace
+
+Material& PropMaterial(engine::World& world, std::string_view name) {
+    for (const MaterialLook& look : kLooks)
+        if (look.name == name)
+            return Made(world, std::string(name), Color::FromHex(look.rgb, look.alpha), look.alpha < 1,
+                        Color::FromHex(look.emission));
+    return Made(world, std::string(name), Color{1, 0, 1, 1}, false, Color{0, 0, 0, 1});
+}
+
+Material& LadderMaterial(engine::World& world, int colour) {
+    const int i = LadderIndex(colour);
+    return Made(world, fmt::format("Ladder.{}", kLadderNames[i]), Color::FromHex(kLadderColours[i]), false,
+                Color{0, 0, 0, 1});
+}
+
+Material& GateMaterial(engine::World& world, int colour) {
+    const int i = LadderIndex(colour);
+    return Made(world, fmt::format("Gate.{}", kLadderNames[i]), Color::FromHex(kLadderColours[i], 0.45f), true,
+                Color::FromHex(kLadderColours[i], 1) );
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pieces
+
+namespace {
+
+// A child that draws one primitive, centred at `at` in the parent's space.
+GameObject& Piece(GameObject& parent, std::string name, PrimitiveMesh mesh, const Vector3& at, const Vector3& size,
+                  Material& material) {
+    GameObject& go = parent.world().CreateObject(std::move(name), &parent.transform());
+    go.transform().localPosition(at);
+    go.layer = parent.layer;
+    auto& r = go.AddComponent<engine::MeshRenderer>();
+    r.mesh = mesh;
+    r.size = size;
+    r.sharedMaterial(&material);
+    return go;
+}
+
+GameObject& Marker(GameObject& parent, std::string name, const Vector3& at) {
+    GameObject& go = parent.world().CreateObject(std::move(name), &parent.transform());
+    go.transform().localPosition(at);
+    return go;
+}
+
+engine::World& W(GameObject& go) { return go.world(); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Builders
+
+void BuildGround(GameObject& root, const Prop& p) {
+    root.layer = PropLayers::Ground;
+    const Vector3 s = p.size;
+    // `position` is the top surface: the slab hangs below it.
+    Piece(root, "Slab", PrimitiveMesh::Cube, {0, -s.y * 0.5f, 0}, s, PropMaterial(W(root), "Track"));
+    // Faint lines between the lanes help the player judge a sideways drag.
+    for (float z : {-0.75f, 0.75f})
+        Piece(root, "LaneLine", PrimitiveMesh::Cube, {0, 0.005f, z}, {s.x, 0.01f, 0.06f}, PropMaterial(W(root), "TrackLine"));
+    if (p.rails)
+        for (float side : {-1.0f, 1.0f})
+            Piece(root, "Rail", PrimitiveMesh::Cube, {0, 0.2f, side * (s.z * 0.5f + 0.15f)}, {s.x, 0.4f, 0.3f},
+                  PropMaterial(W(root), "Rail"));
+    if (p.climbable) {
+        // The far ledge of a gap: climb detection finds its top, the ladder is laid across to it.
+        GameObject& face = Marker(root, "Surface", {0, -s.y * 0.5f, 0});
+        face.layer = PropLayers::Climbable;
+    }
+}
+
+void BuildWall(GameObject& root, const Prop& p) {
+    root.layer = PropLayers::Ground;
+    const Vector3 s = p.size;
+    GameObject& block = Piece(root, "Block", PrimitiveMesh::Cube, {0, s.y * 0.5f, 0}, s, PropMaterial(W(root), "Wall"));
+    block.layer = PropLayers::Ground;
+    Piece(root, "Top", PrimitiveMesh::Cube, {0, s.y + 0.01f, 0}, {s.x, 0.02f, s.z}, PropMaterial(W(root), "WallTop"));
+    // The face climb detection looks for: the same box, on its own layer, so the track itself
+    // never answers the probe.
+    GameObject& face = Marker(root, "Surface", {0, s.y * 0.5f, 0});
+    face.layer = PropLayers::Climbable;
+    if (p.climbStart) {
+        // Its own climb start, inside the wall's group: once this wall is climbed, only this
+        // wall's surface stops being climbable.
+        Prop start = p;
+        start.type = PropType::ClimbStart;
+        start.size = {1.5f, 3.0f, s.z};
+        GameObject& go = W(root).CreateObject("ClimbStart", &root.transform());
+        go.transform().localPosition({-s.x * 0.5f - start.size.x * 0.5f, 0, 0});
+        BuildClimbStart(go, start);
+    }
+}
+
+void BuildClimbStart(GameObject& root, const Prop& p) { root.layer = PropLayers::Trigger; }
+
+void BuildStairs(GameObject& root, const Prop& p) {
+    root.layer = PropLayers::Ground;
+    const Vector3 s = p.size;
+    const float run = s.x / static_cast<float>(p.steps);
+    const float lowest = std::min(0.0f, p.rise * static_cast<float>(p.steps));
+    for (int i = 0; i < p.steps; ++i) {
+        const float top = p.rise * static_cast<float>(i + 1);
+        const float bottom = lowest - s.y;
+        GameObject& step = Piece(root, "Step", PrimitiveMesh::Cube,
+                                 {-s.x * 0.5f + run * (static_cast<float>(i) + 0.5f), (top + bottom) * 0.5f, 0},
+                                 {run, top - bottom, s.z}, PropMaterial(W(root), "Stairs"));
+        // The ground probe plays the stairs' sound on objects with this tag.
+        step.tag = "Stairs";
+        step.layer = PropLayers::Ground;
+    }
+}
+
+void BuildPickup(GameObject& root, const Prop& p) {
+    root.layer = PropLayers::Pickup;
+    const Vector3 s = p.size;
+    // The ladder piece that shows once the part is on the stack: a rung across the back.
+    auto& rung = root.AddComponent<engine::MeshRenderer>();
+    rung.mesh = PrimitiveMesh::Cube;
+    rung.size = {0.12f, 0.12f, s.z};
+    rung.offset = {0, 0.06f, 0};
+    rung.sharedMaterial(&LadderMaterial(W(root), p.colour));
+    rung.enabled(false);
+    GameObject& visual = Piece(root, "PickupParent", PrimitiveMesh::Cube, {0, s.y * 0.5f, 0}, s,
+                               LadderMaterial(W(root), p.colour));
+    visual.layer = PropLayers::Pickup;
+    // Parts stack 0.3 apart: the next part sits here.
+    Marker(root, "ConnectionPoint", {0, 0.3f, 0});
+}
+
+void BuildGate(GameObject& root, const Prop& p) {
+    root.layer = PropLayers::Hazard;
+    const Vector3 s = p.size;
+    Material& frame = PropMaterial(W(root), "Frame");
+    for (float side : {-1.0f, 1.0f})
+        Piece(root, "Post", PrimitiveMesh::Cube, {0, s.y * 0.5f, side * s.z * 0.5f}, {0.2f, s.y, 0.2f}, frame);
+    Piece(root, "Lintel", PrimitiveMesh::Cube, {0, s.y, 0}, {0.2f, 0.2f, s.z + 0.2f}, frame);
+    Piece(root, "Panel", PrimitiveMesh::Cube, {0, s.y * 0.5f, 0}, {std::min(s.x, 0.06f), s.y, s.z},
+          GateMaterial(W(root), p.colour));
+}
+
+void BuildEnemy(GameObject& root, const Prop& p) {
+    root.layer = PropLayers::Hazard;
+    const Vector3 s = p.size;
+    Piece(root, "Body", PrimitiveMesh::Capsule, {0, s.y * 0.5f, 0}, s, PropMaterial(W(root), "Enemy"));
+}
+
+void BuildObstacle(GameObject& root, const Prop& p) {
+    root.layer = PropLayers::Hazard;
+    const Vector3 s = p.size;
+    const float barY = p.height + s.y * 0.5f;
+    for (float side : {-1.0f, 1.0f})
+        Piece(root, "Post", PrimitiveMesh::Cube, {0, (p.height + s.y) * 0.5f, side * (s.z * 0.5f + 0.1f)},
+              {0.2f, p.height + s.y, 0.2f}, PropMaterial(W(root), "ObstacleDark"));
+    GameObject& bar = Marker(root, "Bar", {0, barY, 0});
+    bar.layer = PropLayers::Hazard;
+    // Grey stripes across the track.
+    const int stripes = std::max(1, static_cast<int>(std::round(s.z / 0.5f)));
+    const float w = s.z / static_cast<float>(stripes);
+    for (int i = 0; i < stripes; ++i)
+        Piece(bar, "Stripe", PrimitiveMesh::Cube, {0, 0, -s.z * 0.5f + w * (static_cast<float>(i) + 0.5f)},
+              {s.x, s.y, w}, PropMaterial(W(root), i % 2 ? "ObstacleLight" : "ObstacleDark"));
+}
+
+void BuildLoseOne(GameObject& root, const Prop& p) {
+    root.layer = PropLayers::Hazard;
+    // The lose-one zone is recognised by this tag when the stack is offered its volume.
+    root.tag = "LoseOne";
+    const Vector3 s = p.size;
+    Piece(root, "Pad", PrimitiveMesh::Cube, {0, s.y * 0.5f, 0}, s, PropMaterial(W(root), "LoseOne"));
+}
+
+void BuildCrystal(GameObject& root, const Prop& p) {
+    root.layer = PropLayers::Pickup;
+    const Vector3 s = p.size;
+    GameObject& gem = Piece(root, "Gem", PrimitiveMesh::Cube, {0, 0.5f + s.y * 0.5f, 0}, s * 0.75f,
+                            PropMaterial(W(root), "Crystal"));
+    gem.transform().localRotation(engine::math::Euler(45, 0, 45));
+}
+
+void BuildEndSlope(GameObject& root, const Prop& p) {
+    root.layer = PropLayers::Climbable;
+    const Vector3 s = p.size;
+    // A tall see-through face: the climb on it has no reachable top, it ends when the ladder does.
+    Piece(root, "Panel", PrimitiveMesh::Cube, {0, s.y * 0.5f, 0}, s, PropMaterial(W(root), "EndPanel"));
+    // The slope that rises under the character while it climbs, and the arrow beside it.
+    GameObject& slope = Piece(root, "Slope", PrimitiveMesh::Wedge, {-2.0f, 0, 0}, {3.0f, 1.0f, s.z},
+                              PropMaterial(W(root), "EndSlope"));
+    slope.layer = PropLayers::Climbable;
+    Piece(root, "ArrowTrackHead", PrimitiveMesh::Cone, {-s.x * 0.5f, 0, s.z * 0.5f + 0.6f}, {0.6f, 0.6f, 0.6f},
+          PropMaterial(W(root), "Arrow"));
+}
+
+void BuildMultiplierRow(GameObject& root, const Prop& p) {
+    root.layer = PropLayers::Ground;
+    const Vector3 s = p.size;
+    const Color nearColour = Color::FromHex(0x5ad1a8);
+    const Color farColour = Color::FromHex(0xff5e8a);
+    float x = 0;
+    for (std::size_t i = 0; i < p.values.size(); ++i) {
+        const float length = p.lengths[i];
+        const float t = p.values.size() > 1 ? static_cast<float>(i) / static_cast<float>(p.values.size() - 1) : 0;
+        Material& m = Made(W(root), fmt::format("Slab.{}", i), Color::Lerp(nearColour, farColour, t), false,
+                           Color{0, 0, 0, 1});
+        // The row's origin is where its first slab begins; each slab's top is at the row's height.
+        GameObject& slab = Piece(root, "Slab", PrimitiveMesh::Cube, {x + length * 0.5f, -s.y * 0.5f, 0},
+                                 {length - 0.2f, s.y, s.z}, m);
+        slab.layer = PropLayers::Ground;
+        x += length;
+    }
+}
+
+void BuildChest(GameObject& root, const Prop& p) {
+    root.layer = PropLayers::Ground;
+    const Vector3 s = p.size;
+    GameObject& pad = Piece(root, "ChestSlab", PrimitiveMesh::Cube, {0, -0.5f, 0}, {s.x * 3, 1.0f, s.z * 3},
+                            PropMaterial(W(root), "ChestLid"));
+    pad.layer = PropLayers::Ground;
+    Piece(root, "Chest", PrimitiveMesh::Cube, {0, s.y * 0.35f, 0}, {s.x, s.y * 0.7f, s.z}, PropMaterial(W(root), "Chest"));
+    Piece(root, "Lid", PrimitiveMesh::Cube, {0, s.y * 0.85f, 0}, {s.x * 1.05f, s.y * 0.3f, s.z * 1.05f},
+          PropMaterial(W(root), "ChestLid"));
+}
+
+void BuildFailSafe(GameObject& root, const Prop& p) { root.layer = PropLayers::Trigger; }
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+using Builder = void (*)(GameObject&, const Prop&);
+constexpr std::array<Builder, kPropTypeCount> kBuilders{
+    BuildGround, BuildWall,    BuildClimbStart, BuildStairs,   BuildPickup,        BuildGate,  BuildEnemy,
+    BuildObstacle, BuildLoseOne, BuildCrystal,  BuildEndSlope, BuildMultiplierRow, BuildChest, BuildFailSafe,
+};
+}  // namespace
+
+void BuildProp(GameObject& root, const Prop& prop) { kBuilders[static_cast<std::size_t>(prop.type)](root, prop); }
+
+std::string PropObjectName(PropType type) {
+    std::string name(PropTypeName(type));
+    name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    return name;
+}
+
+std::string PropTemplateName(PropType type) { return fmt::format("prop/{}", PropTypeName(type)); }
+
+void RegisterPropTemplates(engine::World& world, const TrackSettings& track) {
+    for (int i = 0; i < kPropTypeCount; ++i) {
+        const auto type = static_cast<PropType>(i);
+        world.RegisterTemplate(PropTemplateName(type),
+                               [prop = DefaultProp(type, track)](GameObject& root) { BuildProp(root, prop); });
+    }
+}
+
+}  // namespace game
