@@ -20,10 +20,12 @@ float AnimationCurve::Evaluate(float t) const {
     const Keyframe& b = keys[i];
     float dt = b.time - a.time;
     if (dt <= 0) return b.value;
-    float s = (t - a.time) / dt;
-    float s2 = s * s, s3 = s2 * s;
-    float h00 = 2 * s3 - 3 * s2 + 1, h10 = s3 - 2 * s2 + s, h01 = -2 * s3 + 3 * s2, h11 = s3 - s2;
-    return h00 * a.value + h10 * dt * a.outTangent + h01 * b.value + h11 * dt * b.inTangent;
+    // In double: float rounding of the basis sums would put a straight line a hair below itself
+    // (0.2 reading 0.19999999), and tables that truncate samples (prices) would lose a whole unit.
+    const double s = (static_cast<double>(t) - a.time) / dt;
+    const double s2 = s * s, s3 = s2 * s;
+    const double h00 = 2 * s3 - 3 * s2 + 1, h10 = s3 - 2 * s2 + s, h01 = -2 * s3 + 3 * s2, h11 = s3 - s2;
+    return static_cast<float>(h00 * a.value + h10 * dt * a.outTangent + h01 * b.value + h11 * dt * b.inTangent);
 }
 
 }  // namespace engine
