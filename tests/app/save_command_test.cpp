@@ -1,0 +1,87 @@
+// `rungs save`: the player's save as a game start sees it, from the command line.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "engine/StoredSettings.h"
+#include "support/TempDirectory.h"
+
+namespace {
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+Result Rungs(const testing_support::TempDirectory& scratch, const std::string& args) {
+    const auto out = scratch / "stdout", err = scratch / "stderr";
+    const std::string cmd = std::string(RUNGS_BINARY) + " " + args + " >" + out.string() + " 2>" + err.string();
+    const int raw = std::system(cmd.c_str());
+    auto slurp = [](const std::filesystem::path& p) {
+        std::ifstream in(p);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+}
+
+const char* kDefaultDocument =
+    R"({"saveDataHolders":[)"
+    R"({"name":"playerLevel","jsondata":"{\"Name\":\"playerLevel\",\"Value\":0}"},)"
+    R"({"name":"levelSeed","jsondata":"{\"Name\":\"levelSeed\",\"Value\":0}"},)"
+    R"({"name":"lastBonusLoaded","jsondata":"{\"Name\":\"lastBonusLoaded\",\"Value\":0}"},)"
+    R"({"name":"mainScore","jsondata":"{\"Name\":\"mainScore\",\"Value\":0}"},)"
+    R"({"name":"currency","jsondata":"{\"Name\":\"currency\",\"Value\":0}"},)"
+    R"({"name":"lastColor","jsondata":"{\"Name\":\"lastColor\",\"Value\":0}"},)"
+    R"({"name":"soundON","jsondata":"{\"Name\":\"soundON\",\"value\":true}"}]})";
+
+}  // namespace
+
+TEST(SaveCommand, aFirstShowInitialisesTheSaveAndTheNextOneLoadsIt) {
+    testing_support::TempDirectory scratch;
+    const auto data = scratch / "new" / "rungs";  // created when missing
+    Result first = Rungs(scratch, "save show --json --data-dir " + data.string());
+    ASSERT_EQ(first.status, 0) << first.err;
+    auto shown = nlohmann::json::parse(first.out);
+    EXPECT_EQ(shown["FRESHBUILD"], 1);
+    EXPECT_EQ(shown["JsonData"], kDefaultDocument);
+    EXPECT_EQ(shown["values"]["soundON"], true);
+
+    {  // the player reaches level 9
+        engine::StoredSettings settings;
+        settings.Open(data);
+        std::string doc = kDefaultDocument;
+        const std::string level0 = R"(playerLevel\",\"Value\":0)";
+        doc.replace(doc.find(level0), level0.size(), R"(playerLevel\",\"Value\":9)");
+        settings.SetString("JsonData", doc);
+    }
+    Result second = Rungs(scratch, "save show --json --data-dir " + data.string());
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(nlohmann::json::parse(second.out)["values"]["playerLevel"], 9) << "loaded, not reset";
+
+    Result text = Rungs(scratch, "save show --data-dir " + data.string());
+    EXPECT_NE(text.out.find("playerLevel"), std::string::npos);
+    EXPECT_NE(text.out.find("FRESHBUILD      1"), std::string::npos) << text.out;
+
+    Result reset = Rungs(scratch, "save reset --data-dir " + data.string());
+    ASSERT_EQ(reset.status, 0) << reset.err;
+    Result after = Rungs(scratch, "save show --json --data-dir " + data.string());
+    auto again = nlohmann::json::parse(after.out);
+    EXPECT_EQ(again["values"]["playerLevel"], 0);
+    EXPECT_EQ(again["FRESHBUILD"], 1) << "the start after a reset is a first run again";
+}
+
+TEST(SaveCommand, aDataDirectoryThatCannotBeMadeIsNamed) {
+    testing_support::TempDirectory scratch;
+    { std::ofstream(scratch / "plain-file") << "x"; }
+    Result r = Rungs(scratch, "save show --data-dir " + (scratch / "plain-file").string());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find((scratch / "plain-file").string()), std::string::npos) << r.err;
+}
