@@ -1,0 +1,130 @@
+#pragma once
+// The physics of one world, on Bullet: it owns the Bullet world, keeps it in step with the
+// colliders, rigid bodies and joints that register with it, runs one Bullet step per fixed step,
+// writes dynamic poses back, and delivers trigger enter/stay/exit. Created on first use
+// (PhysicsWorld::Of or Physics::Current). Steps and queries do not allocate in steady state.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/Physics.h"
+#include "engine/World.h"
+
+namespace engine {
+
+class Collider;
+class Rigidbody;
+class FixedJoint;
+
+class PhysicsWorld final : public System {
+public:
+    explicit PhysicsWorld(World& world);
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // The physics of `world`, created on first use.
+    static PhysicsWorld& Of(World& world);
+    World& world() const { return *world_; }
+
+    // System hooks.
+    void FixedStep(float dt) override;
+    void OnSceneUnloading() override;
+
+    // Queries (see Physics).
+    bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit, float maxDistance,
+                 int layerMask, QueryTriggerInteraction triggers);
+    bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit* hit,
+                    float maxDistance, int layerMask, QueryTriggerInteraction triggers);
+    void SyncTransforms() { Sync(false); }
+
+    // Collision matrix, gravity, query defaults.
+    void IgnoreLayerCollision(int layer1, int layer2, bool ignore);
+    bool GetIgnoreLayerCollision(int layer1, int layer2) const;
+    Vector3 gravity() const { return gravity_; }
+    void gravity(const Vector3& g);
+    bool queriesHitTriggers = true;
+
+    // Figures for tests and the bench.
+    long long stepCount() const { return stepCount_; }
+    int colliderCount() const { return static_cast<int>(colliders_.size()); }
+    int bodyCount() const { return static_cast<int>(bodies_.size()); }
+    int awakeBodyCount() const;
+    int triggerPairCount() const { return static_cast<int>(pairs_.size()); }
+
+    // Registration, called by the components.
+    void Register(Collider& c);
+    void Unregister(Collider& c);
+    void MarkShapeDirty(Collider& c);
+    void Register(Rigidbody& b);
+    void Unregister(Rigidbody& b);
+    void ApplySettings(Rigidbody& b);   // mass, drag, gravity, constraints
+    void ApplyKinematic(Rigidbody& b);  // kinematic flag changed
+    void Register(FixedJoint& j);
+    void Unregister(FixedJoint& j);
+
+    // The collider's kind or trigger flag changed: it leaves and re-enters the physics world.
+    void Reattach(Collider& c);
+
+    struct Bullet;  // the Bullet objects; defined in PhysicsWorld.cpp
+
+private:
+    friend class Collider;
+    friend class Rigidbody;
+
+    struct TriggerPair {
+        uint64_t key;  // lower instance id in the high half
+        Collider* a;
+        Collider* b;
+    };
+    enum class TriggerPhase : uint8_t { Enter, Stay, Exit };
+    struct TriggerEvent {
+        Collider* a;
+        Collider* b;
+        TriggerPhase phase;
+    };
+
+    void Sync(bool forStep);
+    void SyncCollider(Collider& c, bool forStep);
+    void SyncBody(Rigidbody& b, bool forStep);
+    void SyncJoints();
+    Rigidbody* FindOwner(const Collider& c) const;
+    void Attach(Collider& c, Rigidbody* owner);
+    void Detach(Collider& c);
+    void TakeOut(Rigidbody& b);
+    void RebuildBody(Rigidbody& b);
+    void PlaceBody(Rigidbody& b, bool keepVelocity);
+    void UpdateFilter(Rigidbody& b);
+    void AddStandalone(Collider& c);
+    void RemoveStandalone(Collider& c);
+    void PlaceStandalone(Collider& c, bool inWorld);
+    void WriteBack();
+    void CollectTriggerPairs();
+    void DeliverTriggerEvents();
+    void Deliver(Collider& self, Collider& other, TriggerPhase phase);
+    void DeliverTo(GameObject& go, Collider& other, TriggerPhase phase);
+    void DropPairsOf(const Collider& c);
+    void DestroyConstraint(FixedJoint& j);
+    int MaskForLayer(int layer) const { return static_cast<int>(matrix_[layer & 31]); }
+
+    World* world_;
+    std::unique_ptr<Bullet> bt_;
+    Vector3 gravity_{0, -9.81f, 0};
+    uint32_t matrix_[Physics::kLayerCount];
+
+    std::vector<Collider*> colliders_;
+    std::vector<Rigidbody*> bodies_;
+    std::vector<FixedJoint*> joints_;
+    std::vector<std::pair<const GameObject*, Rigidbody*>> bodyByObject_;  // sorted by object
+
+    std::vector<TriggerPair> pairs_;     // overlapping last step, sorted by key
+    std::vector<TriggerPair> current_;   // being collected
+    std::vector<TriggerEvent> events_;
+    bool delivering_ = false;
+
+    long long stepCount_ = 0;
+    float lastDt_ = 0;
+    bool ownersDirty_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,235 @@
+// Rigid bodies on real Bullet: falling, resting, sleeping, pushes, kinematic carrying, run-time
+// shapes and joints, as the ladder parts and the failing character use them.
+#include <gtest/gtest.h>
+
+#include "engine/Collider.h"
+#include "engine/FixedJoint.h"
+#include "engine/Physics.h"
+#include "engine/PhysicsWorld.h"
+#include "engine/Rigidbody.h"
+#include "engine/World.h"
+#include "support/Allocations.h"
+
+using namespace engine;
+
+namespace {
+
+GameObject& Ground(World& world, Vector3 size = {40, 1, 40}, Vector3 at = {0, -0.5f, 0}) {
+    GameObject& g = world.CreateObject("Ground");
+    g.transform().position(at);
+    g.AddComponent<BoxCollider>().size(size);
+    return g;
+}
+
+// A ladder-part-sized box with a body.
+Rigidbody& Part(World& world, Vector3 at, float mass = 5) {
+    GameObject& p = world.CreateObject("Part");
+    p.transform().position(at);
+    p.AddComponent<BoxCollider>().size({1.0f, 0.2f, 0.5f});
+    Rigidbody& rb = p.AddComponent<Rigidbody>();
+    rb.mass(mass);
+    return rb;
+}
+
+}  // namespace
+
+TEST(Bodies, APartDroppedOnTheTrackComesToRestOnItAndSleeps) {
+    World world;
+    Ground(world);
+    Rigidbody& part = Part(world, {0, 3, 0});
+    world.StepSeconds(0.5);
+    EXPECT_FALSE(part.IsSleeping());
+    world.StepSeconds(5);
+    // Resting on the top face (y = 0) with its half height of 0.1 below its centre.
+    EXPECT_NEAR(part.transform().position().y, 0.1f, 0.02f);
+    EXPECT_NEAR(part.transform().position().x, 0.0f, 0.01f);
+    EXPECT_LT(glm::length(part.velocity()), 0.01f);
+    EXPECT_TRUE(part.IsSleeping());
+    EXPECT_EQ(Physics::Current().awakeBodyCount(), 0);
+}
+
+TEST(Bodies, AVelocityChangeIgnoresMassAndAnImpulseDividesByIt) {
+    struct Case { float mass; ForceMode mode; float push; float speed; };
+    const Case cases[] = {
+        {0.5f, ForceMode::VelocityChange, 10, 10}, {5, ForceMode::VelocityChange, 10, 10},
+        {50, ForceMode::VelocityChange, 10, 10},   {5, ForceMode::Impulse, 10, 2},
+        {1, ForceMode::Impulse, 10, 10},
+    };
+    for (const Case& c : cases) {
+        World world;
+        Rigidbody& part = Part(world, {0, 5, 0}, c.mass);
+        part.useGravity(false);
+        part.AddForce({0, 0, c.push}, c.mode);
+        world.Step(0.02);
+        EXPECT_NEAR(glm::length(part.velocity()), c.speed, 1e-3f) << "mass " << c.mass;
+        EXPECT_GT(part.transform().position().z, 0.0f);
+    }
+}
+
+TEST(Bodies, AContinuousForceAcceleratesByForceOverMassPerSecond) {
+    World world;
+    Rigidbody& part = Part(world, {0, 5, 0}, 2);
+    part.useGravity(false);
+    for (int i = 0; i < 50; ++i) {  // one second of physics steps
+        part.AddForce({4, 0, 0}, ForceMode::Force);
+        world.Step(0.02);
+    }
+    EXPECT_NEAR(part.velocity().x, 2.0f, 0.02f);
+}
+
+TEST(Bodies, FrozenRotationKeepsAThrownCharacterUpright) {
+    World world;
+    Ground(world);
+    GameObject& character = world.CreateObject("Character");
+    character.transform().position({0, 1, 0});
+    Rigidbody& rb = character.AddComponent<Rigidbody>();
+    rb.constraints(RigidbodyConstraints::FreezeRotation);
+    rb.AddForce(Vector3(0, 3, 10), ForceMode::VelocityChange);
+    character.AddComponent<BoxCollider>().size({0.6f, 1.8f, 0.6f});
+    rb.AddTorque({0, 0, 500}, ForceMode::Force);
+    world.StepSeconds(1);
+    EXPECT_GT(character.transform().position().z, 3.0f);
+    EXPECT_LT(math::Angle(character.transform().rotation(), math::Identity()), 0.01f);
+}
+
+TEST(Bodies, AKinematicPartFollowsItsTransformAndCarriesNoGravity) {
+    World world;
+    Rigidbody& part = Part(world, {0, 2, 0});
+    part.isKinematic(true);
+    world.StepSeconds(1);
+    EXPECT_FLOAT_EQ(part.transform().position().y, 2.0f);
+    part.transform().position({3, 2, 0});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({3, 10, 0}, math::Down, hit, 20));
+    EXPECT_EQ(hit.rigidbody(), &part);
+    EXPECT_NEAR(hit.point.y, 2.1f, 1e-3f);
+}
+
+TEST(Bodies, ARemovedPartBecomesAFreeBodyAgainAndFalls) {
+    World world;
+    Ground(world);
+    Rigidbody& part = Part(world, {0, 2, 0});
+    part.isKinematic(true);
+    part.useGravity(false);
+    world.StepSeconds(0.5);
+    part.isKinematic(false);
+    part.useGravity(true);
+    part.AddForce({0, 0, 3}, ForceMode::VelocityChange);
+    world.StepSeconds(3);
+    EXPECT_NEAR(part.transform().position().y, 0.1f, 0.05f);
+    EXPECT_GT(part.transform().position().z, 1.0f);
+}
+
+TEST(Bodies, DragSlowsAndAngularDragStopsSpinning) {
+    World world;
+    Rigidbody& slow = Part(world, {0, 5, 0});
+    Rigidbody& free = Part(world, {5, 5, 0});
+    for (Rigidbody* rb : {&slow, &free}) {
+        rb->useGravity(false);
+        rb->angularDrag(0);
+        rb->velocity({10, 0, 0});
+    }
+    slow.drag(2);
+    world.StepSeconds(1);
+    EXPECT_NEAR(free.velocity().x, 10.0f, 1e-3f);
+    // (1 / (1 + 2 * 0.02)) ^ 50 of the speed is left after a second.
+    EXPECT_NEAR(slow.velocity().x, 10.0f * std::pow(1 / 1.04f, 50.0f), 0.05f);
+}
+
+TEST(Bodies, CentreOfMassIsTheVolumeWeightedCentreOfTheColliders) {
+    World world;
+    GameObject& o = world.CreateObject("Dumbbell");
+    o.transform().position({0, 5, 0});
+    GameObject& heavy = world.CreateObject("Heavy", &o.transform());
+    heavy.transform().localPosition({2, 0, 0});
+    heavy.AddComponent<BoxCollider>().size({2, 2, 2});  // volume 8
+    o.AddComponent<BoxCollider>().size({1, 1, 1});      // volume 1
+    Rigidbody& rb = o.AddComponent<Rigidbody>();
+    world.Step();
+    EXPECT_NEAR(rb.centerOfMass().x, 16.0f / 9.0f, 1e-4f);
+    rb.ResetCenterOfMass();
+    EXPECT_NEAR(rb.worldCenterOfMass().x, 16.0f / 9.0f, 1e-4f);
+}
+
+TEST(Bodies, AColliderAddedAtRunTimeCollidesFromTheNextStep) {
+    World world;
+    Rigidbody& part = Part(world, {0, 3, 0});
+    world.StepSeconds(0.3);
+    const float yBefore = part.transform().position().y;
+    EXPECT_LT(yBefore, 3.0f);
+    Ground(world, {40, 1, 40}, {0, 0.5f, 0});  // top face at y = 1
+    world.StepSeconds(3);
+    EXPECT_NEAR(part.transform().position().y, 1.1f, 0.03f);
+}
+
+TEST(Bodies, TheFailingCharacterGetsABodyAndABoxAndIsThrownBack) {
+    World world;
+    Ground(world);
+    GameObject& character = world.CreateObject("Character");
+    character.transform().position({10, 0.9f, 0});
+    GameObject& sensor = world.CreateObject("Sensor", &character.transform());
+    sensor.AddComponent<SphereCollider>().isTrigger(true);
+    world.StepFrames(3);
+    // The crawler's failure: a body with frozen rotation, a velocity change backwards, a box.
+    Rigidbody& rb = character.AddComponent<Rigidbody>();
+    rb.constraints(RigidbodyConstraints::FreezeRotation);
+    rb.AddForce(Vector3(-10, 0, 0), ForceMode::VelocityChange);
+    character.AddComponent<BoxCollider>().size({0.6f, 1.8f, 0.6f});
+    EXPECT_EQ(sensor.GetComponent<SphereCollider>()->attachedRigidbody(), &rb);
+    world.StepSeconds(0.5);
+    EXPECT_LT(character.transform().position().x, 7.0f);
+    EXPECT_NEAR(character.transform().position().y, 0.9f, 0.05f);  // stands on the track
+    // The trigger on the child goes along.
+    EXPECT_NEAR(sensor.transform().position().x, character.transform().position().x, 1e-4f);
+}
+
+TEST(Bodies, AFixedJointHoldsAPartToTheWorldAndToAnotherPart) {
+    World world;
+    Rigidbody& hung = Part(world, {0, 5, 0});
+    hung.gameObject().AddComponent<FixedJoint>();
+    Rigidbody& carried = Part(world, {0, 4, 0});
+    carried.gameObject().AddComponent<FixedJoint>().connectedBody(&hung);
+    Rigidbody& loose = Part(world, {3, 5, 0});
+    world.StepSeconds(1);
+    EXPECT_NEAR(hung.transform().position().y, 5.0f, 0.05f);
+    EXPECT_NEAR(carried.transform().position().y, 4.0f, 0.05f);
+    EXPECT_LT(loose.transform().position().y, 1.0f);
+    EXPECT_TRUE(hung.GetComponent<FixedJoint>()->holding());
+}
+
+TEST(Bodies, ADeactivatedPartNeitherCollidesNorIsHit) {
+    World world;
+    Ground(world);
+    Rigidbody& part = Part(world, {0, 0.1f, 0});
+    world.Step();
+    part.gameObject().SetActive(false);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 5, 0}, math::Down, hit, 10));
+    EXPECT_EQ(hit.collider->gameObject().name, "Ground");
+    part.gameObject().SetActive(true);
+    ASSERT_TRUE(Physics::Raycast({0, 5, 0}, math::Down, hit, 10));
+    EXPECT_EQ(hit.collider->gameObject().name, "Part");
+}
+
+TEST(Bodies, StepsAndQueriesAllocateNothingOnceTheWorldIsSettled) {
+    World world;
+    Ground(world, {400, 1, 8});
+    for (int i = 0; i < 100; ++i) Part(world, {1.0f + 3.0f * static_cast<float>(i), 0.2f, 0});
+    GameObject& runner = world.CreateObject("Runner");
+    runner.AddComponent<Rigidbody>().isKinematic(true);
+    runner.AddComponent<CapsuleCollider>().isTrigger(true);
+    world.StepSeconds(4);
+    RaycastHit hit;
+    auto run = [&] {
+        for (int i = 0; i < 200; ++i) {
+            runner.transform().position({0.1f * static_cast<float>(i), 1, 0});
+            Physics::SphereCast(runner.transform().position() + Vector3(1, 1, 0), 0.3f, math::Down, hit, 10);
+            Physics::Raycast(runner.transform().position(), math::Forward, hit, 5);
+            world.Step(0.02);
+        }
+    };
+    run();  // the first run grows Bullet's pair and manifold pools to what the path needs
+    testing_support::AllocationCounter counter;
+    run();
+    EXPECT_EQ(counter.count(), 0u);
+}
