@@ -373,9 +373,18 @@ GameObject& BuildStandInRunner(World& w) {
 
 // ---- The scene.
 
+// What SetUpWorld was asked for, kept by the world for the scene builds.
+struct GameSetup {
+    int levelOverride = -1;  // applied once, after the save store has loaded, at the first build
+};
+
 void BuildGameScene(World& w) {
     const SceneAssets a = Assets(w);
     BuildServices(w, a);
+    if (auto& setup = w.Singleton<GameSetup>(); setup.levelOverride >= 0) {
+        a.playerLevel->Value = setup.levelOverride;
+        setup.levelOverride = -1;
+    }
     BuildLight(w);
     engine::Camera& cam = BuildMainCamera(w);
     Interface ui = BuildInterface(w, a);
@@ -408,7 +417,7 @@ void BuildGameScene(World& w) {
 void SetUpWorld(World& world, const GameOptions& options) {
     world.MakeCurrent();
     engine::TouchInput::For(world);
-    if (options.level >= 0) world.assets().Get<DataSystem::IntValue>("playerLevel").Value = options.level;
+    world.Singleton<GameSetup>().levelOverride = options.level;
     world.RegisterScene(kGameSceneName, BuildGameScene);
 }
 

@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <array>
+#include <cstdlib>
 
 #include "engine/Input.h"
 
@@ -144,11 +145,16 @@ bool Window::PumpEvents(engine::TouchInput& input) {
 }
 
 std::string Window::NoDisplayReason() {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return SDL_GetError();
+#if defined(__linux__)
+    // Without these SDL falls back to its offscreen driver, which shows nothing.
+    if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        return "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+#endif
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::string("no display (") + SDL_GetError() + ")";
     const char* driver = SDL_GetCurrentVideoDriver();
     std::string why;
     if (!driver || std::string(driver) == "offscreen" || std::string(driver) == "dummy")
-        why = "no display driver is available";
+        why = std::string("no display (only SDL's ") + (driver ? driver : "missing") + " video driver is available)";
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return why;
 }
