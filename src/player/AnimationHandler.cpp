@@ -52,7 +52,16 @@ void AnimationHandler::RequestIddle() { AnimatorTransition("Iddle", "idle pose r
 void AnimationHandler::AnimationStoppedWorkerChecker() {
     // Keeps postponing the drive's return to normal speed while the character is down.
     if (GlobalEventHolder* geh = GlobalEventHolder::geh()) geh->OnEnemyHitSlowDownRequested.Invoke();
-    engine::AnimatorStateInfo info = animator->GetCurrentAnimatorStateInfo(0);
+    engine::Animator& a = *animator;
+    engine::AnimatorStateInfo info = a.GetCurrentAnimatorStateInfo(0);
+    // With two physics steps in a frame, the drive's running request of the second step clears
+    // the fall before the controller has seen it, and the character would never get up: the
+    // checker would slow it down for good. Asked again here, after the frame's physics, the fall
+    // reaches the controller in this very frame.
+    if (!info.IsName("Fall Flat") && !a.GetTrigger("FallFlat")) {
+        AnimatorTransition("FallFlat", "fall lost to a later request");
+        return;
+    }
     if (info.IsName("Fall Flat") && info.normalizedTime >= 1) {
         AnimatorTransition("Run", "knock-down over");
         if (ServiceTicker* st = ServiceTicker::st())
