@@ -106,8 +106,6 @@ struct PhysicsWorld::Bullet {
             if ((flags & btCollisionObject::CF_NO_CONTACT_RESPONSE) == 0) return btCollisionDispatcher::needsCollision(a, b);
             return Awake(a) || Awake(b);
         }
-
-    private:
         bool Awake(const btCollisionObject* o) const {
             if (o->getUserIndex() == kBodyObject) return o->isActive();
             auto* c = static_cast<const Collider*>(o->getUserPointer());
@@ -115,6 +113,8 @@ struct PhysicsWorld::Bullet {
             const Rigidbody* b = c->link_.body;
             return b && b->link_.body && b->link_.body->isActive();
         }
+
+    private:
         const PhysicsWorld& owner_;
     };
 
@@ -809,6 +809,7 @@ void PhysicsWorld::Sync(bool forStep) {
 
 void PhysicsWorld::FixedStep(float dt) {
     Sync(true);
+    ForgetTriggerContacts();
     bt_->world.stepSimulation(dt, 0, dt);
     ++stepCount_;
     WriteBack();
@@ -841,6 +842,23 @@ void PhysicsWorld::WriteBack() {
 
 // ---------------------------------------------------------------------------------------------
 // Triggers
+
+// Bullet keeps contact points from step to step and only drops them once they drift apart
+// sideways, so an object that leaves a volume fast along the contact normal would still read as
+// inside. Trigger pairs that are computed again this step start from no points; pairs that are
+// not (both sides asleep) keep theirs and stay as they were.
+void PhysicsWorld::ForgetTriggerContacts() {
+    btCollisionDispatcher& d = bt_->dispatcher;
+    const int n = d.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = d.getManifoldByIndexInternal(i);
+        const btCollisionObject* o0 = m->getBody0();
+        const btCollisionObject* o1 = m->getBody1();
+        if (((o0->getCollisionFlags() | o1->getCollisionFlags()) & btCollisionObject::CF_NO_CONTACT_RESPONSE) == 0)
+            continue;
+        if (bt_->dispatcher.Awake(o0) || bt_->dispatcher.Awake(o1)) m->clearManifold();
+    }
+}
 
 void PhysicsWorld::CollectTriggerPairs() {
     current_.clear();

@@ -99,6 +99,7 @@ private:
     void RemoveStandalone(Collider& c);
     void PlaceStandalone(Collider& c, bool inWorld);
     void WriteBack();
+    void ForgetTriggerContacts();
     void CollectTriggerPairs();
     void DeliverTriggerEvents();
     void Deliver(Collider& self, Collider& other, TriggerPhase phase);

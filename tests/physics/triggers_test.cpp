@@ -1,0 +1,191 @@
+// Trigger volumes on real Bullet: enter, stay and exit in the steps they happen, once each, on
+// both objects and on the body that carries a collider on a child.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Collider.h"
+#include "engine/Log.h"
+#include "engine/Physics.h"
+#include "engine/PhysicsWorld.h"
+#include "engine/Rigidbody.h"
+#include "engine/World.h"
+
+using namespace engine;
+
+namespace {
+
+// Writes down every trigger message with the frame it came in.
+struct Recorder : Component {
+    struct Entry {
+        long long frame;
+        std::string what;
+        bool operator==(const Entry&) const = default;
+    };
+    std::vector<Entry> log;
+    void OnTriggerEnter(Collider& other) override { Note("enter", other); }
+    void OnTriggerStay(Collider& other) override { Note("stay", other); }
+    void OnTriggerExit(Collider& other) override { Note("exit", other); }
+    void Note(const char* what, Collider& other) {
+        log.push_back({world().frameCount(), std::string(what) + " " + other.gameObject().name});
+    }
+};
+
+std::ostream& operator<<(std::ostream& os, const Recorder::Entry& e) { return os << e.frame << ":" << e.what; }
+
+enum class Runner { BodyWithBox, BodyWithBoxOnChild, BodyWithTriggerOnChild, TriggerWithoutBody };
+
+struct Scene {
+    GameObject* zone;
+    GameObject* runner;        // the object that moves
+    GameObject* runnerShape;   // the object with the runner's collider
+};
+
+// A zone box spanning x in [-1, 1] and a runner of width 1 that moves along x.
+Scene Build(World& world, Runner kind) {
+    Scene s{};
+    s.zone = &world.CreateObject("Zone");
+    auto& zoneBox = s.zone->AddComponent<BoxCollider>();
+    zoneBox.size({2, 2, 2});
+    s.runner = &world.CreateObject("Runner");
+    s.runner->transform().position({-2.9f, 0, 0});
+    s.runnerShape = s.runner;
+    if (kind == Runner::BodyWithBoxOnChild || kind == Runner::BodyWithTriggerOnChild) {
+        s.runnerShape = &world.CreateObject("RunnerShape", &s.runner->transform());
+        s.runnerShape->transform().localPosition({0, 0.2f, 0});
+    }
+    auto& box = s.runnerShape->AddComponent<BoxCollider>();
+    if (kind == Runner::TriggerWithoutBody) {
+        box.isTrigger(true);
+        s.zone->AddComponent<Rigidbody>().isKinematic(true);
+    } else {
+        s.runner->AddComponent<Rigidbody>().isKinematic(true);
+        if (kind == Runner::BodyWithTriggerOnChild) box.isTrigger(true);
+        else zoneBox.isTrigger(true);
+    }
+    return s;
+}
+
+}  // namespace
+
+TEST(Triggers, EnterStayAndExitArriveInTheirStepsOnceEachOnBothSides) {
+    for (Runner kind : {Runner::BodyWithBox, Runner::BodyWithBoxOnChild, Runner::BodyWithTriggerOnChild,
+                        Runner::TriggerWithoutBody}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        World world;
+        Scene s = Build(world, kind);
+        auto& zoneLog = s.zone->AddComponent<Recorder>();
+        auto& shapeLog = s.runnerShape->AddComponent<Recorder>();
+        Recorder* bodyLog = s.runner != s.runnerShape ? &s.runner->AddComponent<Recorder>() : nullptr;
+
+        std::vector<Recorder::Entry> expectZone, expectRunner;
+        bool before = false;
+        for (int k = 0; k < 24; ++k) {
+            const float x = -2.9f + 0.25f * static_cast<float>(k);
+            s.runner->transform().position({x, 0, 0});
+            world.Step(0.02);  // one physics step per frame
+            const bool now = x + 0.5f > -1 && x - 0.5f < 1;
+            const char* what = now && !before ? "enter" : now ? "stay" : before ? "exit" : nullptr;
+            if (what) {
+                expectZone.push_back({world.frameCount(), std::string(what) + " " + s.runnerShape->name});
+                expectRunner.push_back({world.frameCount(), std::string(what) + " Zone"});
+            }
+            before = now;
+        }
+        EXPECT_EQ(zoneLog.log, expectZone);
+        EXPECT_EQ(shapeLog.log, expectRunner);
+        if (bodyLog) EXPECT_EQ(bodyLog->log, expectRunner);
+    }
+}
+
+TEST(Triggers, ThePickupTriggerOfABodilessCharacterFindsAPartAsleepOnTheTrack) {
+    World world;
+    GameObject& track = world.CreateObject("Track");
+    track.transform().position({0, -0.5f, 0});
+    track.AddComponent<BoxCollider>().size({100, 1, 6});
+    GameObject& part = world.CreateObject("Part");
+    part.transform().position({10, 0.1f, 0});
+    part.AddComponent<BoxCollider>().size({1, 0.2f, 0.5f});
+    part.AddComponent<Rigidbody>().mass(5);
+    GameObject& character = world.CreateObject("Character");
+    GameObject& pickup = world.CreateObject("PickupTrigger", &character.transform());
+    pickup.transform().localPosition({0, 0.9f, 0});
+    auto& trigger = pickup.AddComponent<CapsuleCollider>();
+    trigger.isTrigger(true);
+    trigger.height(1.8f);
+    auto& log = pickup.AddComponent<Recorder>();
+    world.StepSeconds(4);
+    ASSERT_TRUE(part.GetComponent<Rigidbody>()->IsSleeping());
+    for (int i = 0; i < 200 && log.log.empty(); ++i) {
+        character.transform().Translate({0.16f, 0, 0});
+        world.Step(0.02);
+    }
+    ASSERT_FALSE(log.log.empty());
+    EXPECT_EQ(log.log.front().what, "enter Part");
+    EXPECT_NEAR(character.transform().position().x, 10 - 0.5f - 0.5f, 0.2f);
+    // The part was not pushed or woken by a trigger passing through it.
+    EXPECT_TRUE(part.GetComponent<Rigidbody>()->IsSleeping());
+}
+
+TEST(Triggers, NothingIsReportedWithoutABodyOrAcrossLayersThatIgnoreEachOther) {
+    World world;
+    LayerMask::SetLayerName(8, "Player");
+    LayerMask::SetLayerName(9, "Gate");
+    GameObject& gate = world.CreateObject("Gate");
+    gate.layer = LayerMask::NameToLayer("Gate");
+    gate.AddComponent<BoxCollider>().isTrigger(true);
+    auto& gateLog = gate.AddComponent<Recorder>();
+    GameObject& bodiless = world.CreateObject("Bodiless");
+    bodiless.AddComponent<SphereCollider>();
+    GameObject& ignored = world.CreateObject("Ignored");
+    ignored.layer = LayerMask::NameToLayer("Player");
+    ignored.AddComponent<SphereCollider>();
+    ignored.AddComponent<Rigidbody>().isKinematic(true);
+    Physics::IgnoreLayerCollision(8, 9);
+    world.StepFrames(10);
+    EXPECT_TRUE(gateLog.log.empty());
+    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(9, 8));
+    Physics::IgnoreLayerCollision(8, 9, false);
+    world.Step(0.02);
+    ASSERT_EQ(gateLog.log.size(), 1u);
+    EXPECT_EQ(gateLog.log[0].what, "enter Ignored");
+}
+
+TEST(Triggers, AZoneSwitchedOffLosesItsContactsSilentlyAndEntersAgainWhenBack) {
+    World world;
+    GameObject& zone = world.CreateObject("Zone");
+    zone.AddComponent<BoxCollider>().isTrigger(true);
+    GameObject& runner = world.CreateObject("Runner");
+    runner.AddComponent<SphereCollider>();
+    runner.AddComponent<Rigidbody>().isKinematic(true);
+    auto& log = runner.AddComponent<Recorder>();
+    world.Step(0.02);
+    world.Step(0.02);
+    zone.SetActive(false);
+    world.Step(0.02);
+    zone.SetActive(true);
+    world.Step(0.02);
+    std::vector<std::string> seen;
+    for (auto& e : log.log) seen.push_back(e.what);
+    EXPECT_EQ(seen, (std::vector<std::string>{"enter Zone", "stay Zone", "enter Zone"}));
+}
+
+TEST(Triggers, AHandlerThatThrowsIsReportedAndTheOtherSideStillHears) {
+    struct Thrower : Component {
+        void OnTriggerEnter(Collider&) override { throw std::runtime_error("broken pickup"); }
+    };
+    World world;
+    SetLogQuiet(true);
+    GameObject& zone = world.CreateObject("Zone");
+    zone.AddComponent<BoxCollider>().isTrigger(true);
+    zone.AddComponent<Thrower>();
+    GameObject& runner = world.CreateObject("Runner");
+    runner.AddComponent<SphereCollider>();
+    runner.AddComponent<Rigidbody>().isKinematic(true);
+    auto& log = runner.AddComponent<Recorder>();
+    world.Step(0.02);
+    SetLogQuiet(false);
+    ASSERT_EQ(log.log.size(), 1u);
+    EXPECT_EQ(log.log[0].what, "enter Zone");
+}
