@@ -8,6 +8,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/UI.h"
 #include "engine/World.h"
 
 namespace engine {
@@ -15,7 +16,11 @@ namespace engine {
 // ---- Controller
 
 int AnimatorController::AddState(std::string name, float length, bool loop) {
-    states.push_back({std::move(name), length, loop, 1, {}});
+    AnimatorState s;
+    s.name = std::move(name);
+    s.length = length;
+    s.loop = loop;
+    states.push_back(std::move(s));
     return static_cast<int>(states.size()) - 1;
 }
 
@@ -61,6 +66,12 @@ void AnimatorController::AddEvent(std::string_view state, float normalizedTime, 
     events.push_back({normalizedTime, std::move(functionName)});
     std::stable_sort(events.begin(), events.end(),
                      [](const AnimationEvent& a, const AnimationEvent& b) { return a.normalizedTime < b.normalizedTime; });
+}
+
+void AnimatorController::AddTrack(std::string_view state, std::string path, AnimatedProperty property,
+                                  AnimationCurve curve) {
+    states[static_cast<std::size_t>(RequireState(*this, state))].tracks.push_back(
+        {std::move(path), property, std::move(curve)});
 }
 
 int AnimatorController::FindState(std::string_view name) const {
@@ -198,7 +209,47 @@ void Animator::Advance(float deltaTime) {
     if (step <= 0) return;
     const float from = stateTime_ / len;
     stateTime_ += step;
+    Pose();
     SendEvents(from, stateTime_ / len);
+}
+
+namespace {
+// The child at a '/'-separated path below `t`, or null.
+Transform* FindPath(Transform& t, std::string_view path) {
+    Transform* at = &t;
+    while (at && !path.empty()) {
+        std::size_t slash = path.find('/');
+        at = at->Find(path.substr(0, slash));
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    }
+    return at;
+}
+}  // namespace
+
+void Animator::Pose() {
+    const AnimatorState& s = bound_->states[static_cast<std::size_t>(state_)];
+    if (s.tracks.empty()) return;
+    const float nt = stateTime_ / CycleLength(s);
+    // A looping state poses by the fraction of its cycle; one that does not holds its last pose.
+    const float at = s.loop ? nt - std::floor(nt) : std::min(nt, 1.0f);
+    for (const AnimationTrack& track : s.tracks) {
+        Transform* target = track.path.empty() ? &transform() : FindPath(transform(), track.path);
+        if (!target) continue;
+        const float v = track.curve.Evaluate(at);
+        GameObject& go = target->gameObject();
+        switch (track.property) {
+            case AnimatedProperty::LocalScale: target->localScale(Vector3(v)); break;
+            case AnimatedProperty::AnchoredPositionY:
+                if (auto* rect = go.GetComponent<RectTransform>()) rect->anchoredPosition.y = v;
+                break;
+            case AnimatedProperty::GraphicAlpha:
+                if (auto* g = go.GetComponent<Graphic>()) g->color.a = v;
+                break;
+            case AnimatedProperty::FontSize:
+                if (auto* text = go.GetComponent<Text>()) text->fontSize = v;
+                break;
+        }
+    }
 }
 
 void Animator::SendEvents(float from, float to) {

@@ -8,8 +8,8 @@
 //
 // Each frame, in LateUpdate (after the frame's Update and physics, so every request of the frame
 // is in): the first transition whose conditions hold is taken (transitions from any state first),
-// then the state's time advances and the events it passes are sent. A trigger stays set until a
-// transition uses it or it is reset.
+// then the state's time advances, the state's tracks pose the object and the events it passes are
+// sent. A trigger stays set until a transition uses it or it is reset.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +17,7 @@
 #include "engine/Assets.h"
 #include "engine/Callback.h"
 #include "engine/Component.h"
+#include "engine/Curve.h"
 
 namespace engine {
 
@@ -25,12 +26,25 @@ struct AnimationEvent {
     std::string functionName;
 };
 
+// What a track moves: the object's uniform scale, its interface rect's height above its anchors,
+// or its text or image's alpha and font size.
+enum class AnimatedProperty { LocalScale, AnchoredPositionY, GraphicAlpha, FontSize };
+
+// A property posed by a curve over the state's normalised time within one cycle, on the
+// animator's object or on the child at `path` (names separated by '/').
+struct AnimationTrack {
+    std::string path;
+    AnimatedProperty property = AnimatedProperty::LocalScale;
+    AnimationCurve curve;
+};
+
 struct AnimatorState {
     std::string name;
     float length = 1;  // seconds of one cycle at speed 1
     bool loop = false;
     float speed = 1;
     std::vector<AnimationEvent> events;
+    std::vector<AnimationTrack> tracks;
 };
 
 struct AnimatorTransitionRule {
@@ -57,6 +71,7 @@ public:
     void AddTransition(std::string_view from, std::string_view to, std::string_view trigger, float exitTime = -1);
     void AddAnyStateTransition(std::string_view to, std::string_view trigger, bool canTransitionToSelf = false);
     void AddEvent(std::string_view state, float normalizedTime, std::string functionName);
+    void AddTrack(std::string_view state, std::string path, AnimatedProperty property, AnimationCurve curve);
 
     int FindState(std::string_view name) const;    // -1 when unknown
     int FindTrigger(std::string_view name) const;  // -1 when unknown
@@ -106,6 +121,7 @@ private:
     void Reset();
     void Enter(int state, float normalizedTime);
     void SendEvents(float from, float to);
+    void Pose();
 
     const AnimatorController* bound_ = nullptr;
     int state_ = -1;

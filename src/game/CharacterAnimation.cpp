@@ -43,6 +43,10 @@ engine::AnimatorController& CharacterAnimation::PopupController(engine::AssetSto
     auto& c = assets.Get<engine::AnimatorController>("Popup");
     if (!c.states.empty()) return c;
     c.AddState("Pop", kPopupLength, false);
+    using P = engine::AnimatedProperty;
+    c.AddTrack("Pop", "Label", P::FontSize, {{0, 24, 0, 0}, {0.15f, 44, 0, 0}, {0.3f, 38, 0, 0}, {1, 38, 0, 0}});
+    c.AddTrack("Pop", "Label", P::AnchoredPositionY, {{0, 0, 0, 160}, {1, 90, 40, 40}});
+    c.AddTrack("Pop", "Label", P::GraphicAlpha, {{0, 1, 0, 0}, {0.6f, 1, 0, 0}, {1, 0, -2.5f, 0}});
     return c;
 }
 

@@ -17,7 +17,8 @@ struct CharacterAnimation {
     // animator on the character's model (a child), not on the character's own object: winning
     // disables every component there, and the landing still has to play.
     static engine::AnimatorController& Controller(engine::AssetStore& assets);
-    // The popups' controller, asset "Popup": the state "Pop", once.
+    // The popups' controller, asset "Popup": the state "Pop", once. It poses the popup's child
+    // "Label" (a rect with the text): the number swells, rises and fades.
     static engine::AnimatorController& PopupController(engine::AssetStore& assets);
 };
 

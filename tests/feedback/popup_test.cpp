@@ -42,7 +42,9 @@ struct PopupScene {
         pop = &canvas.AddComponent<PopValue>();
         for (int i = 0; i < count; ++i) {
             auto& go = world.CreateObject("popup " + std::to_string(i), &canvas.transform());
-            Popup p{&go, &go.AddComponent<engine::RectTransform>(), &go.AddComponent<engine::Text>(),
+            auto& label = world.CreateObject("Label", &go.transform());
+            label.AddComponent<engine::RectTransform>();
+            Popup p{&go, &go.AddComponent<engine::RectTransform>(), &label.AddComponent<engine::Text>(),
                     &go.AddComponent<engine::Animator>()};
             p.animator->runtimeAnimatorController = &game::CharacterAnimation::PopupController(world.assets());
             p.animator->enabled(false);
@@ -72,9 +74,15 @@ TEST(PopupValueDisplayHandler, WritesAPlusBeforeTheNumberAndClearsItWhenThePopHa
     EXPECT_TRUE(p.animator->enabled());
     EXPECT_TRUE(p.animator->GetCurrentAnimatorStateInfo(0).IsName("Pop"));
 
-    s.world.StepSeconds(game::CharacterAnimation::kPopupLength - 0.05);
+    s.world.Step();
+    auto& labelRect = *p.text->gameObject().GetComponent<engine::RectTransform>();
+    const float startHeight = labelRect.anchoredPosition.y;
+    EXPECT_FLOAT_EQ(p.text->color.a, 1.0f);
+    s.world.StepSeconds(game::CharacterAnimation::kPopupLength - 0.1);
     EXPECT_TRUE(p.animator->enabled()) << "still popping";
-    s.world.StepSeconds(0.1);
+    EXPECT_GT(labelRect.anchoredPosition.y, startHeight + 50) << "the number rises";
+    EXPECT_LT(p.text->color.a, 0.5f) << "and fades";
+    s.world.StepSeconds(0.15);
     EXPECT_FALSE(p.animator->enabled());
     EXPECT_EQ(p.text->text(), "");
     EXPECT_TRUE(p.object->activeSelf()) << "a used popup stays active";
