@@ -8,6 +8,7 @@
 #include "feedback/WriteUIScriptable.h"
 #include "feedback/WriteUI_INT.h"
 #include "progression/UpgradeProgressionCurve.h"
+#include "support/Allocations.h"
 
 using namespace DataSystem;
 
@@ -129,6 +130,25 @@ TEST_F(Writers, aCountUpInStepsOfFiveEndsOnTheFirstStepAtOrAboveTheValue) {
     label.Collect();
     Frames(label, 3);
     EXPECT_TRUE(label.writes.empty()) << "it never counts down";
+}
+
+TEST_F(Writers, countingUpRewritesLabelsEveryFrameWithoutAllocating) {
+    MakeWriter<WriteUI_INT>([&](WriteUI_INT& w) {
+        w.intValue = &score;
+        w.animateValueChage = true;
+        w.prefix = "Crystals collected: ";  // past the short-string buffer
+    });
+    MakeWriter<WriteUIScriptable>([&](WriteUIScriptable& w) {
+        w.intValue.UseConstant = false;
+        w.intValue.Variable = &score;
+        w.animateValueChage = true;
+    });
+    world.StepFrames(8);
+    score.MyValue(300);  // starting a count-up may allocate; its frames must not
+    world.Step();
+    testing_support::AllocationCounter counter;
+    world.StepFrames(3);
+    EXPECT_EQ(counter.count(), 0u);
 }
 
 TEST_F(Writers, aFloatLabelShowsOneDecimal) {
