@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <cmath>
 #include <iterator>
 
 namespace {
@@ -18,12 +19,27 @@ auto ReferenceValueOf(const Ref& r, const char* which) {
     if (!r.UseConstant) Variable(r.Variable, which);
     return r.Value();
 }
+// One decimal as the game's number format "f1" writes it: a value exactly half-way rounds away
+// from zero (1.25 shows 1.3), where printf would round to even.
+struct F1 {
+    float v;
+};
 template <class Curve>
 Curve& CurveSet(Curve* c, const char* which) {
     if (!c) throw engine::MissingReferenceError(std::string("WriteUIScriptable: ") + which + " is not set");
     return *c;
 }
 }  // namespace
+
+template <>
+struct fmt::formatter<F1> : fmt::formatter<double> {
+    auto format(F1 f, format_context& ctx) const {
+        const double tenths = static_cast<double>(f.v) * 10;  // exact: a float's 24 bits times 10 fit a double
+        if (std::fabs(tenths - std::trunc(tenths)) == 0.5)
+            return fmt::format_to(ctx.out(), "{:.1f}", std::round(tenths) / 10);
+        return fmt::format_to(ctx.out(), "{:.1f}", static_cast<double>(f.v));
+    }
+};
 
 void WriteUIScriptable::OnEnable() {
     if (!autSubscribe) return;
@@ -101,13 +117,13 @@ void WriteUIScriptable::ShowOnSlider() {
     else fillImage->fillAmount(v);
 }
 
-void WriteUIScriptable::WriteFloatText() { Write("{:.1f}", Variable(floatValue.Variable, "floatValue").Value); }
+void WriteUIScriptable::WriteFloatText() { Write("{}", F1{Variable(floatValue.Variable, "floatValue").Value}); }
 
 void WriteUIScriptable::WriteIntText() {
     const int32_t value = Variable(intValue.Variable, "intValue").Value;
     if (!useCurve) Write("{}", value);
     else if (intCurve) Write("{}", CurveSet(progressionCurveInt, "progressionCurveInt").GetValueAtLevel(value));
-    else Write("{:.1f}", CurveSet(progressionCurveFloat, "progressionCurveFloat").GetValueAtLevel(value));
+    else Write("{}", F1{CurveSet(progressionCurveFloat, "progressionCurveFloat").GetValueAtLevel(value)});
 }
 
 template <class... A>
