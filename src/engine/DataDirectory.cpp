@@ -3,6 +3,10 @@
 #include <fmt/format.h>
 
 #include <cstdlib>
+#include <memory>
+
+#include "engine/Analytics.h"
+#include "engine/StoredSettings.h"
 
 namespace engine {
 
@@ -27,6 +31,11 @@ fs::path ResolveDataDirectory(std::string_view option) {
     fs::create_directories(dir, ec);
     if (ec) throw DataDirectoryError(fmt::format("cannot create data directory {}: {}", dir.string(), ec.message()));
     return dir;
+}
+
+void UseDataDirectory(const fs::path& dir) {
+    StoredSettings::Current().Open(dir);
+    AnalyticsBackend::Use(std::make_shared<JsonlAnalyticsBackend>(dir / JsonlAnalyticsBackend::kFileName));
 }
 
 }  // namespace engine

@@ -16,4 +16,8 @@ public:
 // The data directory for `option` (empty: the default), created with its parents when missing.
 std::filesystem::path ResolveDataDirectory(std::string_view option);
 
+// Points the current world's stored settings and analytics at `dir`: the settings load from it
+// (and save to it from then on), analytics lines are appended to its analytics.jsonl.
+void UseDataDirectory(const std::filesystem::path& dir);
+
 }  // namespace engine

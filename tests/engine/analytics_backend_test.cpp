@@ -6,6 +6,8 @@
 #include <fstream>
 
 #include "engine/Analytics.h"
+#include "engine/DataDirectory.h"
+#include "engine/StoredSettings.h"
 #include "engine/World.h"
 #include "support/TempDirectory.h"
 
@@ -44,4 +46,14 @@ TEST(AnalyticsBackend, theFileBackendAppendsOneJsonLinePerCall) {
     EXPECT_EQ(lines[2]["score"], 0);
     EXPECT_EQ(lines[2]["level"], "12");
     EXPECT_TRUE(lines[2]["time"].is_string());
+}
+
+TEST(AnalyticsBackend, aWorldPointedAtADataDirectoryKeepsSettingsAndAnalyticsThere) {
+    testing_support::TempDirectory dir;
+    World world;
+    UseDataDirectory(dir.path());
+    PlayerPrefs::SetInt("FRESHBUILD", 1);
+    AnalyticsBackend::Current().GameStarted("0");
+    EXPECT_TRUE(std::filesystem::exists(dir / StoredSettings::kFileName));
+    EXPECT_TRUE(std::filesystem::exists(dir / JsonlAnalyticsBackend::kFileName));
 }
