@@ -13,7 +13,7 @@ namespace engine {
 namespace fs = std::filesystem;
 
 namespace {
-// The base directory spec for user data ignores relative values of XDG_DATA_HOME.
+// The XDG base directory rules ignore a relative XDG_DATA_HOME.
 fs::path DefaultDirectory() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
         return fs::path(xdg) / "rungs";
