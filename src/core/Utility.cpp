@@ -5,6 +5,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/NavMesh.h"
+#include "engine/Physics.h"
 #include "engine/Noise.h"
 #include "engine/Rendering.h"
 #include "engine/Transform.h"
@@ -146,4 +147,11 @@ void Utility::DebugText(std::string_view message, const engine::Object* sender) 
 void Utility::DebugText(std::string_view message, std::string_view color, const engine::Object* sender) {
     if (!engine::Application::isEditor()) return;
     engine::DebugLog(FormatDebugText(message, color, true, sender));
+}
+
+Vector3 Utility::GetTerrainPosition(const Vector3& pos, uint32_t layer) {
+    const Vector3 from{pos.x, 50.0f, pos.z};
+    engine::RaycastHit hit;
+    if (engine::Physics::Raycast(from, engine::math::Down, hit, 2000.0f, static_cast<int>(layer))) return hit.point;
+    return pos;
 }

@@ -77,3 +77,19 @@ TEST(Utility, debugTextIsWrittenOnlyInADeveloperRun) {
                          "<color=#ff0000>#</color><color=#ff0000> rungs_both</color>",
                      }));
 }
+
+#include "engine/Collider.h"
+
+TEST(Utility, theTerrainPositionIsTheGroundBelowOrThePointItself) {
+    engine::World world;
+    auto& ground = world.CreateObject("ground");
+    ground.layer = 8;
+    auto& box = ground.AddComponent<engine::BoxCollider>();
+    box.size({10, 1, 10});
+    ground.transform().position({0, 1.5f, 0});  // top face at y = 2
+    engine::Vector3 found = Utility::GetTerrainPosition({1, -7, 2}, 1u << 8);
+    EXPECT_NEAR(found.y, 2, 1e-4);
+    EXPECT_NEAR(found.x, 1, 1e-4);
+    EXPECT_EQ(Utility::GetTerrainPosition({1, -7, 2}, 1u << 9), engine::Vector3(1, -7, 2));  // masked out
+    EXPECT_EQ(Utility::GetTerrainPosition({40, 3, 0}, 1u << 8), engine::Vector3(40, 3, 0));  // nothing below
+}
