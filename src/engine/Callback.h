@@ -133,16 +133,19 @@ private:
         }
     }
     void ApplyPending() {
-        auto ops = std::move(pending_);
-        pending_.clear();
-        for (auto& op : ops) {
+        // Swapping with a kept scratch list keeps both capacities: a tick step that removes
+        // itself every time does not allocate.
+        applying_.swap(pending_);
+        for (auto& op : applying_) {
             if (op.add) list_.push_back(std::move(op.handler));
             else RemoveNow(op.handler);
         }
+        applying_.clear();
     }
     struct Op { bool add; Handler handler; };
     std::vector<Handler> list_;
     std::vector<Op> pending_;
+    std::vector<Op> applying_;
     int delivering_ = 0;
 };
 
