@@ -6,6 +6,10 @@
 
 #include <fmt/format.h>
 
+#include "engine/Collider.h"
+#include "engine/Physics.h"
+#include "engine/Rigidbody.h"
+
 namespace game {
 
 using engine::Color;
@@ -16,6 +20,14 @@ using engine::Vector3;
 
 // ---------------------------------------------------------------------------------------------
 // Layers and materials
+
+void NamePropLayers() {
+    engine::LayerMask::SetLayerName(PropLayers::Ground, "Ground");
+    engine::LayerMask::SetLayerName(PropLayers::Climbable, "Climbable");
+    engine::LayerMask::SetLayerName(PropLayers::Pickup, "Pickup");
+    engine::LayerMask::SetLayerName(PropLayers::Hazard, "Hazard");
+    engine::LayerMask::SetLayerName(PropLayers::Trigger, "Trigger");
+}
 
 
 namespace {
@@ -107,6 +119,14 @@ GameObject& Marker(GameObject& parent, std::string name, const Vector3& at) {
 
 engine::World& W(GameObject& go) { return go.world(); }
 
+engine::BoxCollider& Box(GameObject& go, const Vector3& center, const Vector3& size, bool trigger = false) {
+    auto& c = go.AddComponent<engine::BoxCollider>();
+    c.center(center);
+    c.size(size);
+    c.isTrigger(trigger);
+    return c;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -116,18 +136,22 @@ void BuildGround(GameObject& root, const Prop& p) {
     root.layer = PropLayers::Ground;
     const Vector3 s = p.size;
     // `position` is the top surface: the slab hangs below it.
-    Piece(root, "Slab", PrimitiveMesh::Cube, {0, -s.y * 0.5f, 0}, s, PropMaterial(W(root), "Track"));
+    GameObject& slab = Piece(root, "Slab", PrimitiveMesh::Cube, {0, -s.y * 0.5f, 0}, s, PropMaterial(W(root), "Track"));
+    Box(slab, {0, 0, 0}, s);
     // Faint lines between the lanes help the player judge a sideways drag.
     for (float z : {-0.75f, 0.75f})
         Piece(root, "LaneLine", PrimitiveMesh::Cube, {0, 0.005f, z}, {s.x, 0.01f, 0.06f}, PropMaterial(W(root), "TrackLine"));
     if (p.rails)
         for (float side : {-1.0f, 1.0f})
-            Piece(root, "Rail", PrimitiveMesh::Cube, {0, 0.2f, side * (s.z * 0.5f + 0.15f)}, {s.x, 0.4f, 0.3f},
-                  PropMaterial(W(root), "Rail"));
+            // The side probes find these kerbs and push the character back onto the track.
+            Box(Piece(root, "Rail", PrimitiveMesh::Cube, {0, 0.2f, side * (s.z * 0.5f + 0.15f)}, {s.x, 0.4f, 0.3f},
+                      PropMaterial(W(root), "Rail")),
+                {0, 0, 0}, {s.x, 0.4f, 0.3f});
     if (p.climbable) {
         // The far ledge of a gap: climb detection finds its top, the ladder is laid across to it.
         GameObject& face = Marker(root, "Surface", {0, -s.y * 0.5f, 0});
         face.layer = PropLayers::Climbable;
+        Box(face, {0, 0, 0}, s);
     }
 }
 
@@ -136,11 +160,13 @@ void BuildWall(GameObject& root, const Prop& p) {
     const Vector3 s = p.size;
     GameObject& block = Piece(root, "Block", PrimitiveMesh::Cube, {0, s.y * 0.5f, 0}, s, PropMaterial(W(root), "Wall"));
     block.layer = PropLayers::Ground;
+    Box(block, {0, 0, 0}, s);
     Piece(root, "Top", PrimitiveMesh::Cube, {0, s.y + 0.01f, 0}, {s.x, 0.02f, s.z}, PropMaterial(W(root), "WallTop"));
     // The face climb detection looks for: the same box, on its own layer, so the track itself
     // never answers the probe.
     GameObject& face = Marker(root, "Surface", {0, s.y * 0.5f, 0});
     face.layer = PropLayers::Climbable;
+    Box(face, {0, 0, 0}, s);
     if (p.climbStart) {
         // Its own climb start, inside the wall's group: once this wall is climbed, only this
         // wall's surface stops being climbable.
@@ -153,7 +179,10 @@ void BuildWall(GameObject& root, const Prop& p) {
     }
 }
 
-void BuildClimbStart(GameObject& root, const Prop& p) { root.layer = PropLayers::Trigger; }
+void BuildClimbStart(GameObject& root, const Prop& p) {
+    root.layer = PropLayers::Trigger;
+    Box(root, {0, p.size.y * 0.5f, 0}, p.size, true);
+}
 
 void BuildStairs(GameObject& root, const Prop& p) {
     root.layer = PropLayers::Ground;
@@ -169,6 +198,7 @@ void BuildStairs(GameObject& root, const Prop& p) {
         // The ground probe plays the stairs' sound on objects with this tag.
         step.tag = "Stairs";
         step.layer = PropLayers::Ground;
+        Box(step, {0, 0, 0}, {run, top - bottom, s.z});
     }
 }
 
@@ -187,6 +217,14 @@ void BuildPickup(GameObject& root, const Prop& p) {
     visual.layer = PropLayers::Pickup;
     // Parts stack 0.3 apart: the next part sits here.
     Marker(root, "ConnectionPoint", {0, 0.3f, 0});
+    // A free body lying on the track until the stack takes it.
+    auto& body = root.AddComponent<engine::Rigidbody>();
+    body.mass(5);
+    Box(root, {0, s.y * 0.5f, 0}, s);
+    // The part's own sensor, which feels obstacles while it is carried.
+    GameObject& sensor = Marker(root, "HitSensor", {0, 0.06f, 0});
+    sensor.layer = PropLayers::Pickup;
+    Box(sensor, {0, 0, 0}, {0.3f, 0.3f, s.z}, true);
 }
 
 void BuildGate(GameObject& root, const Prop& p) {
@@ -198,23 +236,32 @@ void BuildGate(GameObject& root, const Prop& p) {
     Piece(root, "Lintel", PrimitiveMesh::Cube, {0, s.y, 0}, {0.2f, 0.2f, s.z + 0.2f}, frame);
     Piece(root, "Panel", PrimitiveMesh::Cube, {0, s.y * 0.5f, 0}, {std::min(s.x, 0.06f), s.y, s.z},
           GateMaterial(W(root), p.colour));
+    Box(root, {0, s.y * 0.5f, 0}, s, true);
 }
 
 void BuildEnemy(GameObject& root, const Prop& p) {
     root.layer = PropLayers::Hazard;
     const Vector3 s = p.size;
     Piece(root, "Body", PrimitiveMesh::Capsule, {0, s.y * 0.5f, 0}, s, PropMaterial(W(root), "Enemy"));
+    auto& c = root.AddComponent<engine::CapsuleCollider>();
+    c.center({0, s.y * 0.5f, 0});
+    c.radius(std::max(s.x, s.z) * 0.5f);
+    c.height(s.y);
+    c.isTrigger(true);
 }
 
 void BuildObstacle(GameObject& root, const Prop& p) {
     root.layer = PropLayers::Hazard;
     const Vector3 s = p.size;
     const float barY = p.height + s.y * 0.5f;
+    // The beam hangs from above, so nothing stands in the lanes beside it.
+    constexpr float kHanger = 3.0f;
     for (float side : {-1.0f, 1.0f})
-        Piece(root, "Post", PrimitiveMesh::Cube, {0, (p.height + s.y) * 0.5f, side * (s.z * 0.5f + 0.1f)},
-              {0.2f, p.height + s.y, 0.2f}, PropMaterial(W(root), "ObstacleDark"));
+        Piece(root, "Hanger", PrimitiveMesh::Cube, {0, barY + kHanger * 0.5f, side * (s.z * 0.5f - 0.1f)},
+              {0.08f, kHanger, 0.08f}, PropMaterial(W(root), "ObstacleDark"));
     GameObject& bar = Marker(root, "Bar", {0, barY, 0});
     bar.layer = PropLayers::Hazard;
+    Box(bar, {0, 0, 0}, s, true);
     // Grey stripes across the track.
     const int stripes = std::max(1, static_cast<int>(std::round(s.z / 0.5f)));
     const float w = s.z / static_cast<float>(stripes);
@@ -229,6 +276,8 @@ void BuildLoseOne(GameObject& root, const Prop& p) {
     root.tag = "LoseOne";
     const Vector3 s = p.size;
     Piece(root, "Pad", PrimitiveMesh::Cube, {0, s.y * 0.5f, 0}, s, PropMaterial(W(root), "LoseOne"));
+    // Tall enough to hold the character while it crosses.
+    Box(root, {0, 1.0f, 0}, {s.x, 2.0f, s.z}, true);
 }
 
 void BuildCrystal(GameObject& root, const Prop& p) {
@@ -237,6 +286,10 @@ void BuildCrystal(GameObject& root, const Prop& p) {
     GameObject& gem = Piece(root, "Gem", PrimitiveMesh::Cube, {0, 0.5f + s.y * 0.5f, 0}, s * 0.75f,
                             PropMaterial(W(root), "Crystal"));
     gem.transform().localRotation(engine::math::Euler(45, 0, 45));
+    auto& c = root.AddComponent<engine::SphereCollider>();
+    c.center({0, 0.5f + s.y * 0.5f, 0});
+    c.radius(std::max({s.x, s.y, s.z}) * 0.5f + 0.2f);
+    c.isTrigger(true);
 }
 
 void BuildEndSlope(GameObject& root, const Prop& p) {
@@ -244,6 +297,9 @@ void BuildEndSlope(GameObject& root, const Prop& p) {
     const Vector3 s = p.size;
     // A tall see-through face: the climb on it has no reachable top, it ends when the ladder does.
     Piece(root, "Panel", PrimitiveMesh::Cube, {0, s.y * 0.5f, 0}, s, PropMaterial(W(root), "EndPanel"));
+    Box(root, {0, s.y * 0.5f, 0}, s);
+    // Entering the strip just before the face starts the end-game climb.
+    Box(root, {-s.x * 0.5f - 0.75f, s.y * 0.5f, 0}, {1.5f, s.y, s.z}, true);
     // The slope that rises under the character while it climbs, and the arrow beside it.
     GameObject& slope = Piece(root, "Slope", PrimitiveMesh::Wedge, {-2.0f, 0, 0}, {3.0f, 1.0f, s.z},
                               PropMaterial(W(root), "EndSlope"));
@@ -267,6 +323,9 @@ void BuildMultiplierRow(GameObject& root, const Prop& p) {
         GameObject& slab = Piece(root, "Slab", PrimitiveMesh::Cube, {x + length * 0.5f, -s.y * 0.5f, 0},
                                  {length - 0.2f, s.y, s.z}, m);
         slab.layer = PropLayers::Ground;
+        Box(slab, {0, 0, 0}, {length - 0.2f, s.y, s.z});
+        // The landing volume just above the slab's top.
+        Box(slab, {0, s.y * 0.5f + 0.5f, 0}, {length - 0.2f, 1.0f, s.z}, true);
         x += length;
     }
 }
@@ -277,12 +336,17 @@ void BuildChest(GameObject& root, const Prop& p) {
     GameObject& pad = Piece(root, "ChestSlab", PrimitiveMesh::Cube, {0, -0.5f, 0}, {s.x * 3, 1.0f, s.z * 3},
                             PropMaterial(W(root), "ChestLid"));
     pad.layer = PropLayers::Ground;
+    Box(pad, {0, 0, 0}, {s.x * 3, 1.0f, s.z * 3});
+    Box(pad, {0, 1.0f, 0}, {s.x * 3, 1.0f, s.z * 3}, true);
     Piece(root, "Chest", PrimitiveMesh::Cube, {0, s.y * 0.35f, 0}, {s.x, s.y * 0.7f, s.z}, PropMaterial(W(root), "Chest"));
     Piece(root, "Lid", PrimitiveMesh::Cube, {0, s.y * 0.85f, 0}, {s.x * 1.05f, s.y * 0.3f, s.z * 1.05f},
           PropMaterial(W(root), "ChestLid"));
 }
 
-void BuildFailSafe(GameObject& root, const Prop& p) { root.layer = PropLayers::Trigger; }
+void BuildFailSafe(GameObject& root, const Prop& p) {
+    root.layer = PropLayers::Trigger;
+    Box(root, {0, p.size.y * 0.5f, 0}, p.size, true);
+}
 
 // ---------------------------------------------------------------------------------------------
 

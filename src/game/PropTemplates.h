@@ -13,7 +13,7 @@
 
 namespace game {
 
-// The collision layers of the props.
+// The collision layers of the props, named once per run by NamePropLayers.
 struct PropLayers {
     static constexpr int Ground = 8;     // track, wall bodies and tops, stairs, slabs: walked on
     static constexpr int Climbable = 9;  // the faces climb detection looks for
@@ -21,6 +21,7 @@ struct PropLayers {
     static constexpr int Hazard = 11;    // gates, enemies, obstacles, lose-one zones
     static constexpr int Trigger = 12;   // climb starts and the end game's landing volumes
 };
+void NamePropLayers();
 
 // The props' shared materials, created in the world's asset store on first use: "Track",
 // "TrackLine", "Rail", "Wall", "WallTop", "Stairs", "Enemy", "ObstacleDark", "ObstacleLight",
