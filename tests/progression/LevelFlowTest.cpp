@@ -4,6 +4,8 @@
 
 #include "core/BoolValue.h"
 #include "core/IntValue.h"
+#include "engine/Collider.h"
+#include "engine/Rigidbody.h"
 #include "engine/Analytics.h"
 #include "engine/UI.h"
 #include "engine/World.h"
@@ -140,4 +142,29 @@ TEST_F(LevelFlow, theSceneLoadingOperationsReplaceOrAddTheScene) {
     EXPECT_EQ(world.Find("ExtraThing"), nullptr);
     EXPECT_EQ(scenesBuilt, 2);
     EXPECT_EQ(extras, 2);
+}
+
+TEST_F(LevelFlow, theRestartVolumeReloadsTheGameSceneOnlyForThePlayer) {
+    world.RegisterScene("Fall", [](engine::World& w) {
+        engine::GameObject& volume = w.CreateObject("KillVolume");
+        volume.AddComponent<engine::BoxCollider>().isTrigger(true);
+        volume.AddComponent<Restart>();
+        for (const char* tag : {"Untagged", "Player"}) {
+            engine::GameObject& mover = w.CreateObject(std::string(tag) + "Mover");
+            mover.tag = tag;
+            mover.transform().position({tag[0] == 'P' ? -20.0f : -3.0f, 0, 0});
+            mover.AddComponent<engine::BoxCollider>();
+            mover.AddComponent<engine::Rigidbody>().isKinematic(true);
+        }
+    });
+    world.LoadScene(1);
+    world.StepFrames(3);
+    world.Find("UntaggedMover")->transform().position({0, 0, 0});  // a prop falls in
+    world.StepFrames(3);
+    EXPECT_EQ(world.activeSceneName(), "Fall");
+
+    world.Find("PlayerMover")->transform().position({0, 0, 0});
+    world.StepFrames(3);
+    EXPECT_EQ(world.activeSceneIndex(), 0);
+    EXPECT_EQ(scenesBuilt, 1);
 }
