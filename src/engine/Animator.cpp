@@ -276,6 +276,10 @@ void Animator::SendEvents(float from, float to) {
                 }
                 if (entries_ != entry || !isActiveAndEnabled()) return;  // a receiver changed what plays
             }
+            if (!received) {
+                received = gameObject().SendMessage(e.functionName);
+                if (entries_ != entry || !isActiveAndEnabled()) return;
+            }
             if (!received)
                 DebugLog(fmt::format("{}: animation event \"{}\" of state \"{}\" has no receiver", DebugName(),
                                      e.functionName, s.name));

@@ -61,7 +61,7 @@ public:
     template <class T> T* GetComponent() const;
 
 protected:
-    // Names a method that can be scheduled with Invoke.
+    // Names a method that can be scheduled with Invoke or called by SendMessage.
     void RegisterInvokable(std::string name, std::function<void()> method);
 
 private:

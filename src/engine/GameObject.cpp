@@ -20,6 +20,22 @@ void GameObject::OnParentChanged() {
     if (now != activeInHierarchy_) world_->OnActivationChanged(*this, now);
 }
 
+bool GameObject::SendMessage(std::string_view method) {
+    bool received = false;
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i].get();
+        const std::function<void()>* m = c->FindInvokable(method);
+        if (!m || !*m) continue;
+        received = true;
+        try {
+            (*m)();
+        } catch (const std::exception& e) {
+            world_->ReportException(c, method, e.what());
+        }
+    }
+    return received;
+}
+
 void GameObject::Attach(std::unique_ptr<Component> c) {
     c->gameObject_ = this;
     Component& ref = *c;

@@ -31,6 +31,9 @@ public:
     bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool value);
     bool CompareTag(std::string_view t) const { return tag == t; }
+    // Calls the method registered under `method` (see Component::RegisterInvokable) on every
+    // component of this object that has one; true when at least one did. Animation events use it.
+    bool SendMessage(std::string_view method);
 
     // Adds a component. Outside a build scope it wakes at once (Awake, OnEnable) when the
     // object is active; inside one (templates, scene builders) when the scope ends, so the
