@@ -13,8 +13,8 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 
 // Every primitive is convex, so a face's outside is away from a point inside the primitive; flat
-// primitives name the side they face instead. Triangles are given in any order and stored
-// clockwise seen from outside.
+// primitives name the side they face instead. Triangles are given in any order and stored with
+// their cross product pointing inwards (counter-clockwise on a left-handed screen).
 struct Builder {
     std::vector<Vector3> out;
     Vector3 inside{0};
@@ -23,10 +23,10 @@ struct Builder {
     void Tri(const Vector3& a, const Vector3& b, const Vector3& c) {
         const Vector3 n = glm::cross(b - a, c - a);
         const Vector3 outward = facing ? *facing : (a + b + c) / 3.0f - inside;
-        const bool counterClockwise = glm::dot(n, outward) > 0;
+        const bool flip = glm::dot(n, outward) > 0;
         out.push_back(a);
-        out.push_back(counterClockwise ? c : b);
-        out.push_back(counterClockwise ? b : c);
+        out.push_back(flip ? c : b);
+        out.push_back(flip ? b : c);
     }
     void Quad(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d) {
         Tri(a, b, c);
@@ -36,7 +36,8 @@ struct Builder {
     // A surface of revolution about y from a profile of (radius, y) points, bottom to top.
     void Lathe(const std::vector<Vector2>& profile, int segments, bool capBottom, bool capTop) {
         auto at = [&](std::size_t i, int s) {
-            float a = 2 * kPi * static_cast<float>(s) / static_cast<float>(segments);
+            // The last segment ends exactly where the first starts: no crack along the seam.
+            float a = 2 * kPi * static_cast<float>(s % segments) / static_cast<float>(segments);
             return Vector3(profile[i].x * std::cos(a), profile[i].y, profile[i].x * std::sin(a));
         };
         for (std::size_t i = 0; i + 1 < profile.size(); ++i) {
@@ -82,7 +83,7 @@ struct Builder {
             profile.push_back({0.5f * std::cos(a), 0.5f * std::sin(a)});
         }
         profile.front().x = profile.back().x = 0;
-        Lathe(profile, 14, false, false);
+        Lathe(profile, 16, false, false);
     }
 
     void Capsule() {

@@ -1,5 +1,6 @@
 #include "render/Offscreen.h"
 
+#include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <cerrno>
@@ -58,6 +59,19 @@ bool WritePng(const std::filesystem::path& path, int width, int height, const st
         error = "cannot write " + path.string() + (errno ? std::string(": ") + std::strerror(errno) : std::string());
         return false;
     }
+    return true;
+}
+
+bool ReadPng(const std::filesystem::path& path, int& width, int& height, std::vector<std::uint8_t>& rgba,
+             std::string& error) {
+    int channels = 0;
+    stbi_uc* data = stbi_load(path.string().c_str(), &width, &height, &channels, 4);
+    if (!data) {
+        error = "cannot read " + path.string() + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "unknown");
+        return false;
+    }
+    rgba.assign(data, data + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    stbi_image_free(data);
     return true;
 }
 

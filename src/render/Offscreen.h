@@ -1,6 +1,6 @@
 #pragma once
 // A framebuffer of its own (colour and depth) that frames are drawn into and read back from, and
-// the PNG file they are written to (stb_image_write).
+// the PNG files they are written to and read back from (stb_image_write, stb_image).
 #include <epoxy/gl.h>
 
 #include <cstdint>
@@ -31,5 +31,8 @@ private:
 // Writes RGBA rows (from the top) as a PNG; false with the reason in `error` when it cannot.
 bool WritePng(const std::filesystem::path& path, int width, int height, const std::vector<std::uint8_t>& rgba,
               std::string& error);
+// Reads a PNG as RGBA rows from the top; false with the reason in `error` when it cannot.
+bool ReadPng(const std::filesystem::path& path, int& width, int& height, std::vector<std::uint8_t>& rgba,
+             std::string& error);
 
 }  // namespace render

@@ -126,7 +126,7 @@ out vec4 fragColor;
 )") + kFogAndLight + R"(
 void main() {
     float r = length(vLocal);
-    float a = vStrength * (1.0 - smoothstep(0.35, 1.0, r)) * (1.0 - FogAmount(vWorld));
+    float a = vStrength * (1.0 - smoothstep(0.2, 1.0, r)) * (1.0 - FogAmount(vWorld));
     fragColor = vec4(0.12, 0.14, 0.24, a);
 }
 )";
@@ -485,7 +485,7 @@ void SceneRenderer::DrawMeshes() {
     glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    glFrontFace(GL_CW);  // the meshes wind clockwise seen from outside
+    glFrontFace(GL_CCW);  // see Meshes.h: counter-clockwise on screen from outside
     for (int m = 0; m < kPrimitiveMeshCount; ++m) {
         if (opaque_[m].empty()) continue;
         glBindVertexArray(meshVao_[m]);
@@ -523,12 +523,12 @@ void SceneRenderer::DrawShadows() {
         }
         if (ground < -1e29f) continue;
         const float height = std::max(0.0f, c.feet.y - ground);
-        const float strength = 0.5f * std::clamp(1.0f - height / 6.0f, 0.0f, 1.0f);
+        const float strength = 0.55f * std::clamp(1.0f - height / 6.0f, 0.0f, 1.0f);
         if (strength <= 0) continue;
         const float grow = 1.0f + height * 0.08f;
         shadows_.push_back({{c.feet.x, ground + 0.01f, c.feet.z},
-                            std::max(0.35f, c.extents.x * 1.5f) * grow,
-                            std::max(0.35f, c.extents.z * 1.5f) * grow,
+                            std::max(0.35f, c.extents.x * 1.6f) * grow,
+                            std::max(0.35f, c.extents.z * 1.6f) * grow,
                             strength});
     }
     stats_.shadows = static_cast<int>(shadows_.size());

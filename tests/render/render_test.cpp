@@ -1,0 +1,202 @@
+// The renderer draws the rendering model as it is meant to look: meshes seen from outside on every
+// side, materials' colours, see-through materials, the blob shadow, lines and particles, and the
+// interface with its fills and text.
+#include <gtest/gtest.h>
+
+#include "engine/GameObject.h"
+#include "engine/UI.h"
+#include "render/Meshes.h"
+#include "render_support.h"
+
+using namespace engine;
+using render_test::Draw;
+using render_test::Picture;
+using render_test::Rgb;
+
+namespace {
+
+struct Scene : ::testing::Test {
+    World world;
+    Camera* cam = nullptr;
+
+    Scene() {
+        auto& screen = world.Singleton<Screen>();
+        screen.width = 64;
+        screen.height = 64;
+        world.Singleton<RenderSettings>().fog = false;
+        GameObject& c = world.CreateObject("Main Camera");
+        c.tag = "MainCamera";
+        cam = &c.AddComponent<Camera>();
+        cam->backgroundColor = Color{0, 0, 0, 1};
+        world.Singleton<RenderSettings>().fogColor = Color{0, 0, 0, 1};
+    }
+
+    Material& Solid(const char* name, Color c, bool unlit = true) {
+        auto& m = world.assets().Get<Material>(name);
+        m.color = c;
+        m.unlit = unlit;
+        m.transparent = c.a < 1;
+        return m;
+    }
+    MeshRenderer& Mesh(PrimitiveMesh mesh, Material& m, Vector3 position, Vector3 size = Vector3(1)) {
+        GameObject& go = world.CreateObject("Mesh");
+        go.transform().position(position);
+        auto& r = go.AddComponent<MeshRenderer>();
+        r.mesh = mesh;
+        r.size = size;
+        r.sharedMaterial(&m);
+        return r;
+    }
+    void LookFrom(Vector3 eye, Vector3 at) {
+        cam->transform().position(eye);
+        cam->transform().LookAt(at);
+    }
+};
+
+TEST_F(Scene, EveryPrimitiveIsSeenFromOutsideFromEverySide) {
+    Material& red = Solid("Red", Color{1, 0, 0, 1});
+    const Vector3 eyes[] = {{0, 0, -3}, {0, 0, 3}, {3, 0, 0}, {-3, 0, 0}, {0.01f, 3, 0}, {0.01f, -3, 0}};
+    for (int m = 0; m < render::kPrimitiveMeshCount; ++m) {
+        const auto mesh = static_cast<PrimitiveMesh>(m);
+        MeshRenderer& r = Mesh(mesh, red, Vector3(0));
+        for (const Vector3& eye : eyes) {
+            // The flat ones face one way only: a plane up, a quad towards -z.
+            if (mesh == PrimitiveMesh::Plane && eye.y <= 0) continue;
+            if (mesh == PrimitiveMesh::Quad && eye.z >= 0) continue;
+            LookFrom(eye, Vector3(0, 0.0f, 0));
+            const Rgb centre = Draw(world).AtScreen(32, 30);
+            EXPECT_GT(centre.r, 0.9f) << "mesh " << m << " seen from " << eye.x << "," << eye.y << "," << eye.z;
+        }
+        world.Destroy(r.gameObject());
+        world.Step();
+    }
+}
+
+TEST_F(Scene, MaterialsShowTheirColourLitOrUnlitAndSeeThroughOnesBlend) {
+    Material& unlit = Solid("Unlit", Color{0.2f, 0.6f, 0.9f, 1});
+    Mesh(PrimitiveMesh::Cube, unlit, {0, 0, 5}, {4, 4, 1});
+    LookFrom({0, 0, 0}, {0, 0, 1});
+    Rgb c = Draw(world).AtScreen(32, 32);
+    EXPECT_LT(render_test::Distance(c, {0.2f, 0.6f, 0.9f}), 0.01f);
+
+    // Emission adds to the colour.
+    unlit.emission = Color{0.3f, 0, 0, 1};
+    c = Draw(world).AtScreen(32, 32);
+    EXPECT_NEAR(c.r, 0.5f, 0.01f);
+    unlit.emission = Color{0, 0, 0, 1};
+
+    // Half see-through white in front: half way between.
+    Material& glass = Solid("Glass", Color{1, 1, 1, 0.5f});
+    Mesh(PrimitiveMesh::Cube, glass, {0, 0, 3}, {1, 1, 0.2f});
+    c = Draw(world).AtScreen(32, 32);
+    EXPECT_LT(render_test::Distance(c, {0.6f, 0.8f, 0.95f}), 0.02f);
+
+    // A lit face turned to the light is brighter than one turned away.
+    Material& lit = Solid("Lit", Color{0.8f, 0.8f, 0.8f, 1}, false);
+    GameObject& l = world.CreateObject("Sun");
+    l.transform().rotation(math::Euler(0, 90, 0));  // shining along +x
+    l.AddComponent<Light>();
+    Mesh(PrimitiveMesh::Cube, lit, {-1.5f, 0, -3}, Vector3(0.8f));  // the light falls on its -x face
+    LookFrom({-4, 0, -3}, {-1.5f, 0, -3});
+    const float towards = Draw(world).AtScreen(32, 32).brightness();
+    LookFrom({1, 0, -3}, {-1.5f, 0, -3});
+    const float away = Draw(world).AtScreen(32, 32).brightness();
+    EXPECT_GT(towards, away + 0.2f);
+}
+
+TEST_F(Scene, TheShadowCasterDarkensTheGroundUnderItsFeet) {
+    Material& ground = Solid("Ground", Color{0.9f, 0.9f, 0.9f, 1});
+    Mesh(PrimitiveMesh::Cube, ground, {0, -0.5f, 0}, {20, 1, 20});
+    Material& body = Solid("Body", Color{0, 0, 1, 1});
+    MeshRenderer& caster = Mesh(PrimitiveMesh::Capsule, body, {0, 0, 0}, {0.8f, 1.6f, 0.8f});
+    caster.offset = {0, 0.8f, 0};
+    LookFrom({0, 6, -2}, {0, 0, 0.4f});
+    // Just in front of the feet, on the ground.
+    const Vector3 nearFeet = cam->WorldToScreenPoint({0, 0, -0.45f});
+    const auto x = static_cast<int>(nearFeet.x), y = static_cast<int>(nearFeet.y);
+    const float lit = Draw(world).AtScreen(x, y).brightness();
+    caster.castShadow = true;
+    const float shaded = Draw(world).AtScreen(x, y).brightness();
+    EXPECT_LT(shaded, lit - 0.1f);
+    // High above the ground the shadow fades away.
+    caster.transform().position({0, 8, 0});
+    EXPECT_NEAR(Draw(world).AtScreen(x, y).brightness(), lit, 0.01f);
+}
+
+TEST_F(Scene, LinesAndParticlesShowTheirColours) {
+    LookFrom({0, 0, -5}, {0, 0, 0});
+    GameObject& go = world.CreateObject("Line");
+    auto& line = go.AddComponent<LineRenderer>();
+    line.positions = {{-3, 0, 0}, {3, 0, 0}};
+    line.width = 0.3f;
+    line.color = Color{0, 1, 0, 1};
+    Rgb c = Draw(world).AtScreen(32, 32);
+    EXPECT_GT(c.g, 0.9f);
+    EXPECT_LT(c.r, 0.1f);
+    go.SetActive(false);
+
+    GameObject& fx = world.CreateObject("Sparks");
+    auto& ps = fx.AddComponent<ParticleSystem>();
+    ps.startColor = Color{1, 1, 0, 1};
+    ps.startSize = 0.6f;
+    ps.startSpeed = 0.5f;
+    ps.Emit(30);
+    const Picture p = Draw(world);
+    EXPECT_GT(p.Count(0, 0, 64, 64, [](const Rgb& px) { return px.r > 0.5f && px.g > 0.5f && px.b < 0.2f; }), 20);
+}
+
+TEST_F(Scene, TheInterfaceDrawsFillsSliderValuesAndText) {
+    GameObject& panel = world.CreateObject("Panel");
+    panel.AddComponent<RectTransform>().StretchToParent();
+    auto& img = panel.AddComponent<Image>();
+    img.color = Color{1, 0, 0, 1};
+    img.type = Image::Type::Filled;
+    img.fillMethod = Image::FillMethod::Horizontal;
+    img.fillAmount(0.5f);
+    Picture p = Draw(world);
+    EXPECT_GT(p.AtScreen(16, 32).r, 0.9f);
+    EXPECT_LT(p.AtScreen(48, 32).r, 0.1f);
+
+    img.fillMethod = Image::FillMethod::Vertical;
+    p = Draw(world);
+    EXPECT_GT(p.AtScreen(32, 16).r, 0.9f);
+    EXPECT_LT(p.AtScreen(32, 48).r, 0.1f);
+
+    // Radial from the top, clockwise: a quarter is the top right.
+    img.fillMethod = Image::FillMethod::Radial360;
+    img.fillAmount(0.25f);
+    p = Draw(world);
+    EXPECT_GT(p.AtScreen(48, 48).r, 0.9f);
+    EXPECT_LT(p.AtScreen(16, 48).r, 0.1f);
+    EXPECT_LT(p.AtScreen(48, 16).r, 0.1f);
+    panel.SetActive(false);
+
+    // A slider's fill image is drawn to the slider's value, whatever its own type.
+    GameObject& bar = world.CreateObject("Bar");
+    bar.AddComponent<RectTransform>().StretchToParent();
+    auto& slider = bar.AddComponent<Slider>();
+    GameObject& fill = world.CreateObject("Fill", &bar.transform());
+    fill.AddComponent<RectTransform>().StretchToParent();
+    auto& fillImage = fill.AddComponent<Image>();
+    fillImage.color = Color{0, 1, 0, 1};
+    slider.fillImage = &fillImage;
+    slider.value(0.25f);
+    p = Draw(world);
+    EXPECT_GT(p.AtScreen(8, 32).g, 0.9f);
+    EXPECT_LT(p.AtScreen(40, 32).g, 0.1f);
+    bar.SetActive(false);
+
+    // Text: white glyph pixels inside its rect, nothing outside.
+    GameObject& label = world.CreateObject("Label");
+    auto& rt = label.AddComponent<RectTransform>();
+    rt.sizeDelta = {60, 30};
+    auto& text = label.AddComponent<Text>();
+    text.text("88");
+    text.fontSize = 24;
+    p = Draw(world);
+    auto white = [](const Rgb& px) { return px.brightness() > 0.7f; };
+    EXPECT_GT(p.Count(2, 17, 62, 47, white), 30);
+    EXPECT_EQ(p.Count(0, 0, 64, 14, white) + p.Count(0, 50, 64, 64, white), 0);
+}
+
+}  // namespace
