@@ -57,7 +57,7 @@ private:
         Rigidbody* body = nullptr;
         int childIndex = -1;
         int slot = -1;                        // index in the world's list of colliders
-        uint32_t version = 0;                 // transform version last synced
+        int watch = -1;                       // index in the world's transform watches, if any
         int layer = 0;                        // layer last synced into the collision filter
         long long movedAtStep = -1;           // physics step for which it was last moved by code
         Vector3 scale{1};
@@ -66,6 +66,7 @@ private:
         bool registered = false;
         bool shapeDirty = true;
         bool orphan = false;                  // waiting to find its owner at the next sync
+        bool queued = false;                  // in the world's list of shapes to rebuild
     };
 
     Kind kind_;

@@ -239,7 +239,10 @@ void PhysicsWorld::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
             RemoveStandalone(*c);
             AddStandalone(*c);
         }
-    for (Rigidbody* b : bodies_) b->link_.filterDirty = true;
+    for (Rigidbody* b : bodies_) {
+        b->link_.filterDirty = true;
+        QueueBody(*b);
+    }
 }
 
 bool PhysicsWorld::GetIgnoreLayerCollision(int layer1, int layer2) const {
@@ -273,7 +276,6 @@ void PhysicsWorld::Register(Collider& c) {
     L.registered = true;
     L.slot = static_cast<int>(colliders_.size());
     colliders_.push_back(&c);
-    L.version = c.transform().version();
     L.layer = c.gameObject().layer;
     L.scale = c.transform().lossyScale();
     L.shape = MakeShape(c, L.scale);
@@ -286,6 +288,8 @@ void PhysicsWorld::Unregister(Collider& c) {
     if (!L.registered) return;
     DropPairsOf(c);
     Detach(c);
+    if (L.queued) std::erase(dirtyColliders_, &c);
+    L.queued = false;
     delete L.shape;
     L.shape = nullptr;
     Collider* last = colliders_.back();
@@ -298,7 +302,40 @@ void PhysicsWorld::Unregister(Collider& c) {
 }
 
 void PhysicsWorld::MarkShapeDirty(Collider& c) {
-    if (c.link_.registered) c.link_.shapeDirty = true;
+    if (!c.link_.registered) return;
+    c.link_.shapeDirty = true;
+    QueueCollider(c);
+}
+
+void PhysicsWorld::QueueCollider(Collider& c) {
+    if (c.link_.queued) return;
+    c.link_.queued = true;
+    dirtyColliders_.push_back(&c);
+}
+
+void PhysicsWorld::QueueBody(Rigidbody& b) {
+    if (b.link_.queued || !b.link_.registered) return;
+    b.link_.queued = true;
+    dirtyBodies_.push_back(&b);
+}
+
+// Colliders on their body's own object move with the body's watch; the others have their own.
+void PhysicsWorld::WatchCollider(Collider& c) {
+    auto& L = c.link_;
+    const bool own = L.body && &L.body->gameObject() == &c.gameObject();
+    if (own || L.watch >= 0) return;
+    L.watch = static_cast<int>(watches_.size());
+    watches_.push_back({&c.transform(), &c.gameObject(), c.transform().version(), c.gameObject().layer, &c, nullptr});
+}
+
+void PhysicsWorld::Unwatch(int& slot) {
+    if (slot < 0) return;
+    Watch& last = watches_.back();
+    if (last.collider) last.collider->link_.watch = slot;
+    else last.body->link_.watch = slot;
+    watches_[static_cast<std::size_t>(slot)] = last;
+    watches_.pop_back();
+    slot = -1;
 }
 
 void PhysicsWorld::Reattach(Collider& c) {
@@ -313,6 +350,7 @@ void PhysicsWorld::Attach(Collider& c, Rigidbody* owner) {
     auto& L = c.link_;
     L.orphan = false;
     L.body = owner;
+    WatchCollider(c);
     if (c.isTrigger() || !owner) {
         if (owner) owner->link_.triggers.push_back(&c);
         AddStandalone(c);
@@ -334,6 +372,7 @@ void PhysicsWorld::Detach(Collider& c) {
         }
         std::erase(owner->link_.triggers, &c);
     }
+    Unwatch(L.watch);
     L.body = nullptr;
     L.childIndex = -1;
 }
@@ -382,77 +421,87 @@ static void FrameInBody(const Collider& c, const Rigidbody& b, Vector3& offset, 
     rotation = glm::normalize(inv * ct.rotation());
 }
 
-void PhysicsWorld::SyncCollider(Collider& c, bool forStep) {
+// The collider's transform changed (it is not on its body's object).
+void PhysicsWorld::ColliderMoved(Collider& c) {
     auto& L = c.link_;
     GameObject& go = c.gameObject();
-    const uint32_t v = go.transform().version();
-    const bool layerChanged = forStep && L.object && go.layer != L.layer;
-    if (v == L.version && !L.shapeDirty && !layerChanged) return;
-    const bool moved = v != L.version;
-    L.version = v;
-    if (moved) {
-        // Re-parenting can hand the collider to another body, unless it sits on its own body.
-        if (!L.body || &L.body->gameObject() != &go) {
-            Rigidbody* owner = FindOwner(c);
-            if (owner != L.body) {
-                DropPairsOf(c);
-                Detach(c);
-                Attach(c, owner);
-                return;
-            }
-        }
-        Vector3 s = go.transform().lossyScale();
-        if (glm::any(glm::greaterThan(glm::abs(s - L.scale), Vector3(kFrameEpsilon)))) {
-            L.scale = s;
-            L.shapeDirty = true;
-        }
+    // Re-parenting can hand the collider to another body.
+    if (FindOwner(c) != L.body) {
+        DropPairsOf(c);
+        Detach(c);
+        L.orphan = true;
+        ownersDirty_ = true;
+        return;
     }
-    if (L.shapeDirty) {
-        L.shapeDirty = false;
-        btCollisionShape* fresh = MakeShape(c, L.scale);
-        if (L.object) {
-            RemoveStandalone(c);
-            delete L.shape;
-            L.shape = fresh;
-            AddStandalone(c);
-        } else {
-            if (L.body) TakeOut(*L.body);
-            delete L.shape;
-            L.shape = fresh;
-        }
+    Vector3 s = go.transform().lossyScale();
+    if (glm::any(glm::greaterThan(glm::abs(s - L.scale), Vector3(kFrameEpsilon)))) {
+        L.scale = s;
+        MarkShapeDirty(c);
         return;
     }
     if (L.object) {
-        if (layerChanged) {
-            RemoveStandalone(c);
-            AddStandalone(c);
-        } else {
-            PlaceStandalone(c, true);
+        PlaceStandalone(c, true);
+        return;
+    }
+    if (!L.body) return;
+    // A solid collider on a child of its body: the shape follows when the child moves on the body.
+    Vector3 offset;
+    Quaternion rotation;
+    FrameInBody(c, *L.body, offset, rotation);
+    if (glm::length(offset - L.frameOffset) <= kFrameEpsilon &&
+        std::abs(glm::dot(rotation, L.frameRotation)) >= 1 - kFrameEpsilon)
+        return;
+    L.frameOffset = offset;
+    L.frameRotation = rotation;
+    Rigidbody& b = *L.body;
+    if (!b.link_.inWorld) return;  // rebuilt before the next use anyway
+    if (b.link_.body->getCollisionShape() == b.link_.compound) {
+        b.link_.compound->updateChildTransform(L.childIndex, ToBt(offset - b.link_.frameOffset, rotation));
+    } else {
+        b.link_.frameOffset = offset;
+        b.link_.frameRotation = rotation;
+        PlaceBody(b, false);
+    }
+    bt_->world.updateSingleAabb(b.link_.body);
+}
+
+void PhysicsWorld::RebuildCollider(Collider& c) {
+    auto& L = c.link_;
+    L.shapeDirty = false;
+    btCollisionShape* fresh = MakeShape(c, L.scale);
+    if (L.object) {
+        RemoveStandalone(c);
+        delete L.shape;
+        L.shape = fresh;
+        AddStandalone(c);
+    } else {
+        if (L.body) TakeOut(*L.body);
+        delete L.shape;
+        L.shape = fresh;
+    }
+}
+
+// Layers are plain fields of objects; a changed one re-enters the broadphase with its new filter.
+void PhysicsWorld::LayerChanged(Watch& w) {
+    w.layer = w.object->layer;
+    auto refresh = [this](Collider& c) {
+        DropPairsOf(c);
+        RemoveStandalone(c);
+        AddStandalone(c);
+    };
+    if (Collider* c = w.collider) {
+        if (c->link_.object) refresh(*c);
+        else if (c->link_.body) {
+            c->link_.body->link_.filterDirty = true;
+            QueueBody(*c->link_.body);
         }
         return;
     }
-    if (moved && L.body && &L.body->gameObject() != &go) {
-        // A solid collider on a child of its body: the shape follows when the child moves on the body.
-        Vector3 offset;
-        Quaternion rotation;
-        FrameInBody(c, *L.body, offset, rotation);
-        if (glm::length(offset - L.frameOffset) > kFrameEpsilon ||
-            std::abs(glm::dot(rotation, L.frameRotation)) < 1 - kFrameEpsilon) {
-            L.frameOffset = offset;
-            L.frameRotation = rotation;
-            Rigidbody& b = *L.body;
-            if (!b.link_.inWorld) return;  // rebuilt before the next use anyway
-            if (b.link_.compound && b.link_.body->getCollisionShape() == b.link_.compound) {
-                b.link_.compound->updateChildTransform(L.childIndex,
-                                                       ToBt(offset - b.link_.frameOffset, rotation));
-            } else {
-                b.link_.frameOffset = offset;
-                b.link_.frameRotation = rotation;
-                PlaceBody(b, false);
-            }
-            bt_->world.updateSingleAabb(b.link_.body);
-        }
-    }
+    Rigidbody& b = *w.body;
+    b.link_.filterDirty = true;
+    QueueBody(b);
+    for (Collider* c : b.link_.triggers)
+        if (c->link_.watch < 0 && c->link_.object) refresh(*c);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -479,6 +528,8 @@ void PhysicsWorld::Register(Rigidbody& b) {
     L.inWorld = false;
     L.shapeDirty = true;
     L.awake = true;
+    L.watch = static_cast<int>(watches_.size());
+    watches_.push_back({&b.transform(), &b.gameObject(), b.transform().version(), b.gameObject().layer, nullptr, &b});
 
     // Colliders below that belonged to nothing or to a body higher up now belong to this one.
     for (Collider* c : b.gameObject().GetComponentsInChildren<Collider>()) {
@@ -524,7 +575,9 @@ void PhysicsWorld::Unregister(Rigidbody& b) {
     L.solids.clear();
     if (L.inWorld) bt_->world.removeRigidBody(L.body);
     L.inWorld = false;
-    // Pairs may still name the body's solid colliders through the shape; those went above.
+    Unwatch(L.watch);
+    if (L.queued) std::erase(dirtyBodies_, &b);
+    L.queued = false;
     delete L.body;
     L.body = nullptr;
     delete L.compound;
@@ -548,6 +601,7 @@ void PhysicsWorld::TakeOut(Rigidbody& b) {
     for (int i = L.compound->getNumChildShapes(); i-- > 0;) L.compound->removeChildShapeByIndex(i);
     L.body->setCollisionShape(L.compound);
     L.shapeDirty = true;
+    QueueBody(b);
 }
 
 void PhysicsWorld::PlaceBody(Rigidbody& b, bool keepVelocity) {
@@ -619,7 +673,8 @@ void PhysicsWorld::RebuildBody(Rigidbody& b) {
     body->setCollisionFlags(flags);
     ApplySettings(b);
     PlaceBody(b, false);
-    L.version = b.transform().version();
+    PlaceOwnColliders(b);
+    if (L.watch >= 0) watches_[static_cast<std::size_t>(L.watch)].version = b.transform().version();
 
     UpdateFilter(b);
     bt_->world.addRigidBody(body, L.group, L.mask);
@@ -655,7 +710,6 @@ void PhysicsWorld::ApplySettings(Rigidbody& b) {
     btRigidBody* body = L.body;
     if (!body) return;
     const float dt = world_->fixedDeltaTime();
-    L.appliedDt = dt;
     body->setDamping(DampingFor(b.drag(), dt), DampingFor(b.angularDrag(), dt));
     bool falls = b.useGravity() && !b.isKinematic();
     body->setGravity(falls ? ToBt(gravity_) : btVector3(0, 0, 0));
@@ -694,48 +748,73 @@ void PhysicsWorld::ApplyKinematic(Rigidbody& b) {
     TakeOut(b);
 }
 
-void PhysicsWorld::SyncBody(Rigidbody& b, bool forStep) {
+// Triggers and shapes on the body's own object follow the body's watch.
+void PhysicsWorld::PlaceOwnColliders(Rigidbody& b) {
+    for (Collider* c : b.link_.triggers)
+        if (c->link_.watch < 0 && c->link_.object) PlaceStandalone(*c, true);
+}
+
+// The body's object moved by code: the body jumps there (a dynamic body keeps its velocities).
+void PhysicsWorld::BodyMoved(Rigidbody& b) {
     auto& L = b.link_;
-    if (forStep) {
-        if (L.solids.empty() && (b.gameObject().layer & 31) != L.objectLayer) L.filterDirty = true;
-        for (Collider* c : L.solids)
-            if ((c->gameObject().layer & 31) != c->link_.layer) L.filterDirty = true;
-        if (L.filterDirty && !L.shapeDirty) {
-            int group = L.group, mask = L.mask;
-            UpdateFilter(b);
-            L.filterDirty = false;
-            if ((group != L.group || mask != L.mask) && L.inWorld) {
-                for (Collider* c : L.solids) DropPairsOf(*c);
-                bt_->world.removeRigidBody(L.body);
-                bt_->world.addRigidBody(L.body, L.group, L.mask);
-            }
+    const GameObject& go = b.gameObject();
+    bool rescaled = false;
+    for (Collider* c : L.solids) {
+        if (&c->gameObject() != &go) continue;
+        Vector3 s = go.transform().lossyScale();
+        if (glm::any(glm::greaterThan(glm::abs(s - c->link_.scale), Vector3(kFrameEpsilon)))) {
+            c->link_.scale = s;
+            MarkShapeDirty(*c);
+            rescaled = true;
         }
-        if (L.appliedDt != world_->fixedDeltaTime()) ApplySettings(b);
     }
+    for (Collider* c : L.triggers) {
+        if (c->link_.watch >= 0) continue;
+        Vector3 s = go.transform().lossyScale();
+        if (glm::any(glm::greaterThan(glm::abs(s - c->link_.scale), Vector3(kFrameEpsilon)))) {
+            c->link_.scale = s;
+            MarkShapeDirty(*c);
+        }
+    }
+    PlaceOwnColliders(b);
+    if (rescaled || L.shapeDirty || !L.inWorld) return;  // placed when rebuilt
+    PlaceBody(b, false);
+    L.body->activate();
+    bt_->world.updateSingleAabb(L.body);
+}
+
+// Work queued for a body; false when some of it waits for the next physics step.
+bool PhysicsWorld::UpdateBody(Rigidbody& b, bool forStep) {
+    auto& L = b.link_;
     if (L.shapeDirty) {
         RebuildBody(b);
-    } else if (b.transform().version() != L.version) {
-        // Moved by code: the body jumps there (velocities kept for a dynamic body).
-        L.version = b.transform().version();
-        PlaceBody(b, false);
-        L.body->activate();
-        bt_->world.updateSingleAabb(L.body);
+    } else if (L.filterDirty) {
+        const int group = L.group, mask = L.mask;
+        UpdateFilter(b);
+        L.filterDirty = false;
+        if ((group != L.group || mask != L.mask) && L.inWorld) {
+            for (Collider* c : L.solids) DropPairsOf(*c);
+            bt_->world.removeRigidBody(L.body);
+            bt_->world.addRigidBody(L.body, L.group, L.mask);
+        }
     }
-    if (forStep && (b.hasMovePosition_ || b.hasMoveRotation_)) {
-        Transform& t = b.transform();
-        Vector3 p = b.hasMovePosition_ ? b.movePosition_ : t.position();
-        Quaternion q = b.hasMoveRotation_ ? b.moveRotation_ : t.rotation();
-        b.hasMovePosition_ = b.hasMoveRotation_ = false;
-        t.SetPositionAndRotation(p, q);
-        L.version = t.version();
-        btTransform frame(ToBt(glm::normalize(q * L.frameRotation)), ToBt(p + q * L.frameOffset));
-        // A kinematic body keeps its previous pose as the start of the move, so Bullet gives it
-        // the velocity of the move and it pushes what it meets.
-        L.body->setWorldTransform(frame);
-        if (!b.isKinematic()) L.body->setInterpolationWorldTransform(frame);
-        L.body->activate();
-        bt_->world.updateSingleAabb(L.body);
-    }
+    if (!b.hasMovePosition_ && !b.hasMoveRotation_) return true;
+    if (!forStep) return false;
+    Transform& t = b.transform();
+    Vector3 p = b.hasMovePosition_ ? b.movePosition_ : t.position();
+    Quaternion q = b.hasMoveRotation_ ? b.moveRotation_ : t.rotation();
+    b.hasMovePosition_ = b.hasMoveRotation_ = false;
+    t.SetPositionAndRotation(p, q);
+    watches_[static_cast<std::size_t>(L.watch)].version = t.version();
+    PlaceOwnColliders(b);
+    btTransform frame(ToBt(glm::normalize(q * L.frameRotation)), ToBt(p + q * L.frameOffset));
+    // A kinematic body keeps its previous pose as the start of the move, so Bullet gives it the
+    // velocity of the move and it pushes what it meets.
+    L.body->setWorldTransform(frame);
+    if (!b.isKinematic()) L.body->setInterpolationWorldTransform(frame);
+    L.body->activate();
+    bt_->world.updateSingleAabb(L.body);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -791,19 +870,48 @@ void PhysicsWorld::SyncJoints() {
 // ---------------------------------------------------------------------------------------------
 // The step
 
-void PhysicsWorld::Sync(bool forStep) {
-    if (ownersDirty_) {
-        ownersDirty_ = false;
-        for (std::size_t i = 0; i < colliders_.size(); ++i) {
-            Collider& c = *colliders_[i];
-            if (!c.link_.orphan) continue;
-            c.link_.version = c.transform().version();
-            c.link_.scale = c.transform().lossyScale();
-            Attach(c, FindOwner(c));
-        }
+void PhysicsWorld::AttachOrphans() {
+    ownersDirty_ = false;
+    for (std::size_t i = 0; i < colliders_.size(); ++i) {
+        Collider& c = *colliders_[i];
+        if (!c.link_.orphan) continue;
+        c.link_.scale = c.transform().lossyScale();
+        Attach(c, FindOwner(c));
     }
-    for (std::size_t i = 0; i < colliders_.size(); ++i) SyncCollider(*colliders_[i], forStep);
-    for (std::size_t i = 0; i < bodies_.size(); ++i) SyncBody(*bodies_[i], forStep);
+}
+
+void PhysicsWorld::Sync(bool forStep) {
+    if (ownersDirty_) AttachOrphans();
+    // Backwards: a collider that changes owner leaves its watch, and the watch moved into its
+    // place has been seen already.
+    for (std::size_t i = watches_.size(); i-- > 0;) {
+        if (i >= watches_.size()) continue;
+        Watch& w = watches_[i];
+        if (forStep && w.object->layer != w.layer) LayerChanged(watches_[i]);
+        const uint32_t v = w.transform->version();
+        if (v == w.version) continue;
+        w.version = v;
+        if (w.collider) ColliderMoved(*w.collider);
+        else BodyMoved(*w.body);
+    }
+    if (ownersDirty_) AttachOrphans();
+    for (std::size_t i = 0; i < dirtyColliders_.size(); ++i) {
+        Collider& c = *dirtyColliders_[i];
+        c.link_.queued = false;
+        if (c.link_.registered && c.link_.shapeDirty) RebuildCollider(c);
+    }
+    dirtyColliders_.clear();
+    if (forStep && lastDt_ != world_->fixedDeltaTime()) {
+        lastDt_ = world_->fixedDeltaTime();
+        for (Rigidbody* b : bodies_) ApplySettings(*b);
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < dirtyBodies_.size(); ++i) {
+        Rigidbody& b = *dirtyBodies_[i];
+        if (UpdateBody(b, forStep)) b.link_.queued = false;
+        else dirtyBodies_[kept++] = &b;
+    }
+    dirtyBodies_.resize(kept);
     if (forStep) SyncJoints();
 }
 
@@ -836,7 +944,8 @@ void PhysicsWorld::WriteBack() {
         Vector3 pos = origin - rot * L.frameOffset;
         Transform& t = b.transform();
         t.SetPositionAndRotation(pos, rot);
-        L.version = t.version();
+        watches_[static_cast<std::size_t>(L.watch)].version = t.version();
+        PlaceOwnColliders(b);
     }
 }
 

@@ -60,6 +60,7 @@ public:
     void Unregister(Rigidbody& b);
     void ApplySettings(Rigidbody& b);   // mass, drag, gravity, constraints
     void ApplyKinematic(Rigidbody& b);  // kinematic flag changed
+    void QueueBody(Rigidbody& b);       // has work for the next sync (a move, a rebuild)
     void Register(FixedJoint& j);
     void Unregister(FixedJoint& j);
 
@@ -84,9 +85,28 @@ private:
         TriggerPhase phase;
     };
 
+    // A transform the physics follows: a body's object, or a collider that is not on its body's
+    // object. Scanning these few words is all a query pays when nothing moved.
+    struct Watch {
+        const Transform* transform;
+        const GameObject* object;
+        uint32_t version;
+        int layer;  // the object's layer when last seen
+        Collider* collider;
+        Rigidbody* body;
+    };
+
     void Sync(bool forStep);
-    void SyncCollider(Collider& c, bool forStep);
-    void SyncBody(Rigidbody& b, bool forStep);
+    void AttachOrphans();
+    void WatchCollider(Collider& c);
+    void Unwatch(int& slot);
+    void ColliderMoved(Collider& c);
+    void BodyMoved(Rigidbody& b);
+    void LayerChanged(Watch& w);
+    void RebuildCollider(Collider& c);
+    void QueueCollider(Collider& c);
+    bool UpdateBody(Rigidbody& b, bool forStep);
+    void PlaceOwnColliders(Rigidbody& b);
     void SyncJoints();
     Rigidbody* FindOwner(const Collider& c) const;
     void Attach(Collider& c, Rigidbody* owner);
@@ -116,6 +136,9 @@ private:
     std::vector<Collider*> colliders_;
     std::vector<Rigidbody*> bodies_;
     std::vector<FixedJoint*> joints_;
+    std::vector<Watch> watches_;
+    std::vector<Collider*> dirtyColliders_;
+    std::vector<Rigidbody*> dirtyBodies_;
     std::vector<std::pair<const GameObject*, Rigidbody*>> bodyByObject_;  // sorted by object
 
     std::vector<TriggerPair> pairs_;     // overlapping last step, sorted by key

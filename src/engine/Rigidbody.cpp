@@ -88,6 +88,7 @@ void Rigidbody::MovePosition(const Vector3& p) {
     }
     movePosition_ = p;
     hasMovePosition_ = true;
+    PhysicsWorld::Of(world()).QueueBody(*this);
 }
 void Rigidbody::MoveRotation(const Quaternion& q) {
     if (!link_.registered) {
@@ -96,6 +97,7 @@ void Rigidbody::MoveRotation(const Quaternion& q) {
     }
     moveRotation_ = q;
     hasMoveRotation_ = true;
+    PhysicsWorld::Of(world()).QueueBody(*this);
 }
 
 Vector3 Rigidbody::worldCenterOfMass() const {

@@ -130,8 +130,8 @@ private:
         std::vector<Collider*> triggers;        // trigger colliders that move with it
         Vector3 frameOffset{0};                 // body frame relative to the object's pose
         Quaternion frameRotation{1, 0, 0, 0};
-        uint32_t version = 0;
         int slot = -1;
+        int watch = -1;                         // index in the world's transform watches
         int group = 0;                          // collision filter last applied
         int mask = 0;
         int objectLayer = 0;
@@ -142,7 +142,7 @@ private:
         bool shapeDirty = true;
         bool filterDirty = true;
         bool awake = true;                      // awake at the last write-back
-        float appliedDt = 0;                    // step the damping was converted for
+        bool queued = false;                    // in the world's list of bodies to update
     };
     Link link_;
 };
