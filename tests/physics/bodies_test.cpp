@@ -211,6 +211,21 @@ TEST(Bodies, ADeactivatedPartNeitherCollidesNorIsHit) {
     EXPECT_EQ(hit.collider->gameObject().name, "Part");
 }
 
+TEST(Bodies, APartMovedToALayerTheTrackIgnoresFallsThroughIt) {
+    World world;
+    constexpr int kStack = 14, kRemoved = 15;
+    Physics::IgnoreLayerCollision(kRemoved, 0);
+    Ground(world);
+    Rigidbody& part = Part(world, {0, 0.1f, 0});
+    part.gameObject().layer = kStack;
+    world.StepSeconds(0.5);
+    EXPECT_NEAR(part.transform().position().y, 0.1f, 0.02f);
+    part.gameObject().layer = kRemoved;  // as a part knocked off the stack takes its removed layer
+    part.WakeUp();
+    world.StepSeconds(0.5);
+    EXPECT_LT(part.transform().position().y, -0.5f);
+}
+
 TEST(Bodies, StepsAndQueriesAllocateNothingOnceTheWorldIsSettled) {
     World world;
     Ground(world, {400, 1, 8});
