@@ -184,7 +184,9 @@ TEST(ContentTest, eachOnboardingLevelTeachesItsOwnThing) {
     EXPECT_EQ(count(0, PropType::Wall), 1);
     for (const std::string& name : c.onboarding[0].chunks)
         for (const game::Prop& p : c.GetChunk(name).props)
-            if (p.type == PropType::Wall) EXPECT_LE(p.height, 2.0f) << name;
+            if (p.type == PropType::Wall) {
+                EXPECT_LE(p.height, 2.0f) << name;
+            }
     for (PropType t : {PropType::Gate, PropType::Enemy, PropType::Obstacle, PropType::LoseOne})
         EXPECT_EQ(count(0, t), 0) << game::PropTypeName(t);
     // Second: gates.
