@@ -66,6 +66,8 @@ struct LevelBuilderFixture : ::testing::Test {
         holder.OnLevelSpawned = &spawned;
         GameObject& go = w.CreateObject("LevelBuilder");
         go.transform().position(builderAt);
+        // A turned builder still lays an unturned chain: only its position counts.
+        go.transform().rotation(engine::math::Euler(0, 90, 0));
         auto& b = go.AddComponent<LevelBuilder>();
         b.playerLevel = &playerLevel;
         b.levelSeed = &levelSeed;
