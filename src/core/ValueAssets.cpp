@@ -1,4 +1,6 @@
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -40,6 +42,10 @@ T Field(const nlohmann::json& body, const char* key, const SaveDataHolder& recor
 }  // namespace
 
 std::string ShortestFloatText(float v) {
+    // JSON has no NaN or infinity: a document holding them would not load again, so they are
+    // written as the nearest number that it has.
+    if (std::isnan(v)) v = 0.0f;
+    else if (std::isinf(v)) v = v > 0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
     char buf[64];
     auto res = std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, res.ptr);

@@ -2,7 +2,10 @@
 // pick a constant or an asset.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
+
+#include "core/ValueRecords.h"
 
 #include "core/BoolValue.h"
 #include "core/FloatValue.h"
@@ -104,6 +107,9 @@ TEST(Values, savedRecordsAreByteExact) {
     f.Name = "ratio";
     f.Value = 0.1f;
     EXPECT_EQ(f.GetMyData().jsondata, R"({"Name":"ratio","Value":0.1})");
+    EXPECT_EQ(ShortestFloatText(3.0f), "3");
+    EXPECT_EQ(ShortestFloatText(std::nanf("")), "0");  // JSON has no NaN: the document must stay readable
+    EXPECT_EQ(ShortestFloatText(-INFINITY), "-3.4028235e+38");
     f.SetMyData(SaveDataHolder("ratio", R"({"Name":"x","Value":2.5})"));
     EXPECT_EQ(f.Value, 2.5f);
     sound.SetMyData(SaveDataHolder("soundON", R"({"Name":"soundON"})"));  // missing field reads false
