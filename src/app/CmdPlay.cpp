@@ -9,7 +9,6 @@
 
 #include "app/Commands.h"
 #include "app/WindowSize.h"
-#include "engine/Analytics.h"
 #include "engine/Audio.h"
 #include "engine/DataDirectory.h"
 #include "engine/Haptics.h"
@@ -19,6 +18,7 @@
 #include "engine/World.h"
 #include "engine/backends/OpenALAudio.h"
 #include "engine/backends/SdlHaptics.h"
+#include "game/Content.h"
 #include "game/GameScene.h"
 #include "render/GameRenderer.h"
 #include "render/Window.h"
@@ -66,9 +66,7 @@ int Run(const PlayOptions& o) {
     screen.width = window->width();
     screen.height = window->height();
     screen.dpi = window->dpi();
-    engine::StoredSettings::Current().Open(dataDir);
-    engine::AnalyticsBackend::Use(
-        std::make_shared<engine::JsonlAnalyticsBackend>(dataDir / engine::JsonlAnalyticsBackend::kFileName));
+    engine::UseDataDirectory(dataDir);
     engine::Audio::SetBackend(engine::backends::OpenALAudio::OpenDevice());
     if (auto rumble = engine::backends::SdlHaptics::Open()) engine::Haptics::SetBackend(std::move(rumble));
     try {
@@ -77,7 +75,12 @@ int Run(const PlayOptions& o) {
         std::fprintf(stderr, "rungs play: %s\n", e.what());
         return 1;
     }
-    game::SetUpWorld(world, {o.content, o.level});
+    try {
+        game::SetUpWorld(world, {o.content, o.level});
+    } catch (const game::ContentError& e) {
+        std::fprintf(stderr, "rungs play: %s\n", e.what());
+        return 2;
+    }
     world.LoadScene(0);
 
     // Game Loop: measured frame time, paced to the target frame rate.

@@ -9,6 +9,7 @@
 #include "app/WindowSize.h"
 #include "engine/Rendering.h"
 #include "engine/World.h"
+#include "game/Content.h"
 #include "game/GameScene.h"
 #include "render/GameRenderer.h"
 #include "render/Offscreen.h"
@@ -44,7 +45,12 @@ int Run(const ShotOptions& o) {
     auto& screen = world.Singleton<engine::Screen>();
     screen.width = width;
     screen.height = height;
-    game::SetUpWorld(world, {o.content, o.level});
+    try {
+        game::SetUpWorld(world, {o.content, o.level});
+    } catch (const game::ContentError& e) {
+        std::fprintf(stderr, "rungs shot: %s\n", e.what());
+        return 2;
+    }
     game::PlayHeadless(world, o.at);
 
     std::vector<std::uint8_t> pixels;

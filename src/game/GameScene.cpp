@@ -4,19 +4,31 @@
 
 #include "core/BoolValue.h"
 #include "core/GameEvent.h"
+#include "core/GameEventListeners.h"
 #include "core/GlobalEventHolder.h"
 #include "core/IntValue.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Rendering.h"
 #include "engine/UI.h"
+#include "feedback/WriteUI_INT.h"
+#include "game/Content.h"
+#include "game/ContentScene.h"
+#include "game/SaveAssets.h"
+#include "progression/DataCenter.h"
+#include "services/Analytics.h"
 #include "services/GameInitializer.h"
+#include "services/GameManager.h"
+#include "services/Restart.h"
 #include "services/ServiceTicker.h"
 #include "services/StateDriver.h"
+#include "services/TapToStart.h"
+#include "services/TargetFrameRATE.h"
 
 // The scene is built in sections, one function each: assets, services, level, light and camera,
-// interface, then the stand-ins for the parts of the game that have not landed yet. A subsystem
-// that hooks its components into the scene adds one clearly marked call in BuildGameScene.
+// interface, the level flow's wiring, then the stand-ins for the parts of the game that have not
+// landed yet. A subsystem that hooks its components into the scene adds one clearly marked call
+// in BuildGameScene.
 
 namespace game {
 
@@ -32,6 +44,10 @@ namespace {
 
 struct SceneAssets {
     DataSystem::IntValue* playerLevel;
+    DataSystem::IntValue* startedLevel;
+    DataSystem::IntValue* levelSeed;
+    DataSystem::IntValue* lastBonusLoaded;
+    DataSystem::BoolValue* bonusLoaded;
     DataSystem::IntValue* mainScore;
     DataSystem::IntValue* currency;
     DataSystem::GameEvent* onGameSuccess;
@@ -45,7 +61,9 @@ struct SceneAssets {
 
 SceneAssets Assets(World& w) {
     auto& a = w.assets();
-    return {&a.Get<DataSystem::IntValue>("playerLevel"), &a.Get<DataSystem::IntValue>("mainScore"),
+    return {&a.Get<DataSystem::IntValue>("playerLevel"), &a.Get<DataSystem::IntValue>("startedLevel"),
+            &a.Get<DataSystem::IntValue>("levelSeed"), &a.Get<DataSystem::IntValue>("lastBonusLoaded"),
+            &a.Get<DataSystem::BoolValue>("bonusLoaded"), &a.Get<DataSystem::IntValue>("mainScore"),
             &a.Get<DataSystem::IntValue>("currency"),    &a.Get<DataSystem::GameEvent>("OnGameSuccess"),
             &a.Get<DataSystem::GameEvent>("OnGameFailed"), &a.Get<DataSystem::GameEvent>("OnGameCompleted"),
             &a.Get<DataSystem::GameEvent>("OnLevelSpawned"), &a.Get<DataSystem::GameEvent>("OnFly"),
@@ -71,10 +89,45 @@ engine::MeshRenderer& AddMesh(GameObject& go, engine::PrimitiveMesh mesh, engine
     return r;
 }
 
-// ---- Scene services: the event holder, the ticker, the initializer and the state driver.
+// ---- Scene services: the save store, the event holder, the ticker, the initializer, the state
+// driver and the level flow's bookkeeping.
 
-void BuildServices(World& w, const SceneAssets& a) {
+// What SetUpWorld was asked for, kept by the world for the scene builds.
+struct GameSetup {
+    Content content;
+    int levelOverride = -1;  // applied once, after the save store has loaded, at the first build
+};
+
+// Wakes right after the save store: a level asked for on the command line replaces the saved
+// one, and the level label shows the level about to be played.
+class LevelStart : public engine::Component {
+public:
+    DataSystem::IntValue* playerLevel = nullptr;
+    DataSystem::IntValue* startedLevel = nullptr;
+    void Awake() override {
+        auto& setup = world().Singleton<GameSetup>();
+        if (setup.levelOverride >= 0) {
+            playerLevel->Value = setup.levelOverride;
+            setup.levelOverride = -1;
+        }
+        startedLevel->Value = playerLevel->Value + 1;
+    }
+};
+
+struct Services {
+    DataSystem::DataCenter* store;
+    GameManager* manager;
+    Analytics* analytics;
+};
+
+Services BuildServices(World& w, const SceneAssets& a) {
     GameObject& go = w.CreateObject("GameServices");
+    auto& store = go.AddComponent<DataSystem::DataCenter>();
+    store.dataContainers = SavableDataContainers(w.assets());
+    auto& start = go.AddComponent<LevelStart>();
+    start.playerLevel = a.playerLevel;
+    start.startedLevel = a.startedLevel;
+
     auto& holder = go.AddComponent<GlobalEventHolder>();
     holder.OnGameSuccess = a.onGameSuccess;
     holder.OnGameFailed = a.onGameFailed;
@@ -86,6 +139,23 @@ void BuildServices(World& w, const SceneAssets& a) {
     auto& init = go.AddComponent<GameLogic::GameInitializer>();
     init.OnGameInitialized = a.onGameInitialized;
     go.AddComponent<StateDriver>();
+    go.AddComponent<TargetFrameRATE>();
+
+    auto& manager = go.AddComponent<GameManager>();
+    manager.playerLevel = a.playerLevel;
+    manager.startedLevel = a.startedLevel;
+    manager.levelSeed = a.levelSeed;
+    manager.bonusLoaded = a.bonusLoaded;
+    auto& analytics = go.AddComponent<Analytics>();
+    analytics.currentLevel = a.playerLevel;  // the counter that advances on success
+    return {&store, &manager, &analytics};
+}
+
+// ---- The level: built from the content before the first frame.
+
+void BuildLevel(World& w, const SceneAssets& a) {
+    SetUpLevelBuilder(w.CreateObject("LevelBuilder"), w.Singleton<GameSetup>().content,
+                      {a.playerLevel, a.levelSeed, a.lastBonusLoaded, a.bonusLoaded});
 }
 
 // ---- Light and camera.
@@ -150,31 +220,19 @@ engine::Text& AddText(GameObject& go, const std::string& text, float size, Color
     return t;
 }
 
-// A label that shows a shared int and rewrites itself at every change.
-class IntLabel : public engine::Component {
-public:
-    DataSystem::IntValue* value = nullptr;
-    engine::Ref<engine::Text> label;
-    std::string prefix;
-
-    void OnEnable() override {
-        if (!value) return;
-        value->MyValueChanged.Add(this, &IntLabel::Write);
-        Write(value->Value);
-    }
-    void OnDisable() override {
-        if (value) value->MyValueChanged.Remove(this, &IntLabel::Write);
-    }
-    void Write(int32_t v) {
-        if (label) label->text(prefix + std::to_string(v));
-    }
-};
+void AddValueLabel(GameObject& go, engine::Text& text, DataSystem::IntValue* value, const std::string& prefix = "") {
+    auto& writer = go.AddComponent<WriteUI_INT>();
+    writer.myTextField = &text;
+    writer.intValue = value;
+    writer.prefix = prefix;
+}
 
 struct Interface {
     GameObject* canvas = nullptr;
     GameObject* startScreen = nullptr;
     GameObject* endScreen = nullptr;
-    engine::Button* startButton = nullptr;
+    engine::Text* endTitle = nullptr;
+    TapToStart* start = nullptr;
     engine::Button* continueButton = nullptr;
 };
 
@@ -186,9 +244,7 @@ void AddCounter(World& w, engine::Transform* parent, const std::string& name, fl
     AddImage(ic, icon, sprite);
     GameObject& txt = UiNode(w, name + " Text", &pill.transform(), {0, 0.5f}, {0, 0.5f}, {54, 0}, {104, 50});
     auto& label = AddText(txt, "0", 30, Color{1, 1, 1, 1}, engine::TextAlignment::Left);
-    auto& writer = txt.AddComponent<IntLabel>();
-    writer.value = value;
-    writer.label = &label;
+    AddValueLabel(txt, label, value);
 }
 
 Interface BuildInterface(World& w, const SceneAssets& a) {
@@ -201,7 +257,7 @@ Interface BuildInterface(World& w, const SceneAssets& a) {
     GameObject& level = UiNode(w, "Level", root, {0.5f, 1}, {0.5f, 1}, {0, -22}, {230, 60});
     AddImage(level, Color{0.08f, 0.12f, 0.25f, 0.45f}, "circle");
     GameObject& levelText = UiNode(w, "Level Text", &level.transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {230, 60});
-    AddText(levelText, "LEVEL " + std::to_string(a.playerLevel->Value + 1), 34);
+    AddValueLabel(levelText, AddText(levelText, "LEVEL", 34), a.startedLevel, "LEVEL ");
 
     // Score and currency, top right.
     AddCounter(w, root, "Score", -22, Color::FromHex(0xffd23f), "circle", a.mainScore);
@@ -211,7 +267,7 @@ Interface BuildInterface(World& w, const SceneAssets& a) {
     ui.startScreen = &w.CreateObject("TapToStart", root);
     ui.startScreen->AddComponent<engine::RectTransform>().StretchToParent();
     AddImage(*ui.startScreen, Color{0, 0, 0, 0}, "", true);
-    ui.startButton = &ui.startScreen->AddComponent<engine::Button>();
+    ui.start = &ui.startScreen->AddComponent<TapToStart>();
     GameObject& hint = UiNode(w, "Hint", &ui.startScreen->transform(), {0.5f, 0}, {0.5f, 0}, {0, 90}, {420, 80});
     AddImage(hint, Color{0.08f, 0.12f, 0.25f, 0.5f}, "circle");
     GameObject& hintText = UiNode(w, "Hint Text", &hint.transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {420, 80});
@@ -223,118 +279,37 @@ Interface BuildInterface(World& w, const SceneAssets& a) {
     AddImage(*ui.endScreen, Color{0.05f, 0.08f, 0.18f, 0.55f}, "", true);
     ui.continueButton = &ui.endScreen->AddComponent<engine::Button>();
     GameObject& title = UiNode(w, "Title", &ui.endScreen->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {900, 110});
-    AddText(title, "LEVEL COMPLETE", 72, Color::FromHex(0xffe15a));
+    ui.endTitle = &AddText(title, "LEVEL COMPLETE", 72, Color::FromHex(0xffe15a));
     GameObject& cont = UiNode(w, "Continue", &ui.endScreen->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -70}, {600, 70});
     AddText(cont, "TAP TO CONTINUE", 36);
     ui.endScreen->SetActive(false);
     return ui;
 }
 
-// ---- Stand-ins: a test track, a runner and a following camera, until the level content, the
-// character and the virtual camera take their places.
+// ---- Stand-ins: a runner and a following camera, until the character and the virtual camera
+// take their places.
 
 constexpr float kRunSpeed = 8;
-constexpr float kTrackHalfWidth = 2.8f;
 
-Color LadderColour(int type) {
-    static const uint32_t colours[] = {0x2f6bff, 0xff7a1a, 0x2fd05a, 0xffd830};
-    return Color::FromHex(colours[type & 3]);
-}
-
-// Lays a straight track with rows of ladder parts, gates, crystals, walls, an end slope and a row
-// of multiplier slabs; returns where the run ends.
-float BuildTestTrack(World& w) {
-    engine::Material& track = SolidMaterial(w, "Track", 0xe4dff0);
-    engine::Material& edge = SolidMaterial(w, "TrackEdge", 0x9c8fd6);
-    engine::Material& wall = SolidMaterial(w, "Wall", 0xb9b3c9);
-    engine::Material& crystal = SolidMaterial(w, "Crystal", 0x35e0f0, 1, 0x0b4d55);
-    engine::Material& water = SolidMaterial(w, "Water", 0x86d9ea);
-    engine::Material* ladder[4];
-    engine::Material* gate[4];
-    for (int t = 0; t < 4; ++t) {
-        ladder[t] = &w.assets().Get<engine::Material>("Ladder" + std::to_string(t));
-        ladder[t]->color = LadderColour(t);
-        gate[t] = &w.assets().Get<engine::Material>("Gate" + std::to_string(t));
-        gate[t]->color = LadderColour(t);
-        gate[t]->color.a = 0.45f;
-        gate[t]->transparent = true;
-    }
-
-    GameObject& level = w.CreateObject("Level");
-    engine::Transform* root = &level.transform();
-    const float length = 300;
-    GameObject& sea = w.CreateObject("Water", root);
-    sea.transform().position({length * 0.5f, -7, 0});
-    AddMesh(sea, engine::PrimitiveMesh::Plane, water, {1200, 1, 600});
-
-    for (float x = -20; x < length; x += 25) {
-        GameObject& g = w.CreateObject("Ground", root);
-        g.transform().position({x + 12.5f, -0.5f, 0});
-        AddMesh(g, engine::PrimitiveMesh::Cube, track, {25, 1, 2 * kTrackHalfWidth});
-        for (float side : {-1.0f, 1.0f}) {
-            GameObject& e = w.CreateObject("Edge", &g.transform());
-            e.transform().localPosition({0, 0.1f, side * (kTrackHalfWidth + 0.15f)});
-            AddMesh(e, engine::PrimitiveMesh::Cube, edge, {25, 1.2f, 0.3f});
-        }
-    }
-
-    const float lanes[] = {-1.5f, 0, 1.5f};
-    for (int row = 0; row < 12; ++row) {
-        const float x = 14 + static_cast<float>(row) * 9;
-        const int type = row % 4;
-        const float lane = lanes[(row * 2) % 3];
-        for (int i = 0; i < 4; ++i) {
-            GameObject& p = w.CreateObject("LadderPart", root);
-            p.transform().position({x + static_cast<float>(i) * 1.1f, 0.35f, lane});
-            AddMesh(p, engine::PrimitiveMesh::Cube, *ladder[type], {0.28f, 0.14f, 1.0f});
-            for (float side : {-0.45f, 0.45f}) AddMesh(p, engine::PrimitiveMesh::Cube, *ladder[type], {0.5f, 0.12f, 0.1f}, {0, 0, side});
-        }
-        GameObject& c = w.CreateObject("Crystal", root);
-        c.transform().position({x + 5, 0.6f, lanes[(row * 2 + 1) % 3]});
-        c.transform().rotation(engine::math::Euler(0, 45, 0));
-        AddMesh(c, engine::PrimitiveMesh::Sphere, crystal, {0.45f, 0.7f, 0.45f});
-    }
-    for (float x : {70.0f, 150.0f}) {
-        const int type = static_cast<int>(x) / 70 % 4;
-        for (float z : {-1.4f, 1.4f}) {
-            GameObject& g = w.CreateObject("Gate", root);
-            g.transform().position({x, 1.4f, z});
-            AddMesh(g, engine::PrimitiveMesh::Cube, *gate[type], {0.2f, 2.8f, 2.6f});
-        }
-    }
-    for (float x : {125.0f, 200.0f}) {
-        GameObject& g = w.CreateObject("Wall", root);
-        g.transform().position({x, 1.5f, 0});
-        AddMesh(g, engine::PrimitiveMesh::Cube, wall, {1.2f, 3, 2 * kTrackHalfWidth});
-    }
-    GameObject& slope = w.CreateObject("EndSlope", root);
-    slope.transform().position({length - 40, 3, 0});
-    slope.transform().rotation(engine::math::Euler(0, 90, 0));  // the wedge rises along its +z: the track's +x
-    AddMesh(slope, engine::PrimitiveMesh::Wedge, wall, {2 * kTrackHalfWidth, 6, 30});
-    for (int i = 0; i < 10; ++i) {
-        GameObject& s = w.CreateObject("Multiplier", root);
-        s.transform().position({length - 20 + static_cast<float>(i) * 4.2f, -0.3f, 0});
-        AddMesh(s, engine::PrimitiveMesh::Cube, *ladder[i % 4], {4, 0.6f, 2 * kTrackHalfWidth});
-    }
-    return length - 44;
-}
-
-// Runs along the track at running speed once started, then shows the end screen.
+// Runs along the built level at running speed once started; at the foot of the end slope the
+// level counts as won.
 class StandInRun : public engine::Component {
 public:
     float speed = kRunSpeed;
-    float endX = 100;
     bool running = false;
-    engine::Ref<GameObject> endScreen;
+    engine::Ref<GameObject> endSlope;
     void Begin() { running = true; }
     void Update() override {
         if (!running) return;
+        // The level stands from its builder's first frame on, which may be this one.
+        if (!endSlope) endSlope = world().Find("EndSlope");
+        const float endX = endSlope ? endSlope->transform().position().x : 0;
         Vector3 p = transform().position();
         p.x += speed * engine::Time::deltaTime();
         if (p.x >= endX) {
             p.x = endX;
             running = false;
-            if (endScreen) endScreen->SetActive(true);
+            if (GlobalEventHolder* geh = GlobalEventHolder::geh(); geh && geh->OnGameSuccess) geh->OnGameSuccess->RaiseEmpty();
         }
         transform().position(p);
     }
@@ -371,44 +346,71 @@ GameObject& BuildStandInRunner(World& w) {
     return go;
 }
 
-// ---- The scene.
+// ---- The level flow: what the start press, a won and a lost level set off.
 
-// What SetUpWorld was asked for, kept by the world for the scene builds.
-struct GameSetup {
-    int levelOverride = -1;  // applied once, after the save store has loaded, at the first build
-};
+DataSystem::GameEventListeners& Listen(GameObject& go, DataSystem::GameEvent* event) {
+    auto& l = go.AddComponent<DataSystem::GameEventListeners>();
+    l.Event = event;
+    return l;
+}
+
+void WireLevelFlow(World& w, const SceneAssets& a, const Services& s, const Interface& ui) {
+    engine::Ref<GameManager> manager = s.manager;
+    engine::Ref<Analytics> analytics = s.analytics;
+    engine::Ref<DataSystem::DataCenter> store = s.store;
+    engine::Ref<GameObject> startScreen = ui.startScreen, endScreen = ui.endScreen;
+    engine::Ref<engine::Text> endTitle = ui.endTitle;
+
+    ui.start->OnTapDown.AddListener([manager, analytics, startScreen] {
+        if (!startScreen || !startScreen->activeSelf()) return;
+        startScreen->SetActive(false);
+        manager->OnGameStarted();
+        analytics->CallGameStart();
+    });
+
+    GameObject& flow = w.CreateObject("LevelFlow");
+    auto showEnd = [endScreen, endTitle](const char* title, uint32_t colour) {
+        if (endTitle) {
+            endTitle->text(title);
+            endTitle->color = Color::FromHex(colour);
+        }
+        if (endScreen) endScreen->SetActive(true);
+    };
+    Listen(flow, a.onGameSuccess).OnRaiseEmpty.AddListener([manager, analytics, store, showEnd] {
+        manager->OnGameSuccess();
+        analytics->CallGameSuccess();
+        store->SaveUsingSaveDataHolder();
+        showEnd("LEVEL COMPLETE", 0xffe15a);
+    });
+    Listen(flow, a.onGameFailed).OnRaiseEmpty.AddListener([analytics, store, showEnd] {
+        analytics->CallGameOver();
+        store->SaveUsingSaveDataHolder();
+        showEnd("TRY AGAIN", 0xff8a6a);
+    });
+    auto* reload = &w.assets().Get<SceneHandler_Scriptable>("SceneHandler");
+    ui.continueButton->onClick.AddListener([reload] { reload->RestartLevel(); });
+}
+
+// ---- The scene.
 
 void BuildGameScene(World& w) {
     const SceneAssets a = Assets(w);
-    BuildServices(w, a);
-    if (auto& setup = w.Singleton<GameSetup>(); setup.levelOverride >= 0) {
-        a.playerLevel->Value = setup.levelOverride;
-        setup.levelOverride = -1;
-    }
+    const Services services = BuildServices(w, a);
     BuildLight(w);
     engine::Camera& cam = BuildMainCamera(w);
     Interface ui = BuildInterface(w, a);
+    BuildLevel(w, a);
+    WireLevelFlow(w, a, services, ui);
 
-    // Stand-ins until the level content, the character and the virtual camera land.
-    const float endX = BuildTestTrack(w);
+    // Stand-ins until the character and the virtual camera land.
     GameObject& runner = BuildStandInRunner(w);
     auto& run = runner.AddComponent<StandInRun>();
-    run.endX = endX;
-    run.endScreen = ui.endScreen;
     auto& follow = cam.gameObject().AddComponent<StandInFollow>();
     follow.target = &runner;
     follow.LateUpdate();
-
-    GameObject* startScreen = ui.startScreen;
     engine::Ref<StandInRun> runRef = &run;
-    ui.startButton->onClick.AddListener([startScreen, runRef] {
-        startScreen->SetActive(false);
+    ui.start->OnTapDown.AddListener([runRef] {
         if (runRef) runRef->Begin();
-    });
-    DataSystem::IntValue* playerLevel = a.playerLevel;
-    ui.continueButton->onClick.AddListener([playerLevel] {
-        playerLevel->MyValue(playerLevel->Value + 1);
-        World::Current().LoadScene(0);
     });
 }
 
@@ -416,8 +418,12 @@ void BuildGameScene(World& w) {
 
 void SetUpWorld(World& world, const GameOptions& options) {
     world.MakeCurrent();
+    auto& setup = world.Singleton<GameSetup>();
+    setup.content = LoadContent(options.contentDir);
+    setup.levelOverride = options.level;
+    RegisterContentTemplates(world, setup.content);
+    SavableDataContainers(world.assets());  // the savable values with their defaults, before any load
     engine::TouchInput::For(world);
-    world.Singleton<GameSetup>().levelOverride = options.level;
     world.RegisterScene(kGameSceneName, BuildGameScene);
 }
 

@@ -13,11 +13,12 @@ namespace game {
 inline constexpr const char* kGameSceneName = "Game";
 
 struct GameOptions {
-    std::filesystem::path contentDir;  // the level data; empty: none (a built-in test track)
-    int level = -1;                    // 0 or more: the level counter starts at this level
+    std::filesystem::path contentDir;  // the level data (content/)
+    int level = -1;                    // 0 or more: play this level instead of the saved one
 };
 
-// Registers the game scene, the game's templates and assets, and adds the touch input.
+// Loads the content, registers the game scene, the game's templates and assets, and adds the
+// touch input. Throws game::ContentError, naming the file and the field, for bad content.
 void SetUpWorld(engine::World& world, const GameOptions& options);
 
 // Where a press starts the run: the middle of the screen, inside the full-screen start element.
