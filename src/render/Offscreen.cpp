@@ -48,6 +48,8 @@ std::vector<std::uint8_t> Framebuffer::ReadPixels() const {
     return rgba;
 }
 
+void Finish() { glFinish(); }
+
 bool WritePng(const std::filesystem::path& path, int width, int height, const std::vector<std::uint8_t>& rgba,
               std::string& error) {
     if (rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {

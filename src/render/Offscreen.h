@@ -28,6 +28,10 @@ private:
     GLuint fbo_ = 0, colour_ = 0, depth_ = 0;
 };
 
+// Waits until every GL command given so far has been carried out (software GL draws at this
+// point), so a frame's cost can be timed.
+void Finish();
+
 // Writes RGBA rows (from the top) as a PNG; false with the reason in `error` when it cannot.
 bool WritePng(const std::filesystem::path& path, int width, int height, const std::vector<std::uint8_t>& rgba,
               std::string& error);

@@ -281,6 +281,16 @@ SceneRenderer::SceneRenderer()
     glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex), reinterpret_cast<const void*>(sizeof(float) * 3));
     glGenVertexArrays(1, &emptyVao_);
     glBindVertexArray(0);
+
+    // Room for a busy level up front: the lists do not grow (and allocate) as the camera moves on.
+    for (auto& v : opaque_) v.reserve(1024);
+    transparent_.reserve(512);
+    upload_.reserve(4096);
+    receivers_.reserve(4096);
+    casters_.reserve(16);
+    shadows_.reserve(16);
+    particles_.reserve(2048);
+    lines_.reserve(4096);
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -466,8 +476,10 @@ void SceneRenderer::DrawMeshes() {
         upload_.insert(upload_.end(), opaque_[m].begin(), opaque_[m].end());
     }
     // Far to near; equal depths keep the order they were found in, so frames repeat exactly.
-    std::stable_sort(transparent_.begin(), transparent_.end(),
-                     [](const Transparent& x, const Transparent& y) { return x.depth > y.depth; });
+    // (std::sort on a total order: stable_sort would take a buffer from the heap every frame.)
+    std::sort(transparent_.begin(), transparent_.end(), [](const Transparent& x, const Transparent& y) {
+        return x.depth != y.depth ? x.depth > y.depth : x.order < y.order;
+    });
     const std::size_t transparentFirst = upload_.size();
     for (const auto& t : transparent_) upload_.push_back(t.instance);
     stats_.meshes = static_cast<int>(upload_.size());
