@@ -1,5 +1,5 @@
 // `rungs play`: the game in a window at 60 frames a second. The mouse is a finger (so are
-// touches); Esc or closing the window quits, and progress is saved as it changes.
+// touches); Esc or closing the window quits, and the scene saves the progress as it quits.
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -20,6 +20,7 @@
 #include "engine/backends/SdlHaptics.h"
 #include "game/Content.h"
 #include "game/GameScene.h"
+#include "progression/DataCenter.h"
 #include "render/GameRenderer.h"
 #include "render/Window.h"
 
@@ -102,6 +103,9 @@ int Run(const PlayOptions& o) {
         const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / ticksPerSecond;
         if (spent < target) SDL_Delay(static_cast<Uint32>((target - spent) * 1000.0));
     }
+    // Quitting is a moment the scene saves at, like the end of a level: what was gained in the
+    // level so far is kept.
+    if (auto* store = world.FindObjectOfType<DataSystem::DataCenter>()) store->SaveUsingSaveDataHolder();
     if (!engine::StoredSettings::Current().Save()) return 1;
     return 0;
 }

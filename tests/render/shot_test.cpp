@@ -3,6 +3,7 @@
 // same bytes. The shot's world is built again in the test to know where things are.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -188,6 +189,21 @@ TEST(Shot, BadArgumentsAreRefusedWithTheReason) {
         EXPECT_NE(run.err.find(c.mentions), std::string::npos) << c.args << "\n" << run.err;
     }
     EXPECT_FALSE(fs::exists(out));
+}
+
+TEST(Play, WithoutADisplayItSaysSoInOneLineAndNamesShot) {
+    const fs::path data = TempDir() / "play-data";
+    // The display variables removed, whatever the machine has.
+    const fs::path errFile = TempDir() / "play.txt";
+    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '" + std::string(RUNGS_BINARY) +
+                            "' play --data-dir '" + data.string() + "' 2>'" + errFile.string() + "'";
+    const int raw = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) != 0);
+    std::ifstream in(errFile);
+    const std::string err{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(err.find("no display"), std::string::npos) << err;
+    EXPECT_NE(err.find("rungs shot"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
 }  // namespace
