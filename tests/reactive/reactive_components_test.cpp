@@ -23,8 +23,8 @@
 using namespace engine;
 
 TEST(ActivationWiring, EnableResponsesRunTwiceAtSceneStartAndDisableOnesOnDeactivation) {
+    std::vector<std::string> heard;  // outlives the world, whose end deactivates the gate once more
     World world;
-    std::vector<std::string> heard;
     GameObject* gate = nullptr;
     {
         World::BuildScope scope(world);
