@@ -24,8 +24,8 @@ inline void LogInfo(std::string_view m) { Log(LogLevel::Info, m); }
 // The debug log: written only in a developer run.
 void DebugLog(std::string_view message);
 
-// Receives every line logged on this thread (including debug lines, even outside a developer
-// run, flagged by level). Returns an id for RemoveLogSink.
+// Receives every line logged on this thread, debug lines included (those exist only in a
+// developer run). Returns an id for RemoveLogSink.
 using LogSink = std::function<void(LogLevel, std::string_view)>;
 int AddLogSink(LogSink sink);
 void RemoveLogSink(int id);

@@ -139,8 +139,11 @@ Screen& Screen::Current() { return World::Current().Singleton<Screen>(); }
 RenderSettings& RenderSettings::Current() { return World::Current().Singleton<RenderSettings>(); }
 
 Camera* Camera::main() {
-    for (Camera* c : World::Current().FindObjectsOfType<Camera>())
-        if (c->enabled() && c->gameObject().CompareTag("MainCamera")) return c;
+    // Called every frame by followers and projections: scan without building a list.
+    for (Component* c : World::Current().components()) {
+        auto* cam = dynamic_cast<Camera*>(c);
+        if (cam && cam->isActiveAndEnabled() && cam->gameObject().CompareTag("MainCamera")) return cam;
+    }
     return nullptr;
 }
 

@@ -30,7 +30,7 @@ World::World(WorldSettings settings) : settings_(settings), random_(settings.see
 World::~World() {
     World* before = tCurrent;
     tCurrent = this;
-    for (auto& s : systems_) s->OnSceneUnloading();
+    for (std::size_t si = 0; si < systems_.size(); ++si) systems_[si]->OnSceneUnloading();
     std::vector<GameObject*> roots;
     for (auto& o : objects_)
         if (o->alive() && !o->transform().parent()) roots.push_back(o.get());
@@ -194,7 +194,7 @@ void World::DestroyNow(GameObject& go) {
         Component& c = *go.components_[i];
         if (c.awoken_) Guard(&c, "OnDestroy", [&] { c.OnDestroy(); });
     }
-    for (auto& s : systems_) s->OnObjectDestroyed(go);
+    for (std::size_t si = 0; si < systems_.size(); ++si) systems_[si]->OnObjectDestroyed(go);
     for (auto& c : go.components_) {
         c->MarkDestroyed();
         std::erase(startQueue_, c.get());
@@ -421,7 +421,7 @@ void World::Step(double frameTime) {
             if (!c || !c->started_ || !c->enableCalled_) continue;
             Guard(c, "FixedUpdate", [&] { c->FixedUpdate(); });
         }
-        for (auto& s : systems_) s->FixedStep(static_cast<float>(fixed));
+        for (std::size_t si = 0; si < systems_.size(); ++si) systems_[si]->FixedStep(static_cast<float>(fixed));
         ++stepsLastFrame_;
     }
     if (accumulator_ > fixed) accumulator_ = std::fmod(accumulator_, fixed);  // capped: drop the backlog
@@ -429,7 +429,7 @@ void World::Step(double frameTime) {
     time_ = frameTimeNow;
 
     // 2. Input.
-    for (auto& s : systems_) s->Input();
+    for (std::size_t si = 0; si < systems_.size(); ++si) systems_[si]->Input();
 
     // 3. Start, then Update.
     RunStarts();
@@ -450,7 +450,7 @@ void World::Step(double frameTime) {
         if (!c || !c->started_ || !c->enableCalled_) continue;
         Guard(c, "LateUpdate", [&] { c->LateUpdate(); });
     }
-    for (auto& s : systems_) s->Render();
+    for (std::size_t si = 0; si < systems_.size(); ++si) systems_[si]->Render();
 
     // 6. End of frame.
     EndOfFrame();
@@ -529,7 +529,7 @@ void World::LoadSceneAdditive(int index) {
 void World::LoadSceneNow(int index, bool additive) {
     MakeCurrent();
     if (!additive) {
-        for (auto& s : systems_) s->OnSceneUnloading();
+        for (std::size_t si = 0; si < systems_.size(); ++si) systems_[si]->OnSceneUnloading();
         std::vector<GameObject*> roots;
         for (auto& o : objects_)
             if (o->alive() && !o->transform().parent()) roots.push_back(o.get());

@@ -135,7 +135,10 @@ public:
     AssetStore& assets() { return assets_; }
     Random& random() { return random_; }
 
-    // Systems, driven in the order added.
+    // Every live component in creation order (nullptr where one was destroyed this frame).
+    const std::vector<Component*>& components() const { return components_; }
+
+    // Systems, driven in the order added; a system may be added from inside another's hook.
     template <class T> T& AddSystem(std::unique_ptr<T> s) {
         T& ref = *s;
         systems_.push_back(std::move(s));
