@@ -1,10 +1,15 @@
 #include "render/GameRenderer.h"
 
 #include "engine/Rendering.h"
+#include "render/DriverScope.h"
 
 namespace render {
 
-GameRenderer::GameRenderer(const std::filesystem::path& fontPath) : ui_(fontPath) {}
+GameRenderer::GameRenderer(const std::filesystem::path& fontPath) {
+    DriverScope driver;  // the driver compiles the shaders here
+    scene_ = std::make_unique<SceneRenderer>();
+    ui_ = std::make_unique<UiRenderer>(fontPath);
+}
 
 void GameRenderer::Render() {
     if (drawEachFrame) Draw(engine::World::Current());
@@ -12,8 +17,9 @@ void GameRenderer::Render() {
 
 void GameRenderer::Draw(engine::World& world) {
     const engine::Screen& screen = world.Singleton<engine::Screen>();
-    scene_.Draw(world, screen.width, screen.height);
-    ui_.Draw(world, screen.width, screen.height);
+    DriverScope driver;
+    scene_->Draw(world, screen.width, screen.height);
+    ui_->Draw(world, screen.width, screen.height);
 }
 
 }  // namespace render

@@ -3,6 +3,7 @@
 // camera and the interface over it, into the bound framebuffer at the screen's size. Made once a
 // GL context is current (a window's or the offscreen one).
 #include <filesystem>
+#include <memory>
 
 #include "engine/World.h"
 #include "render/SceneRenderer.h"
@@ -21,12 +22,12 @@ public:
     // Draws the world's current frame at the screen's size.
     void Draw(engine::World& world);
 
-    const SceneRenderer& scene() const { return scene_; }
-    const UiRenderer& ui() const { return ui_; }
+    const SceneRenderer& scene() const { return *scene_; }
+    const UiRenderer& ui() const { return *ui_; }
 
 private:
-    SceneRenderer scene_;
-    UiRenderer ui_;
+    std::unique_ptr<SceneRenderer> scene_;
+    std::unique_ptr<UiRenderer> ui_;
 };
 
 }  // namespace render

@@ -7,9 +7,12 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "render/DriverScope.h"
+
 namespace render {
 
 Framebuffer::Framebuffer(int width, int height) : width_(width), height_(height) {
+    DriverScope driver;
     glGenFramebuffers(1, &fbo_);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glGenRenderbuffers(1, &colour_);
@@ -38,6 +41,7 @@ void Framebuffer::Bind() const { glBindFramebuffer(GL_FRAMEBUFFER, fbo_); }
 std::vector<std::uint8_t> Framebuffer::ReadPixels() const {
     const auto w = static_cast<std::size_t>(width_), h = static_cast<std::size_t>(height_);
     std::vector<std::uint8_t> bottomUp(w * h * 4), rgba(w * h * 4);
+    DriverScope driver;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
@@ -48,7 +52,10 @@ std::vector<std::uint8_t> Framebuffer::ReadPixels() const {
     return rgba;
 }
 
-void Finish() { glFinish(); }
+void Finish() {
+    DriverScope driver;
+    glFinish();
+}
 
 bool WritePng(const std::filesystem::path& path, int width, int height, const std::vector<std::uint8_t>& rgba,
               std::string& error) {

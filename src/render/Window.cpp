@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "engine/Input.h"
+#include "render/DriverScope.h"
 
 namespace render {
 
@@ -18,22 +19,17 @@ struct Window::Impl {
     int touchCount = 0;
 };
 
-namespace {
-int g_sdlUsers = 0;
-
-void QuitVideo() {
-    if (--g_sdlUsers == 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-}
-}  // namespace
+// The video system stays up once started, to the end of the process: the GL driver stays loaded
+// while any context may come back.
 
 Window::Window(const WindowOptions& o) : impl_(new Impl()) {
+    DriverScope driver;
     if (o.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (g_sdlUsers == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::string why = SDL_GetError();
         delete impl_;
         throw WindowError("cannot start the video system: " + why);
     }
-    ++g_sdlUsers;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -54,7 +50,6 @@ Window::Window(const WindowOptions& o) : impl_(new Impl()) {
         std::string why = SDL_GetError();
         if (impl_->window) SDL_DestroyWindow(impl_->window);
         delete impl_;
-        QuitVideo();
         throw WindowError("cannot create a GL 3.3 core context: " + why);
     }
     SDL_GL_MakeCurrent(impl_->window, impl_->context);
@@ -65,10 +60,10 @@ Window::Window(const WindowOptions& o) : impl_(new Impl()) {
 }
 
 Window::~Window() {
+    DriverScope driver;
     SDL_GL_DeleteContext(impl_->context);
     SDL_DestroyWindow(impl_->window);
     delete impl_;
-    QuitVideo();
 }
 
 int Window::width() const {
@@ -82,7 +77,10 @@ int Window::height() const {
     return h;
 }
 
-void Window::Present() { SDL_GL_SwapWindow(impl_->window); }
+void Window::Present() {
+    DriverScope driver;
+    SDL_GL_SwapWindow(impl_->window);
+}
 
 bool Window::PumpEvents(engine::TouchInput& input) {
     int ww = 1, wh = 1;
