@@ -11,6 +11,7 @@
 #include "engine/Input.h"
 #include "engine/Rendering.h"
 #include "engine/UI.h"
+#include "engine/VirtualCamera.h"
 #include "feedback/WriteUI_INT.h"
 #include "game/Content.h"
 #include "game/ContentScene.h"
@@ -173,12 +174,20 @@ void BuildLight(World& w) {
     rs.fogEnd = 170;
 }
 
-engine::Camera& BuildMainCamera(World& w) {
+// The main camera, placed by the live virtual camera: the play camera, which frames its follow
+// target from behind and above, looking down the track.
+engine::VirtualCamera& BuildCameras(World& w) {
     GameObject& go = w.CreateObject("Main Camera");
     go.tag = "MainCamera";
-    auto& cam = go.AddComponent<engine::Camera>();
-    cam.fieldOfView = 55;
-    return cam;
+    go.AddComponent<engine::Camera>().fieldOfView = 55;
+    GameObject& play = w.CreateObject("PlayCamera");
+    play.transform().rotation(engine::math::Euler(20, 90, 0));
+    auto& vcam = play.AddComponent<engine::VirtualCamera>();
+    vcam.cameraDistance = 10;
+    vcam.screenX = 0.5f;
+    vcam.screenY = 0.72f;
+    vcam.fieldOfView = 55;
+    return vcam;
 }
 
 // ---- Interface: tap to start, level number, score counters, end screen.
@@ -286,8 +295,7 @@ Interface BuildInterface(World& w, const SceneAssets& a) {
     return ui;
 }
 
-// ---- Stand-ins: a runner and a following camera, until the character and the virtual camera
-// take their places.
+// ---- Stand-in: a runner, until the character takes its place.
 
 constexpr float kRunSpeed = 8;
 
@@ -312,20 +320,6 @@ public:
             if (GlobalEventHolder* geh = GlobalEventHolder::geh(); geh && geh->OnGameSuccess) geh->OnGameSuccess->RaiseEmpty();
         }
         transform().position(p);
-    }
-};
-
-// Keeps the main camera behind and above the target, looking ahead of it.
-class StandInFollow : public engine::Component {
-public:
-    engine::Ref<GameObject> target;
-    Vector3 offset{-7.5f, 6.0f, 0};
-    float lookAhead = 7;
-    void LateUpdate() override {
-        if (!target) return;
-        const Vector3 t = target->transform().position();
-        transform().position(t + offset);
-        transform().LookAt(t + Vector3(lookAhead, 0.5f, 0));
     }
 };
 
@@ -397,17 +391,15 @@ void BuildGameScene(World& w) {
     const SceneAssets a = Assets(w);
     const Services services = BuildServices(w, a);
     BuildLight(w);
-    engine::Camera& cam = BuildMainCamera(w);
+    engine::VirtualCamera& playCamera = BuildCameras(w);
     Interface ui = BuildInterface(w, a);
     BuildLevel(w, a);
     WireLevelFlow(w, a, services, ui);
 
-    // Stand-ins until the character and the virtual camera land.
+    // Stand-in until the character lands: a runner the play camera follows.
     GameObject& runner = BuildStandInRunner(w);
     auto& run = runner.AddComponent<StandInRun>();
-    auto& follow = cam.gameObject().AddComponent<StandInFollow>();
-    follow.target = &runner;
-    follow.LateUpdate();
+    playCamera.Follow(&runner.transform());
     engine::Ref<StandInRun> runRef = &run;
     ui.start->OnTapDown.AddListener([runRef] {
         if (runRef) runRef->Begin();
