@@ -405,6 +405,10 @@ void World::Step(double frameTime) {
     const double frameStart = time_;
     const double frameTimeNow = frameStart + dt;
 
+    // What was built before this frame starts before anything of the frame reaches it (a press
+    // in the input phase, a physics step).
+    RunStarts();
+
     // 1. Physics steps from the accumulator.
     const double fixed = settings_.fixedDeltaTime;
     accumulator_ += dt;

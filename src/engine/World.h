@@ -3,8 +3,8 @@
 // numbers and systems (physics, input, audio, rendering). What the game reaches statically (time,
 // random, the scene's service instances) belongs to the world current on the calling thread.
 //
-// One frame: physics steps (FixedUpdate, then the systems' fixed step, per step of the
-// accumulator); input; Start and Update; methods scheduled by name and routines that are due;
+// One frame: Start of what was built before it; physics steps (FixedUpdate, then the systems'
+// fixed step, per step of the accumulator); input; Start and Update; methods scheduled by name and routines that are due;
 // LateUpdate; rendering; deferred destruction and a requested scene load.
 #include <functional>
 #include <memory>

@@ -7,15 +7,20 @@
 #include "core/GameEventListeners.h"
 #include "core/GlobalEventHolder.h"
 #include "core/IntValue.h"
+#include "engine/Audio.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Rendering.h"
 #include "engine/UI.h"
 #include "engine/VirtualCamera.h"
+#include "feedback/Sounder.h"
+#include "feedback/SounderMixer.h"
 #include "feedback/WriteUI_INT.h"
 #include "game/Content.h"
 #include "game/ContentScene.h"
+#include "game/PropTemplates.h"
 #include "game/SaveAssets.h"
+#include "game/SoundBank.h"
 #include "progression/DataCenter.h"
 #include "services/Analytics.h"
 #include "services/GameInitializer.h"
@@ -119,6 +124,7 @@ struct Services {
     DataSystem::DataCenter* store;
     GameManager* manager;
     Analytics* analytics;
+    StateDriver* driver;
 };
 
 Services BuildServices(World& w, const SceneAssets& a) {
@@ -139,7 +145,7 @@ Services BuildServices(World& w, const SceneAssets& a) {
     go.AddComponent<ServiceTicker>();
     auto& init = go.AddComponent<GameLogic::GameInitializer>();
     init.OnGameInitialized = a.onGameInitialized;
-    go.AddComponent<StateDriver>();
+    auto& driver = go.AddComponent<StateDriver>();
     go.AddComponent<TargetFrameRATE>();
 
     auto& manager = go.AddComponent<GameManager>();
@@ -149,7 +155,7 @@ Services BuildServices(World& w, const SceneAssets& a) {
     manager.bonusLoaded = a.bonusLoaded;
     auto& analytics = go.AddComponent<Analytics>();
     analytics.currentLevel = a.playerLevel;  // the counter that advances on success
-    return {&store, &manager, &analytics};
+    return {&store, &manager, &analytics, &driver};
 }
 
 // ---- The level: built from the content before the first frame.
@@ -180,6 +186,7 @@ engine::VirtualCamera& BuildCameras(World& w) {
     GameObject& go = w.CreateObject("Main Camera");
     go.tag = "MainCamera";
     go.AddComponent<engine::Camera>().fieldOfView = 55;
+    go.AddComponent<engine::AudioListener>();
     GameObject& play = w.CreateObject("PlayCamera");
     play.transform().rotation(engine::math::Euler(20, 90, 0));
     auto& vcam = play.AddComponent<engine::VirtualCamera>();
@@ -295,6 +302,34 @@ Interface BuildInterface(World& w, const SceneAssets& a) {
     return ui;
 }
 
+// ---- Sound: the mixer with its sources, the last one looping the music.
+
+constexpr int kEffectSources = 4;
+
+SounderMixer& BuildSound(World& w) {
+    SoundClipsHolder& bank = SoundBank::Load(w.assets());
+    GameObject& go = w.CreateObject("Sound");
+    auto& mixer = go.AddComponent<SounderMixer>();
+    mixer.soundON = &w.assets().Get<DataSystem::BoolValue>("soundON");
+    mixer.audioClips = &bank;
+    for (int i = 0; i <= kEffectSources; ++i) {
+        auto& source = go.AddComponent<engine::AudioSource>();
+        source.spatialBlend(0);
+        mixer.sources.emplace_back(&source);
+    }
+    engine::AudioSource& music = *mixer.sources.back();
+    music.clip = SoundBank::Music(bank);
+    music.loop = true;  // the mixer starts every source when sound is on
+    return mixer;
+}
+
+// The sounds of the level flow itself: the start press and the end of the run.
+Sounder& AddFlowSounder(World& w, GameObject& go) {
+    auto& sounder = go.AddComponent<Sounder>();
+    sounder.MySounds = SoundBank::Table(SoundBank::Load(w.assets()), {"OnDefault", "GatePass", "EnemyHit"});
+    return sounder;
+}
+
 // ---- Stand-in: a runner, until the character takes its place.
 
 constexpr float kRunSpeed = 8;
@@ -349,20 +384,26 @@ DataSystem::GameEventListeners& Listen(GameObject& go, DataSystem::GameEvent* ev
 }
 
 void WireLevelFlow(World& w, const SceneAssets& a, const Services& s, const Interface& ui) {
+    GameObject& flow = w.CreateObject("LevelFlow");
+    engine::Ref<Sounder> sounder = &AddFlowSounder(w, flow);
     engine::Ref<GameManager> manager = s.manager;
     engine::Ref<Analytics> analytics = s.analytics;
     engine::Ref<DataSystem::DataCenter> store = s.store;
     engine::Ref<GameObject> startScreen = ui.startScreen, endScreen = ui.endScreen;
     engine::Ref<engine::Text> endTitle = ui.endTitle;
 
-    ui.start->OnTapDown.AddListener([manager, analytics, startScreen] {
+    // The run's first state set; the character's components drive it once they exist.
+    State_Scriptable* running = &w.assets().Get<State_Scriptable>("Running");
+    engine::Ref<StateDriver> driver = s.driver;
+    ui.start->OnTapDown.AddListener([manager, analytics, startScreen, driver, running, sounder] {
         if (!startScreen || !startScreen->activeSelf()) return;
         startScreen->SetActive(false);
         manager->OnGameStarted();
         analytics->CallGameStart();
+        driver->SetActiveState({running});
+        sounder->PlaySoundHandler("OnDefault");
     });
 
-    GameObject& flow = w.CreateObject("LevelFlow");
     auto showEnd = [endScreen, endTitle](const char* title, uint32_t colour) {
         if (endTitle) {
             endTitle->text(title);
@@ -370,13 +411,15 @@ void WireLevelFlow(World& w, const SceneAssets& a, const Services& s, const Inte
         }
         if (endScreen) endScreen->SetActive(true);
     };
-    Listen(flow, a.onGameSuccess).OnRaiseEmpty.AddListener([manager, analytics, store, showEnd] {
+    Listen(flow, a.onGameSuccess).OnRaiseEmpty.AddListener([manager, analytics, store, showEnd, sounder] {
+        sounder->PlaySoundHandler("GatePass");
         manager->OnGameSuccess();
         analytics->CallGameSuccess();
         store->SaveUsingSaveDataHolder();
         showEnd("LEVEL COMPLETE", 0xffe15a);
     });
-    Listen(flow, a.onGameFailed).OnRaiseEmpty.AddListener([analytics, store, showEnd] {
+    Listen(flow, a.onGameFailed).OnRaiseEmpty.AddListener([analytics, store, showEnd, sounder] {
+        sounder->PlaySoundHandler("EnemyHit");
         analytics->CallGameOver();
         store->SaveUsingSaveDataHolder();
         showEnd("TRY AGAIN", 0xff8a6a);
@@ -393,6 +436,7 @@ void BuildGameScene(World& w) {
     BuildLight(w);
     engine::VirtualCamera& playCamera = BuildCameras(w);
     Interface ui = BuildInterface(w, a);
+    BuildSound(w);
     BuildLevel(w, a);
     WireLevelFlow(w, a, services, ui);
 
@@ -413,7 +457,9 @@ void SetUpWorld(World& world, const GameOptions& options) {
     auto& setup = world.Singleton<GameSetup>();
     setup.content = LoadContent(options.contentDir);
     setup.levelOverride = options.level;
+    NamePropLayers();
     RegisterContentTemplates(world, setup.content);
+    SoundBank::Load(world.assets());
     SavableDataContainers(world.assets());  // the savable values with their defaults, before any load
     engine::TouchInput::For(world);
     world.RegisterScene(kGameSceneName, BuildGameScene);

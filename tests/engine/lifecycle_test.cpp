@@ -283,3 +283,18 @@ TEST(Allocations, steadyStateFramesAllocateNothing) {
     world.StepFrames(120);
     EXPECT_EQ(counter.count(), 0u);
 }
+
+TEST_F(JournalFixture, startRunsBeforeTheFirstFramesInputEvenWithoutAPhysicsStep) {
+    World world;
+    struct Pressing : System {
+        std::vector<std::string>* log;
+        void Input() override { log->push_back("input"); }
+    };
+    auto sys = std::make_unique<Pressing>();
+    sys->log = &journal;
+    world.AddSystem(std::move(sys));
+    world.RegisterScene("Game", [](World& w) { w.CreateObject("a").AddComponent<Journaled>().id = "a"; });
+    world.LoadScene(0);
+    world.Step(1.0 / 60.0);  // too short for a physics step
+    EXPECT_LT(IndexOf("a.Start"), IndexOf("input"));
+}
