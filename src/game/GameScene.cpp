@@ -1,5 +1,6 @@
 #include "game/GameScene.h"
 
+#include <optional>
 #include <string>
 
 #include "core/BoolValue.h"
@@ -101,7 +102,8 @@ engine::MeshRenderer& AddMesh(GameObject& go, engine::PrimitiveMesh mesh, engine
 // What SetUpWorld was asked for, kept by the world for the scene builds.
 struct GameSetup {
     Content content;
-    int levelOverride = -1;  // applied once, after the save store has loaded, at the first build
+    int levelOverride = -1;  // applied once, after the save store has loaded, at the next build
+    std::optional<int32_t> seedOverride;
 };
 
 // Wakes right after the save store: a level asked for on the command line replaces the saved
@@ -110,11 +112,16 @@ class LevelStart : public engine::Component {
 public:
     DataSystem::IntValue* playerLevel = nullptr;
     DataSystem::IntValue* startedLevel = nullptr;
+    DataSystem::IntValue* levelSeed = nullptr;
     void Awake() override {
         auto& setup = world().Singleton<GameSetup>();
         if (setup.levelOverride >= 0) {
             playerLevel->Value = setup.levelOverride;
             setup.levelOverride = -1;
+        }
+        if (setup.seedOverride) {
+            levelSeed->Value = *setup.seedOverride;
+            setup.seedOverride.reset();
         }
         startedLevel->Value = playerLevel->Value + 1;
     }
@@ -134,6 +141,7 @@ Services BuildServices(World& w, const SceneAssets& a) {
     auto& start = go.AddComponent<LevelStart>();
     start.playerLevel = a.playerLevel;
     start.startedLevel = a.startedLevel;
+    start.levelSeed = a.levelSeed;
 
     auto& holder = go.AddComponent<GlobalEventHolder>();
     holder.OnGameSuccess = a.onGameSuccess;
@@ -463,6 +471,12 @@ void SetUpWorld(World& world, const GameOptions& options) {
     SavableDataContainers(world.assets());  // the savable values with their defaults, before any load
     engine::TouchInput::For(world);
     world.RegisterScene(kGameSceneName, BuildGameScene);
+}
+
+void OverrideNextLevel(World& world, int level, std::optional<int32_t> seed) {
+    auto& setup = world.Singleton<GameSetup>();
+    setup.levelOverride = level;
+    setup.seedOverride = seed;
 }
 
 Vector2 TapToStartPoint() {

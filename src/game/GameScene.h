@@ -2,7 +2,9 @@
 // The game scene (index 0, "Game"): one load per level. SetUpWorld registers it with a world
 // together with what it needs (input, assets); loading it builds the scene's services, the level,
 // the light, the main camera and the interface (tap to start, level number, score counters).
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "engine/Math.h"
@@ -20,6 +22,10 @@ struct GameOptions {
 // Loads the content, registers the game scene, the game's templates and assets, and adds the
 // touch input. Throws game::ContentError, naming the file and the field, for bad content.
 void SetUpWorld(engine::World& world, const GameOptions& options);
+
+// The next build of the game scene plays `level` (and `seed`, when given) instead of what the
+// save holds, as if the player had reached it. Headless runs use it to sweep levels.
+void OverrideNextLevel(engine::World& world, int level, std::optional<int32_t> seed = std::nullopt);
 
 // Where a press starts the run: the middle of the screen, inside the full-screen start element.
 engine::Vector2 TapToStartPoint();

@@ -1,0 +1,196 @@
+// `rungs sim`: plays levels headless, one after another, with a bot that steers through the real
+// input path; the scene is loaded again for every level, as the game does. One row (or JSON
+// object) per level: level, kind, outcome, score, frames, game seconds.
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/Commands.h"
+#include "core/GameEvent.h"
+#include "core/GlobalEventHolder.h"
+#include "core/IntValue.h"
+#include "engine/DataDirectory.h"
+#include "engine/Input.h"
+#include "engine/Rendering.h"
+#include "engine/World.h"
+#include "game/Content.h"
+#include "game/GameScene.h"
+#include "levels/LevelPlan.h"
+
+namespace {
+
+struct SimOptions {
+    std::optional<int> level;
+    std::string levels;  // "A-B"
+    std::optional<int32_t> seed;
+    std::string bot = "lanes";
+    bool json = false;
+    double timeout = 240;  // game seconds a level may take before it counts as "timeout"
+    std::string content = RUNGS_CONTENT_DIR;
+};
+
+bool ParseRange(const std::string& text, int& first, int& last) {
+    const auto dash = text.find('-', 1);
+    if (dash == std::string::npos) return false;
+    try {
+        std::size_t used = 0;
+        first = std::stoi(text.substr(0, dash), &used);
+        if (used != dash) return false;
+        const std::string rest = text.substr(dash + 1);
+        last = std::stoi(rest, &used);
+        if (used != rest.size()) return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    return first >= 0 && first <= last;
+}
+
+// How a level ended, as the level flow's events tell it.
+struct Outcome {
+    const char* name = "timeout";
+    bool done = false;
+};
+
+// The lanes bot: after the start press it drags a finger from lane to lane and back, the way a
+// player weaves between rows of parts.
+void ScriptLanes(engine::InputScript& script, double start, double until) {
+    const auto& s = engine::Screen::Current();
+    const float y = static_cast<float>(s.height) * 0.35f;
+    const float mid = static_cast<float>(s.width) * 0.5f;
+    const float lane = static_cast<float>(s.width) * 0.12f;
+    const float lanes[] = {mid, mid - lane, mid, mid + lane};
+    int at = 0;
+    for (double t = start + 1.0; t + 0.4 < until; t += 1.5) {
+        const float from = lanes[at % 4], to = lanes[(at + 1) % 4];
+        script.Drag(t, t + 0.3, {from, y}, {to, y}, 1);
+        ++at;
+    }
+}
+
+int Run(const SimOptions& o) {
+    int first = 0, last = 0;
+    if (o.level) {
+        first = last = *o.level;
+    } else if (!o.levels.empty() && !ParseRange(o.levels, first, last)) {
+        std::fprintf(stderr, "rungs sim: --levels wants A-B with 0 <= A <= B, got \"%s\"\n", o.levels.c_str());
+        return 2;
+    }
+    if (o.bot != "none" && o.bot != "lanes") {
+        std::fprintf(stderr, "rungs sim: --bot wants none or lanes, got \"%s\"\n", o.bot.c_str());
+        return 2;
+    }
+
+    engine::World world;
+    game::Content content;
+    try {
+        content = game::LoadContent(o.content);
+        game::SetUpWorld(world, {o.content, -1});
+    } catch (const game::ContentError& e) {
+        std::fprintf(stderr, "rungs sim: %s\n", e.what());
+        return 2;
+    }
+    // Without --data-dir the run keeps its progress in memory: a sweep never touches the
+    // player's own save.
+    if (!app::Common().dataDir.empty()) {
+        try {
+            engine::UseDataDirectory(engine::ResolveDataDirectory(app::Common().dataDir));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "rungs sim: %s\n", e.what());
+            return 2;
+        }
+    }
+
+    auto& assets = world.assets();
+    auto& success = assets.Get<DataSystem::GameEvent>("OnGameSuccess");
+    auto& failed = assets.Get<DataSystem::GameEvent>("OnGameFailed");
+    auto& playerLevel = assets.Get<DataSystem::IntValue>("playerLevel");
+    auto& levelSeed = assets.Get<DataSystem::IntValue>("levelSeed");
+    auto& lastBonus = assets.Get<DataSystem::IntValue>("lastBonusLoaded");
+    auto& mainScore = assets.Get<DataSystem::IntValue>("mainScore");
+
+    Outcome outcome;
+    bool fellOverEmpty = false;
+    engine::Callback<> onSuccess([&] { if (!outcome.done) outcome = {"success", true}; });
+    engine::Callback<> onFailed([&] {
+        if (!outcome.done) outcome = {fellOverEmpty ? "fail-empty" : "fail-wall", true};
+    });
+    success.OnRaiseEmpty.Add(onSuccess);
+    failed.OnRaiseEmpty.Add(onFailed);
+
+    engine::TouchInput& input = engine::TouchInput::For(world);
+    const Levels::LevelPlanSettings settings = content.PlanSettings();
+    for (int level = first; level <= last; ++level) {
+        std::optional<int32_t> seed;
+        if (o.seed) seed = static_cast<int32_t>(static_cast<int64_t>(*o.seed) + (level - first));
+        game::OverrideNextLevel(world, level, seed);
+        world.LoadScene(0);
+        outcome = {};
+        fellOverEmpty = false;
+        engine::Callback<> onEmpty([&] { fellOverEmpty = true; });
+        if (GlobalEventHolder* geh = GlobalEventHolder::geh()) geh->StopCamFollow.Add(onEmpty);
+
+        const Levels::LevelPlan plan = Levels::PlanLevel(playerLevel.Value, levelSeed.Value, lastBonus.Value, settings);
+        const int playedSeed = levelSeed.Value;
+        const double start = world.time();
+        const long long startFrame = world.frameCount();
+        engine::InputScript script;
+        script.Tap(start, game::TapToStartPoint());
+        if (o.bot == "lanes") ScriptLanes(script, start, start + o.timeout);
+        script.AttachTo(input);
+        while (!outcome.done && world.time() - start < o.timeout) world.Step();
+        input.driver = nullptr;
+        const double seconds = world.time() - start;
+        const long long frames = world.frameCount() - startFrame;
+        // Let the level flow's responses (score, save) finish their frame before reading.
+        world.Step();
+
+        if (o.json) {
+            nlohmann::ordered_json row;
+            row["level"] = level;
+            row["kind"] = std::string(Levels::LevelKindName(plan.kind));
+            row["seed"] = playedSeed;
+            row["outcome"] = outcome.name;
+            row["score"] = mainScore.Value;
+            row["frames"] = frames;
+            row["seconds"] = std::round(seconds * 1000.0) / 1000.0;
+            std::printf("%s\n", row.dump().c_str());
+        } else {
+            if (level == first)
+                std::printf("%5s  %-10s  %11s  %-10s  %8s  %7s  %8s\n", "level", "kind", "seed", "outcome", "score",
+                            "frames", "seconds");
+            std::printf("%5d  %-10s  %11d  %-10s  %8d  %7lld  %8.2f\n", level,
+                        std::string(Levels::LevelKindName(plan.kind)).c_str(), playedSeed, outcome.name,
+                        mainScore.Value, frames, seconds);
+        }
+        std::fflush(stdout);
+    }
+    success.OnRaiseEmpty.Remove(onSuccess);
+    failed.OnRaiseEmpty.Remove(onFailed);
+    return 0;
+}
+
+const app::RegisterCommand kSim([](CLI::App& root, int& status) {
+    auto options = std::make_shared<SimOptions>();
+    CLI::App* cmd = root.add_subcommand("sim", "play levels headless with a steering bot and report how each ended");
+    auto* level = cmd->add_option("--level", options->level, "one level number (0 is the first level)")
+                      ->check(CLI::Range(0, std::numeric_limits<int>::max()));
+    cmd->add_option("--levels", options->levels, "a range of level numbers A-B")->excludes(level);
+    cmd->add_option("--seed", options->seed,
+                    "level seed of the first level played, advancing by one per level (default: the save's)");
+    cmd->add_option("--bot", options->bot, "none or lanes")->capture_default_str();
+    cmd->add_option("--data-dir", app::Common().dataDir,
+                    "keep the progress in this directory (default: in memory only)");
+    cmd->add_option("--timeout", options->timeout, "game seconds before a level counts as a timeout")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    cmd->add_flag("--json", options->json, "one JSON object per level");
+    cmd->add_option("--content", options->content, "the content directory")->capture_default_str();
+    cmd->callback([options, &status] { status = Run(*options); });
+});
+
+}  // namespace

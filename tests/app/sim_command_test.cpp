@@ -1,0 +1,82 @@
+// `rungs sim`: levels played headless one after another, with the scene loaded again for each.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "support/TempDirectory.h"
+
+namespace {
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+Result Rungs(const testing_support::TempDirectory& scratch, const std::string& args) {
+    const auto out = scratch / "stdout", err = scratch / "stderr";
+    const std::string cmd = std::string(RUNGS_BINARY) + " " + args + " >" + out.string() + " 2>" + err.string();
+    const int raw = std::system(cmd.c_str());
+    auto slurp = [](const std::filesystem::path& p) {
+        std::ifstream in(p);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+}
+
+std::vector<nlohmann::json> Rows(const std::string& out) {
+    std::vector<nlohmann::json> rows;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) rows.push_back(nlohmann::json::parse(line));
+    return rows;
+}
+
+}  // namespace
+
+TEST(SimCommand, playsEachLevelOfTheRangeWithItsKindSeedAndOutcome) {
+    testing_support::TempDirectory scratch;
+    Result r = Rungs(scratch, "sim --levels 4-5 --seed 9 --json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto rows = Rows(r.out);
+    ASSERT_EQ(rows.size(), 2u) << r.out;
+    EXPECT_EQ(rows[0]["level"], 4);
+    EXPECT_EQ(rows[0]["kind"], "regular");
+    EXPECT_EQ(rows[0]["seed"], 9);
+    EXPECT_EQ(rows[1]["level"], 5);
+    EXPECT_EQ(rows[1]["kind"], "bonus");
+    EXPECT_EQ(rows[1]["seed"], 10);
+    for (auto& row : rows) {
+        EXPECT_EQ(row["outcome"], "success");
+        EXPECT_GT(row["frames"].get<int>(), 0);
+        EXPECT_GT(row["seconds"].get<double>(), 10.0);
+    }
+    // The same run again gives the same rows.
+    EXPECT_EQ(Rungs(scratch, "sim --levels 4-5 --seed 9 --json").out, r.out);
+}
+
+TEST(SimCommand, keepsProgressOnlyInTheDirectoryItIsGiven) {
+    testing_support::TempDirectory scratch;
+    const auto dir = scratch / "save";
+    ASSERT_EQ(Rungs(scratch, "sim --level 3 --bot none --data-dir " + dir.string()).status, 0);
+    Result shown = Rungs(scratch, "save show --json --data-dir " + dir.string());
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(nlohmann::json::parse(shown.out)["values"]["playerLevel"], 4);  // the won level advanced it
+}
+
+TEST(SimCommand, badArgumentsAreRefusedWithTheReason) {
+    testing_support::TempDirectory scratch;
+    for (const char* args : {"sim --levels 5-2", "sim --bot wander", "sim --level -1", "sim --timeout 0"}) {
+        Result r = Rungs(scratch, args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_FALSE(r.err.empty()) << args;
+    }
+}
