@@ -59,7 +59,9 @@ int Run(const LevelsOptions& o) {
     const Levels::LevelPlanSettings settings = content.PlanSettings();
     if (!o.json)
         std::printf("%5s  %-10s  %11s  %6s  %6s  %s\n", "level", "kind", "seed", "chunks", "length", "order");
-    for (int level = first; level <= last; ++level) {
+    // Counted wide: a range that ends at the largest level number must not wrap around.
+    for (long long wide = first; wide <= last; ++wide) {
+        const int level = static_cast<int>(wide);
         // A fresh save reaches level L with seed L: both advance together after every won level.
         // A given seed is the first listed level's, and advances the same way.
         const long long seedWide = static_cast<long long>(o.seed.value_or(first)) + (level - first);

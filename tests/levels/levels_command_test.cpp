@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,7 +26,9 @@ struct CommandRun {
 
 CommandRun Levels(const std::string& args) {
     const fs::path errFile = fs::temp_directory_path() / ("rungs-levels-err-" + std::to_string(::getpid()));
-    const std::string command = std::string(RUNGS_BINARY) + " levels " + args + " 2>" + errFile.string();
+    // Bounded, so a listing that never ends fails the test instead of hanging it.
+    const std::string command =
+        "timeout 60 " + std::string(RUNGS_BINARY) + " levels " + args + " 2>" + errFile.string();
     CommandRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return run;
@@ -110,4 +113,14 @@ TEST_F(LevelsCommandTest, badArgumentsAndBadContentExitWithTwoAndSayWhy) {
         EXPECT_EQ(run.out, "") << c.args << ": nothing is listed";
     }
     fs::remove_all(bad);
+}
+
+TEST_F(LevelsCommandTest, theLargestLevelNumberIsListedOnceAndTheListingEnds) {
+    const CommandRun run = Levels("--levels 2147483646-2147483647 --json");
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::istringstream lines(run.out);
+    std::string line;
+    std::vector<long long> levels;
+    while (std::getline(lines, line)) levels.push_back(nlohmann::json::parse(line).at("level").get<long long>());
+    EXPECT_EQ(levels, (std::vector<long long>{2147483646, 2147483647}));
 }
