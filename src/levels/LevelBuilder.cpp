@@ -42,7 +42,8 @@ void LevelBuilder::Start() {
 }
 
 void LevelBuilder::OnDisable() {
-    if (!bonusLoaded) return;
+    // A listener added without the flag asset must still go: the event outlives this builder.
+    if (!bonusLoaded && !bonusSuccessEvent_) return;
     DataSystem::GameEvent* success = bonusSuccessEvent_;
     if (!success)
         if (auto* holder = GlobalEventHolder::geh()) success = holder->OnGameSuccess;

@@ -43,6 +43,7 @@ struct LevelBuilderFixture : ::testing::Test {
     DataSystem::GameEvent& spawned = world.assets().Get<DataSystem::GameEvent>("OnLevelSpawned");
     int spawnedCount = 0;
     Vector3 builderAt{0, 0, 40};
+    bool withBonusFlag = true;
 
     LevelBuilderFixture() {
         // Saved values keep what they hold when the assets load with the first scene.
@@ -72,7 +73,7 @@ struct LevelBuilderFixture : ::testing::Test {
         b.playerLevel = &playerLevel;
         b.levelSeed = &levelSeed;
         b.lastBonusLoaded = &lastBonus;
-        b.bonusLoaded = &bonusLoaded;
+        b.bonusLoaded = withBonusFlag ? &bonusLoaded : nullptr;
         b.minChunkUnlockIndex = 4;
         b.minNumberOfChunks = 3;
         b.maxNumberOfChunks = 8;
@@ -180,6 +181,18 @@ TEST_F(LevelBuilderFixture, aBonusLevelComesBackUntilWonThenTheNumberIsPlayedAsA
     success.RaiseEmpty();
     EXPECT_EQ(lastBonus.Value, 0) << "the regular level's builder does not listen for success";
     EXPECT_EQ(spawnedCount, 3);
+}
+
+TEST_F(LevelBuilderFixture, aBonusBuilderWithoutItsFlagStopsListeningWhenItIsGone) {
+    withBonusFlag = false;
+    const std::size_t listenersBefore = success.OnRaiseEmpty.size();
+    Play(5, 11);
+    ASSERT_EQ(success.OnRaiseEmpty.size(), listenersBefore + 1) << "it listens for the bonus win";
+    world.Destroy(*world.Find("LevelBuilder"));
+    world.Step();
+    EXPECT_EQ(success.OnRaiseEmpty.size(), listenersBefore) << "the success event outlives the builder";
+    success.RaiseEmpty();
+    EXPECT_EQ(lastBonus.Value, 0);
 }
 
 TEST_F(LevelBuilderFixture, theTestLayoutIsBuiltOnRequest) {
