@@ -168,11 +168,11 @@ void World::OnEnabledChanged(Component& c) {
 void World::Destroy(GameObject& go) {
     if (go.destroyQueued_ || !go.alive()) return;
     go.destroyQueued_ = true;
-    destroyQueue_.push_back(&go);
+    destroyQueue_.push_back(Ref<GameObject>(go));
 }
 void World::Destroy(Component& c) {
     if (c.destroying_ || !c.alive()) return;
-    componentDestroyQueue_.push_back(&c);
+    componentDestroyQueue_.push_back(Ref<Component>(c));
 }
 void World::Destroy(GameObject& go, float delay) {
     if (delay <= 0) return Destroy(go);
@@ -468,8 +468,8 @@ void World::EndOfFrame() {
         std::erase_if(delayedDestroys_, [this](const DelayedDestroy& d) { return !d.go || d.at <= time_; });
     }
     for (std::size_t i = 0; i < componentDestroyQueue_.size(); ++i) {
-        Component* c = componentDestroyQueue_[i];
-        if (!c->alive() || c->destroying_) continue;
+        Component* c = componentDestroyQueue_[i].lookup();
+        if (!c || c->destroying_) continue;
         Deactivate(*c);
         c->destroying_ = true;
         StopRoutines(*c);
@@ -481,7 +481,8 @@ void World::EndOfFrame() {
         std::erase_if(owned, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
     }
     componentDestroyQueue_.clear();
-    for (std::size_t i = 0; i < destroyQueue_.size(); ++i) DestroyNow(*destroyQueue_[i]);
+    for (std::size_t i = 0; i < destroyQueue_.size(); ++i)
+        if (GameObject* go = destroyQueue_[i].lookup()) DestroyNow(*go);
     destroyQueue_.clear();
     if (compactPending_) {
         compactPending_ = false;

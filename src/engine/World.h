@@ -200,10 +200,11 @@ private:
     std::vector<Component*> components_;  // creation order; nulled when destroyed
     std::vector<Component*> startQueue_;
     std::vector<Component*> pendingAwake_;
-    std::vector<GameObject*> destroyQueue_;
+    // Handles: what is queued may be freed first by a scene load, whose unload can queue more.
+    std::vector<Ref<GameObject>> destroyQueue_;
     struct DelayedDestroy { Ref<GameObject> go; double at; };
     std::vector<DelayedDestroy> delayedDestroys_;
-    std::vector<Component*> componentDestroyQueue_;
+    std::vector<Ref<Component>> componentDestroyQueue_;
     int buildDepth_ = 0;
     bool inFrame_ = false;
     bool compactPending_ = false;

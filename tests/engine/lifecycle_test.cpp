@@ -298,3 +298,47 @@ TEST_F(JournalFixture, startRunsBeforeTheFirstFramesInputEvenWithoutAPhysicsStep
     world.Step(1.0 / 60.0);  // too short for a physics step
     EXPECT_LT(IndexOf("a.Start"), IndexOf("input"));
 }
+
+namespace {
+// Takes its spawned effect with it when it goes, as pickups and popups do.
+struct TakesCompanionAlong : Component {
+    Ref<GameObject> companion;
+    void OnDisable() override { if (companion) world().Destroy(*companion); }
+};
+}  // namespace
+
+TEST(Destruction, aComponentDestroyedTwiceInAFrameGoesOnce) {
+    World world;
+    auto& go = world.CreateObject("pickup");
+    auto& j = go.AddComponent<Journaled>();
+    Ref<Journaled> handle(j);
+    world.Step();
+    world.Destroy(j);
+    world.Destroy(j);
+    world.Step();
+    world.Step();
+    EXPECT_FALSE(handle);
+    EXPECT_EQ(go.GetComponent<Journaled>(), nullptr);
+}
+
+TEST(Destruction, whatTheUnloadOfASceneQueuesForDestructionIsNotVisitedAfterItWasFreed) {
+    World world;
+    world.RegisterScene("Game", [](World& w) {
+        auto& pickup = w.CreateObject("pickup");  // goes first on unload, while its effect still exists
+        auto& effect = w.CreateObject("effect");
+        effect.AddComponent<Journaled>();
+        pickup.AddComponent<TakesCompanionAlong>().companion = effect;
+    });
+    world.LoadScene(0);
+    world.Step();
+    world.LoadScene(0);  // the pickup's OnDisable queues the effect, which the unload frees
+    world.Step();
+    ASSERT_NE(world.Find("effect"), nullptr);
+    EXPECT_TRUE(world.Find("effect")->alive());
+
+    // A component queued for destruction, then its whole scene replaced before the frame ends.
+    world.Destroy(*world.Find("effect")->GetComponent<Journaled>());
+    world.LoadScene(0);
+    world.Step();
+    EXPECT_NE(world.Find("effect")->GetComponent<Journaled>(), nullptr);
+}
