@@ -31,6 +31,11 @@ int Run(const ShotOptions& o) {
         std::fprintf(stderr, "rungs shot: --size wants WxH between 16x16 and 8192x8192, got \"%s\"\n", o.size.c_str());
         return 2;
     }
+    // The range check lets "nan" through, which would take the frame at the start unasked.
+    if (!(o.at >= 0 && o.at <= 3600)) {
+        std::fprintf(stderr, "rungs shot: --at wants seconds between 0 and 3600, got %g\n", o.at);
+        return 2;
+    }
 
     // The GL context first: a world's scene reads the screen's size while it is built.
     std::unique_ptr<render::Window> window;

@@ -179,6 +179,7 @@ TEST(Shot, BadArgumentsAreRefusedWithTheReason) {
         {"shot --level 0 --at 1 --size wide --out '" + out + "'", "--size"},
         {"shot --level -1 --at 1 --out '" + out + "'", "--level"},
         {"shot --level 0 --at -2 --out '" + out + "'", "--at"},
+        {"shot --level 0 --at nan --out '" + out + "'", "--at"},
         {"shot --level 0 --at 1", "--out"},
         {"shot --level 0 --at 0 --size 32x32 --out '" + (TempDir() / "no" / "such" / "dir.png").string() + "'",
          "dir.png"},
