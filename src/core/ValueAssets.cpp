@@ -35,6 +35,19 @@ T Field(const nlohmann::json& body, const char* key, const SaveDataHolder& recor
         if (!it->is_boolean()) throw std::invalid_argument("record \"" + record.name + "\": \"" + key + "\" is not a bool");
     } else {
         if (!it->is_number()) throw std::invalid_argument("record \"" + record.name + "\": \"" + key + "\" is not a number");
+        // A number the field cannot hold would wrap (or, for floats, be undefined): a damaged or
+        // hand-edited save must not turn the player's level into another one.
+        using Limits = std::numeric_limits<T>;
+        const double d = it->get<double>();
+        bool fits;
+        if constexpr (std::is_integral_v<T>) {
+            if (it->is_number_unsigned()) fits = it->get<uint64_t>() <= static_cast<uint64_t>(Limits::max());
+            else if (it->is_number_integer()) fits = it->get<int64_t>() >= Limits::min() && it->get<int64_t>() <= Limits::max();
+            else fits = d > Limits::min() - 1.0 && d < Limits::max() + 1.0;  // a fraction is cut off, as before
+        } else {
+            fits = std::isfinite(d) && std::fabs(d) <= Limits::max();
+        }
+        if (!fits) throw std::invalid_argument("record \"" + record.name + "\": \"" + key + "\" is out of range");
     }
     return it->get<T>();
 }

@@ -116,3 +116,25 @@ TEST(Values, savedRecordsAreByteExact) {
     EXPECT_FALSE(sound.Value);
     EXPECT_THROW(level.SetMyData(SaveDataHolder("playerLevel", "{broken")), std::invalid_argument);
 }
+
+TEST(Values, aSavedNumberTheValueCannotHoldIsABadRecordNotAWrappedValue) {
+    engine::World world;
+    auto& level = world.assets().Get<IntValue>("playerLevel");
+    level.Value = 12;
+    for (const char* body : {R"({"Value":4294967296})", R"({"Value":-2147483649})", R"({"Value":1e30})",
+                             R"({"Value":18446744073709551615})"}) {
+        EXPECT_THROW(level.SetMyData(SaveDataHolder("playerLevel", body)), std::invalid_argument) << body;
+        EXPECT_EQ(level.Value, 12) << body;  // the level the player reached is kept
+    }
+    level.SetMyData(SaveDataHolder("playerLevel", R"({"Value":-2147483648})"));
+    EXPECT_EQ(level.Value, INT32_MIN);
+    level.SetMyData(SaveDataHolder("playerLevel", R"({"Value":7.75})"));  // a float record loads cut to a whole number
+    EXPECT_EQ(level.Value, 7);
+
+    auto& ratio = world.assets().Get<FloatValue>("ratio");
+    ratio.Value = 0.5f;
+    EXPECT_THROW(ratio.SetMyData(SaveDataHolder("ratio", R"({"Value":1e300})")), std::invalid_argument);
+    EXPECT_EQ(ratio.Value, 0.5f);
+    ratio.SetMyData(SaveDataHolder("ratio", R"({"Value":3})"));
+    EXPECT_EQ(ratio.Value, 3.0f);
+}
