@@ -12,11 +12,18 @@ namespace DataSystem {
 
 template <class Deliver>
 void GameEvent::Walk(Deliver&& deliver) {
-    // Last registered first. Responses may unregister listeners: positions past the end of the
-    // list are skipped.
-    for (std::size_t i = listeners.size(); i-- > 0;) {
-        if (i >= listeners.size()) continue;
-        deliver(*listeners[i]);
+    // Last registered first. A response may unregister listeners; UnregisterListener pulls the
+    // cursor down when it removes one still to answer, so nobody is skipped and nobody whose
+    // place shifted answers twice.
+    struct Scope {
+        GameEvent& e;
+        WalkCursor cursor;
+        ~Scope() { e.walks_ = cursor.outer; }
+    } scope{*this, {listeners.size(), walks_}};
+    walks_ = &scope.cursor;
+    while (scope.cursor.next > 0) {
+        --scope.cursor.next;
+        deliver(*listeners[scope.cursor.next]);
     }
 }
 
@@ -83,7 +90,11 @@ void GameEvent::RegisterListener(GameEventListeners* listener) {
 }
 void GameEvent::UnregisterListener(GameEventListeners* listener) {
     auto it = std::find(listeners.begin(), listeners.end(), listener);
-    if (it != listeners.end()) listeners.erase(it);
+    if (it == listeners.end()) return;
+    const auto position = static_cast<std::size_t>(it - listeners.begin());
+    listeners.erase(it);
+    for (WalkCursor* w = walks_; w; w = w->outer)
+        if (position < w->next) --w->next;
 }
 
 // ---- GameEventListeners

@@ -70,6 +70,14 @@ protected:
     void OnLoad() override { listeners.clear(); }
 
 private:
+    // A walk in progress over `listeners`: `next` counts the listeners still to answer, which sit
+    // at the front of the list. Walks nest when a response raises this event again.
+    struct WalkCursor {
+        std::size_t next;
+        WalkCursor* outer;
+    };
+    WalkCursor* walks_ = nullptr;
+
     template <class Deliver>
     void Walk(Deliver&& deliver);
     void FollowUp();

@@ -93,3 +93,24 @@ TEST_F(EventsFixture, theHolderIsTheScenesAndRaisingAnEmptyCallbackDoesNothing) 
     world.Step();
     EXPECT_EQ(GlobalEventHolder::geh(), nullptr);
 }
+
+TEST_F(EventsFixture, aResponseThatHidesAnEarlierListenerDoesNotMakeItselfAnswerTwice) {
+    auto& hud = Listener("hud", success);  // registered first: answers last
+    Listener("panel", success);
+    auto& endScreen = Listener("endScreen", success);
+    // The end screen takes the HUD away when the level is won.
+    endScreen.OnRaiseEmpty.AddListener(engine::Callback<>([&hud] { hud.gameObject().SetActive(false); }));
+    success.RaiseEmpty();
+    EXPECT_EQ(log, (std::vector<std::string>{"endScreen:empty", "panel:empty"}));
+
+    // The same when it takes away itself and the HUD together.
+    log.clear();
+    hud.gameObject().SetActive(true);
+    auto& banner = Listener("banner", success);
+    banner.OnRaiseEmpty.AddListener(engine::Callback<>([&hud, &banner] {
+        hud.gameObject().SetActive(false);
+        banner.gameObject().SetActive(false);
+    }));
+    success.RaiseEmpty();
+    EXPECT_EQ(log, (std::vector<std::string>{"banner:empty", "endScreen:empty", "panel:empty"}));
+}
