@@ -80,6 +80,12 @@ int Run(const SimOptions& o) {
         std::fprintf(stderr, "rungs sim: --levels wants A-B with 0 <= A <= B, got \"%s\"\n", o.levels.c_str());
         return 2;
     }
+    // The positive-number check lets nan and inf through: nan would play no frame, and inf would
+    // script drags without end before the first frame.
+    if (!(o.timeout > 0 && o.timeout <= 3600)) {
+        std::fprintf(stderr, "rungs sim: --timeout wants game seconds above 0 and at most 3600, got %g\n", o.timeout);
+        return 2;
+    }
     if (o.bot != "none" && o.bot != "lanes") {
         std::fprintf(stderr, "rungs sim: --bot wants none or lanes, got \"%s\"\n", o.bot.c_str());
         return 2;
@@ -124,7 +130,9 @@ int Run(const SimOptions& o) {
 
     engine::TouchInput& input = engine::TouchInput::For(world);
     const Levels::LevelPlanSettings settings = content.PlanSettings();
-    for (int level = first; level <= last; ++level) {
+    // Counted wide: a range that ends at the largest level number must not wrap around.
+    for (long long wide = first; wide <= last; ++wide) {
+        const int level = static_cast<int>(wide);
         std::optional<int32_t> seed;
         if (o.seed) seed = static_cast<int32_t>(static_cast<int64_t>(*o.seed) + (level - first));
         game::OverrideNextLevel(world, level, seed);

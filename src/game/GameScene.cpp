@@ -1,5 +1,6 @@
 #include "game/GameScene.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -123,7 +124,9 @@ public:
             levelSeed->Value = *setup.seedOverride;
             setup.seedOverride.reset();
         }
-        startedLevel->Value = playerLevel->Value + 1;
+        // The counter may come from a damaged save or the command line: the label stops at the
+        // largest number rather than overflowing.
+        startedLevel->Value = playerLevel->Value < INT32_MAX ? playerLevel->Value + 1 : INT32_MAX;
     }
 };
 

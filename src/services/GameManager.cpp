@@ -11,7 +11,8 @@ T& Set(T* p, const char* what) {
 }  // namespace
 
 void GameManager::OnGameStarted() {
-    Set(startedLevel, "startedLevel").MyValue(Set(playerLevel, "playerLevel").Value + 1);
+    const int32_t level = Set(playerLevel, "playerLevel").Value;
+    Set(startedLevel, "startedLevel").MyValue(level < INT32_MAX ? level + 1 : INT32_MAX);  // a damaged save's counter must not overflow
 }
 
 void GameManager::OnGameSuccess() {

@@ -21,7 +21,9 @@ struct Result {
 
 Result Rungs(const testing_support::TempDirectory& scratch, const std::string& args) {
     const auto out = scratch / "stdout", err = scratch / "stderr";
-    const std::string cmd = std::string(RUNGS_BINARY) + " " + args + " >" + out.string() + " 2>" + err.string();
+    // Bounded, so a run that never ends fails the test instead of hanging it.
+    const std::string cmd =
+        "timeout 300 " + std::string(RUNGS_BINARY) + " " + args + " >" + out.string() + " 2>" + err.string();
     const int raw = std::system(cmd.c_str());
     auto slurp = [](const std::filesystem::path& p) {
         std::ifstream in(p);
@@ -74,9 +76,20 @@ TEST(SimCommand, keepsProgressOnlyInTheDirectoryItIsGiven) {
 
 TEST(SimCommand, badArgumentsAreRefusedWithTheReason) {
     testing_support::TempDirectory scratch;
-    for (const char* args : {"sim --levels 5-2", "sim --bot wander", "sim --level -1", "sim --timeout 0"}) {
+    for (const char* args : {"sim --levels 5-2", "sim --bot wander", "sim --level -1", "sim --timeout 0",
+                             "sim --timeout nan", "sim --timeout inf"}) {
         Result r = Rungs(scratch, args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_FALSE(r.err.empty()) << args;
     }
+}
+
+TEST(SimCommand, aRangeEndingAtTheLargestLevelNumberPlaysItOnceAndStops) {
+    testing_support::TempDirectory scratch;
+    Result r = Rungs(scratch, "sim --levels 2147483646-2147483647 --bot none --timeout 1 --json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto rows = Rows(r.out);
+    ASSERT_EQ(rows.size(), 2u) << r.out;
+    EXPECT_EQ(rows[0]["level"], 2147483646);
+    EXPECT_EQ(rows[1]["level"], 2147483647);
 }
