@@ -4,6 +4,19 @@
 
 #include "engine/World.h"
 
+namespace {
+// An action that throws is logged and counts as run: the pass goes on, and the command still
+// completes on its schedule instead of throwing on every pass and holding back those behind it.
+void Run(ServiceTicker& ticker, const ServiceStack& cmd, const std::function<void()>& action) {
+    if (!action) return;
+    try {
+        action();
+    } catch (const std::exception& e) {
+        ticker.world().ReportException(&ticker, "command \"" + cmd.name + "\"", e.what());
+    }
+}
+}  // namespace
+
 ServiceTicker* ServiceTicker::st() { return engine::World::Current().Instance<ServiceTicker>(); }
 
 void ServiceTicker::Awake() { world().Instance<ServiceTicker>() = this; }
@@ -47,15 +60,15 @@ void ServiceTicker::CommandWorker() {
     const float now = engine::Time::time();
     for (std::size_t i = 0; i < commandStack.size();) {
         ServiceStack& cmd = commandStack[i];  // stays valid when actions append commands
-        if (cmd.worker && cmd.MyCommand) cmd.MyCommand();
+        if (cmd.worker) Run(*this, cmd, cmd.MyCommand);
         float elapsed = now - cmd.startTime;
         bool due = cmd.duration == 0 ? elapsed >= cmd.executionTimer : elapsed > cmd.duration;
         if (!due) {
             ++i;
             continue;
         }
-        if (cmd.MyCommand) cmd.MyCommand();
-        if (cmd.OnComplete) cmd.OnComplete();
+        Run(*this, cmd, cmd.MyCommand);
+        Run(*this, cmd, cmd.OnComplete);
         commandStack.erase(commandStack.begin() + static_cast<std::ptrdiff_t>(i));
     }
 }

@@ -137,3 +137,17 @@ TEST(SceneReload, keepsDataAssetsAndDropsObjectsTickCallbacksAndCommands) {
     EXPECT_EQ(level.Value, 4);
     EXPECT_EQ(world.objects().size(), 1u);
 }
+
+TEST_F(TickerFixture, aCommandWhoseActionThrowsDoesNotHoldBackTheCommandsBehindIt) {
+    world.Step();
+    int moves = 0;
+    // A move that reaches for an object that is gone: it throws on every pass.
+    ticker.CommandExecutionService(0, [] { throw engine::MissingReferenceError("the chest is gone"); }, "move",
+                                   Note("move done"), 0.3f, true);
+    ticker.CommandExecutionService(0, [&] { ++moves; }, "moveLerp", Note("lerp done"), 0.1f, true);
+    ticker.CommandExecutionService(0.2f, Note("flow"), "flow", nullptr, 0, false);
+    world.StepSeconds(0.5);
+    EXPECT_GT(moves, 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"lerp done", "flow", "move done"}));
+    EXPECT_TRUE(ticker.commandStack.empty());
+}
