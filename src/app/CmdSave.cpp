@@ -95,14 +95,12 @@ int Run(bool reset, bool json) {
     }
     engine::World world;
     DataCenter& store = StartSaveStore(world, dir);
-    if (reset) {
-        store.ResetData();
-        std::printf("the save in %s is reset: the next start begins as a first run\n", dir.c_str());
-    } else {
-        Show(world, dir, json);
-    }
+    if (reset) store.ResetData();
+    else Show(world, dir, json);
     // A save that could not be written was already explained on stderr.
-    return engine::StoredSettings::Current().Save() ? 0 : 2;
+    if (!engine::StoredSettings::Current().Save()) return 2;
+    if (reset) std::printf("the save in %s is reset: the next start begins as a first run\n", dir.c_str());
+    return 0;
 }
 
 app::RegisterCommand registerSave([](CLI::App& root, int& exitStatus) {

@@ -85,3 +85,28 @@ TEST(SaveCommand, aDataDirectoryThatCannotBeMadeIsNamed) {
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find((scratch / "plain-file").string()), std::string::npos) << r.err;
 }
+
+TEST(SaveCommand, aResetThatCannotBeWrittenSaysSoAndTheSavedProgressStays) {
+    testing_support::TempDirectory scratch;
+    const auto data = scratch / "rungs";
+    ASSERT_EQ(Rungs(scratch, "save show --data-dir " + data.string()).status, 0);
+    {  // the player reaches level 9
+        engine::StoredSettings settings;
+        settings.Open(data);
+        std::string doc = kDefaultDocument;
+        const std::string level0 = R"(playerLevel\",\"Value\":0)";
+        doc.replace(doc.find(level0), level0.size(), R"(playerLevel\",\"Value\":9)");
+        settings.SetString("JsonData", doc);
+    }
+    // A directory where the new settings file would be written stops every save.
+    std::filesystem::create_directories(data / "settings.json.tmp");
+    Result reset = Rungs(scratch, "save reset --data-dir " + data.string());
+    EXPECT_EQ(reset.status, 2);
+    EXPECT_NE(reset.err.find("settings.json"), std::string::npos) << reset.err;
+    EXPECT_EQ(reset.out.find("is reset"), std::string::npos) << "a reset that was not written is not announced: " << reset.out;
+
+    std::filesystem::remove(data / "settings.json.tmp");
+    Result after = Rungs(scratch, "save show --json --data-dir " + data.string());
+    ASSERT_EQ(after.status, 0) << after.err;
+    EXPECT_EQ(nlohmann::json::parse(after.out)["values"]["playerLevel"], 9);
+}
