@@ -194,6 +194,9 @@ private:
 };
 
 json ParseFile(const File& file, const fs::path& path) {
+    // A directory opens like a file but reads as nothing, which would pass for an empty JSON text.
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) file.Fail("", "is a directory, not a file");
     std::ifstream in(path, std::ios::binary);
     if (!in) file.Fail("", "cannot be read (missing or not readable)");
     std::ostringstream text;

@@ -291,6 +291,12 @@ TEST_F(BadContentFixture, aMissingLevelsFileIsNamed) {
     ExpectRejected("levels.json", "", "cannot be read");
 }
 
+TEST_F(BadContentFixture, aDirectoryWhereTheLevelsFileShouldBeIsCalledThatNotBadJson) {
+    fs::remove(dir / "levels.json");
+    fs::create_directory(dir / "levels.json");
+    ExpectRejected("levels.json", "", "is a directory");
+}
+
 TEST_F(BadContentFixture, aStrayChunkFileIsCheckedTooThoughNoLevelUsesIt) {
     Write("chunks/scratch.json", R"({"props": [{"type": "wall", "position": [0, 0, 0], "height": "high"}]})");
     ExpectRejected("chunks/scratch.json", "/props/0/height", "expected a number");
