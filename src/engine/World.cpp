@@ -309,7 +309,8 @@ void World::StartRoutine(Component& owner, Routine routine) {
         h.destroy();
         return;
     }
-    if (h.done()) {
+    // Its first part may have deactivated its own object, which stops it like any other routine.
+    if (h.done() || !owner.gameObject().activeInHierarchy()) {
         h.destroy();
         return;
     }

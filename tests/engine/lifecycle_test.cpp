@@ -342,3 +342,24 @@ TEST(Destruction, whatTheUnloadOfASceneQueuesForDestructionIsNotVisitedAfterItWa
     world.Step();
     EXPECT_NE(world.Find("effect")->GetComponent<Journaled>(), nullptr);
 }
+
+TEST(Scheduling, aRoutineThatHidesItsOwnObjectBeforeItsFirstWaitStopsThere) {
+    World world;
+    struct Popup : Component {
+        int shownAgain = 0;
+        Routine HideThenReturn() {
+            gameObject().SetActive(false);  // a popup that tucks itself away...
+            co_await WaitForSeconds{0.1f};
+            ++shownAgain;                   // ...must not come back on its own
+        }
+    };
+    auto& go = world.CreateObject("popup");
+    auto& p = go.AddComponent<Popup>();
+    world.Step();
+    p.StartCoroutine(p.HideThenReturn());
+    EXPECT_FALSE(go.activeSelf());
+    world.StepSeconds(0.2);
+    go.SetActive(true);
+    world.StepSeconds(0.2);
+    EXPECT_EQ(p.shownAgain, 0);
+}
