@@ -74,7 +74,9 @@ std::optional<ValueMap> Parse(const std::string& text, std::string& error) {
         return std::nullopt;
     }
     for (auto& [key, v] : ints->items()) {
-        if (!v.is_number_integer() || v.get<long long>() < std::numeric_limits<int>::min() ||
+        // An unsigned number is checked as one: read as signed, the largest ones wrap into range.
+        if (!v.is_number_integer() || (v.is_number_unsigned() && v.get<unsigned long long>() > std::numeric_limits<int>::max()) ||
+            v.get<long long>() < std::numeric_limits<int>::min() ||
             v.get<long long>() > std::numeric_limits<int>::max()) {
             error = fmt::format("\"ints\".\"{}\" is not a 32-bit integer", key);
             return std::nullopt;

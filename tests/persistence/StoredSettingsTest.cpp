@@ -131,6 +131,11 @@ TEST(StoredSettings, AnUnreadableFileIsKeptAsideAndThePreviousGenerationLoads) {
              s.replace(s.find("\"playerLevel\": 5"), 16, "\"playerLevel\": 99999999999");
              return s;
          }},
+        {"an int too large for any signed type, which would wrap to -1", [](const std::string& good) {
+             std::string s = good;
+             s.replace(s.find("\"playerLevel\": 5"), 16, "\"playerLevel\": 18446744073709551615");
+             return s;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.story);
