@@ -429,6 +429,13 @@ void WireLevelFlow(World& w, const SceneAssets& a, const Services& s, const Inte
         store->SaveUsingSaveDataHolder();
         showEnd("LEVEL COMPLETE", 0xffe15a);
     });
+    // A won bonus level is recorded by the level builder, which hears of the win after these
+    // responses: a second save a moment later keeps that record too.
+    auto& saveAfterWin = Listen(flow, a.onGameSuccess);
+    saveAfterWin.delay = 0.001f;
+    saveAfterWin.OnRaiseEmpty.AddListener([store] {
+        if (store) store->SaveUsingSaveDataHolder();
+    });
     Listen(flow, a.onGameFailed).OnRaiseEmpty.AddListener([analytics, store, showEnd, sounder] {
         sounder->PlaySoundHandler("EnemyHit");
         analytics->CallGameOver();

@@ -93,3 +93,19 @@ TEST(SimCommand, aRangeEndingAtTheLargestLevelNumberPlaysItOnceAndStops) {
     EXPECT_EQ(rows[0]["level"], 2147483646);
     EXPECT_EQ(rows[1]["level"], 2147483647);
 }
+
+TEST(SimCommand, aWonBonusLevelIsSavedAsWonSoTheNextStartPlaysItAsARegularLevel) {
+    testing_support::TempDirectory scratch;
+    const auto dir = scratch / "save";
+    Result r = Rungs(scratch, "sim --level 5 --bot none --json --data-dir " + dir.string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto rows = Rows(r.out);
+    ASSERT_EQ(rows.size(), 1u) << r.out;
+    ASSERT_EQ(rows[0]["kind"], "bonus");
+    ASSERT_EQ(rows[0]["outcome"], "success");
+    Result shown = Rungs(scratch, "save show --json --data-dir " + dir.string());
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    const auto values = nlohmann::json::parse(shown.out)["values"];
+    EXPECT_EQ(values["playerLevel"], 5) << "a bonus level does not advance the counter";
+    EXPECT_EQ(values["lastBonusLoaded"], 5) << "the win is in the save";
+}
