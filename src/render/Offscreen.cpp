@@ -4,6 +4,7 @@
 #include <stb_image_write.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -63,9 +64,30 @@ bool WritePng(const std::filesystem::path& path, int width, int height, const st
         error = "the picture's size does not match its pixels";
         return false;
     }
+    // Encoded in memory and written here, so a write that fails (a full disk) is not taken for a
+    // picture: stb's own file writer does not look at what fwrite and fclose say.
+    std::vector<std::uint8_t> png;
+    const auto append = [](void* context, void* data, int size) {
+        auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        out->insert(out->end(), bytes, bytes + size);
+    };
+    if (!stbi_write_png_to_func(append, &png, width, height, 4, rgba.data(), width * 4)) {
+        error = "cannot encode the picture for " + path.string();
+        return false;
+    }
     errno = 0;
-    if (!stbi_write_png(path.string().c_str(), width, height, 4, rgba.data(), width * 4)) {
+    std::FILE* f = std::fopen(path.string().c_str(), "wb");
+    if (!f) {
         error = "cannot write " + path.string() + (errno ? std::string(": ") + std::strerror(errno) : std::string());
+        return false;
+    }
+    const bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    const int writeErrno = errno;
+    const bool closed = std::fclose(f) == 0;
+    if (!written || !closed) {
+        const int e = writeErrno ? writeErrno : errno;
+        error = "cannot write " + path.string() + (e ? std::string(": ") + std::strerror(e) : std::string());
         return false;
     }
     return true;

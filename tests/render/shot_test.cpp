@@ -183,6 +183,7 @@ TEST(Shot, BadArgumentsAreRefusedWithTheReason) {
         {"shot --level 0 --at 1", "--out"},
         {"shot --level 0 --at 0 --size 32x32 --out '" + (TempDir() / "no" / "such" / "dir.png").string() + "'",
          "dir.png"},
+        {"shot --level 0 --at 0 --size 32x32 --out /dev/full", "/dev/full"},  // a full disk
     };
     for (const Case& c : cases) {
         const Outcome run = Rungs(c.args);
