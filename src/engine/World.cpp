@@ -429,7 +429,16 @@ void World::Step(double frameTime) {
         for (std::size_t si = 0; si < systems_.size(); ++si) systems_[si]->FixedStep(static_cast<float>(fixed));
         ++stepsLastFrame_;
     }
-    if (accumulator_ > fixed) accumulator_ = std::fmod(accumulator_, fixed);  // capped: drop the backlog
+    if (fixed <= 0) {
+        // No physics while the step is zero; the steps' clock keeps up with the frames'.
+        accumulator_ = 0;
+        fixedTime_ = frameTimeNow;
+    } else if (accumulator_ > fixed) {
+        // Capped: the backlog is dropped and the steps' clock rejoins the frame's, so the next
+        // step's time does not lie behind this frame's.
+        accumulator_ = std::fmod(accumulator_, fixed);
+        fixedTime_ = frameTimeNow - accumulator_;
+    }
     inFixedStep_ = false;
     time_ = frameTimeNow;
 

@@ -363,3 +363,30 @@ TEST(Scheduling, aRoutineThatHidesItsOwnObjectBeforeItsFirstWaitStopsThere) {
     world.StepSeconds(0.2);
     EXPECT_EQ(p.shownAgain, 0);
 }
+
+TEST(FrameLoop, aFastForwardThatOutrunsThePhysicsCapNeverTurnsGameTimeBack) {
+    World world;
+    struct Clock : Component {
+        double last = 0;
+        bool wentBack = false;
+        void Note() { wentBack |= world().time() < last; last = world().time(); }
+        void FixedUpdate() override { Note(); }
+        void Update() override { Note(); }
+    };
+    auto& clock = world.CreateObject("clock").AddComponent<Clock>();
+    world.timeScale(3);  // a simulation run at triple speed with slow frames
+    for (int i = 0; i < 5; ++i) world.Step(0.3);
+    world.timeScale(1);
+    world.StepFrames(30);
+    EXPECT_FALSE(clock.wentBack);
+}
+
+TEST(FrameLoop, physicsResumesAfterTheFixedStepWasSetToZeroForAWhile) {
+    World world;
+    world.fixedDeltaTime(0);  // physics paused by a zero step
+    world.StepFrames(3);
+    EXPECT_EQ(world.physicsStepsLastFrame(), 0);
+    world.fixedDeltaTime(0.02f);
+    world.StepFrames(6);
+    EXPECT_GT(world.physicsStepsLastFrame(), 0);
+}
