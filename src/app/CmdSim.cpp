@@ -17,6 +17,7 @@
 #include "engine/DataDirectory.h"
 #include "engine/Input.h"
 #include "engine/Rendering.h"
+#include "engine/StoredSettings.h"
 #include "engine/World.h"
 #include "game/Content.h"
 #include "game/GameScene.h"
@@ -179,6 +180,8 @@ int Run(const SimOptions& o) {
     }
     success.OnRaiseEmpty.Remove(onSuccess);
     failed.OnRaiseEmpty.Remove(onFailed);
+    // Progress asked to be kept but not written is a failure; the store has said why on stderr.
+    if (!app::Common().dataDir.empty() && !engine::StoredSettings::Current().Save()) return 2;
     return 0;
 }
 

@@ -109,3 +109,12 @@ TEST(SimCommand, aWonBonusLevelIsSavedAsWonSoTheNextStartPlaysItAsARegularLevel)
     EXPECT_EQ(values["playerLevel"], 5) << "a bonus level does not advance the counter";
     EXPECT_EQ(values["lastBonusLoaded"], 5) << "the win is in the save";
 }
+
+TEST(SimCommand, progressThatCannotBeWrittenToItsDirectoryFailsTheRun) {
+    testing_support::TempDirectory scratch;
+    const auto dir = scratch / "save";
+    std::filesystem::create_directories(dir / "settings.json.tmp");  // every save of the store fails
+    Result r = Rungs(scratch, "sim --level 3 --bot none --timeout 2 --data-dir " + dir.string());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("settings.json"), std::string::npos) << r.err;
+}
