@@ -107,7 +107,13 @@ public:
         for (const auto& x : list_) if (x == h) return true;
         return false;
     }
-    void Clear() { list_.clear(); pending_.clear(); }
+    void Clear() {
+        pending_.clear();
+        // During a delivery the list stays whole (a callback may be the one running); it empties
+        // when the delivery ends, before what was added after the clear.
+        if (delivering_ > 0) clearPending_ = true;
+        else list_.clear();
+    }
 
     void Invoke(A... args) {
         ++delivering_;
@@ -117,9 +123,13 @@ public:
                 list_[i](args...);
             } catch (const std::exception& e) {
                 ReportCallbackException(list_[i].owner(), e.what());
+            } catch (...) {
+                // Escaping, it would leave the event delivering for good: nothing added or
+                // removed later would ever take effect.
+                ReportCallbackException(list_[i].owner(), "unknown exception");
             }
         }
-        if (--delivering_ == 0 && !pending_.empty()) ApplyPending();
+        if (--delivering_ == 0 && (clearPending_ || !pending_.empty())) ApplyPending();
     }
     void operator()(A... args) { Invoke(std::forward<A>(args)...); }
 
@@ -135,6 +145,8 @@ private:
     void ApplyPending() {
         // Swapping with a kept scratch list keeps both capacities: a tick step that removes
         // itself every time does not allocate.
+        if (clearPending_) list_.clear();
+        clearPending_ = false;
         applying_.swap(pending_);
         for (auto& op : applying_) {
             if (op.add) list_.push_back(std::move(op.handler));
@@ -147,6 +159,7 @@ private:
     std::vector<Op> pending_;
     std::vector<Op> applying_;
     int delivering_ = 0;
+    bool clearPending_ = false;
 };
 
 // The scene's wiring: an ordered list of responses, invoked in order.

@@ -62,3 +62,34 @@ TEST(Events, aThrowingCallbackDoesNotStopTheOthers) {
     e.Invoke();
     EXPECT_EQ(reached, 1);
 }
+
+TEST(Events, aClearDuringADeliveryLetsTheRunningCallbacksFinishAndEmptiesTheEventAfterIt) {
+    std::vector<std::string> log;
+    Event<int> e;
+    e.Add(Callback<int>([&](int v) {
+        e.Clear();  // the level's wiring is torn down from one of its own responses
+        log.push_back("first" + std::to_string(v));
+    }));
+    e.Add(Callback<int>([&](int v) { log.push_back("second" + std::to_string(v)); }));
+    e.Invoke(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"first1", "second1"}));
+    EXPECT_TRUE(e.empty());
+    e.Invoke(2);
+    EXPECT_EQ(log.size(), 2u);
+}
+
+TEST(Events, aCallbackThrowingSomethingOtherThanAnExceptionLeavesTheEventWorking) {
+    int late = 0;
+    Event<> e;
+    Callback<> adder;
+    adder = Callback<>([&] {
+        e.Add(Callback<>([&] { ++late; }));
+        throw 42;
+    });
+    e.Add(adder);
+    e.Invoke();
+    e.Remove(adder);
+    e.Invoke();
+    EXPECT_EQ(late, 1);
+    EXPECT_EQ(e.size(), 1u);
+}
