@@ -443,7 +443,12 @@ void WireLevelFlow(World& w, const SceneAssets& a, const Services& s, const Inte
         showEnd("TRY AGAIN", 0xff8a6a);
     });
     auto* reload = &w.assets().Get<SceneHandler_Scriptable>("SceneHandler");
-    ui.continueButton->onClick.AddListener([reload] { reload->RestartLevel(); });
+    // The next level's load reads the save again: what changed since the level ended (points
+    // counted up on the end screen) is saved first, or the load would bring back older values.
+    ui.continueButton->onClick.AddListener([reload, store] {
+        if (store) store->SaveUsingSaveDataHolder();
+        reload->RestartLevel();
+    });
 }
 
 // ---- The scene.
