@@ -120,6 +120,7 @@ void World::OnComponentAttached(Component& c) {
 void World::EndBuild() {
     if (--buildDepth_ > 0) return;
     // Every Awake and OnEnable of what was built runs before any Start.
+    ++waking_;
     for (std::size_t i = 0; i < pendingAwake_.size(); ++i) {
         Component* c = pendingAwake_[i];
         c->pendingAwake_ = false;
@@ -128,6 +129,7 @@ void World::EndBuild() {
         if (c->enabled_ && c->gameObject().activeInHierarchy()) Activate(*c);
     }
     pendingAwake_.clear();
+    --waking_;
 }
 
 void World::OnActivationChanged(GameObject& go, bool) {
@@ -524,7 +526,8 @@ void World::LoadScene(int index) {
         LogError(fmt::format("no scene with index {}", index));
         return;
     }
-    if (inFrame_) pendingScene_ = index;
+    // Replacing the scene while its build is being visited would free what is being woken.
+    if (inFrame_ || Building()) pendingScene_ = index;
     else LoadSceneNow(index, false);
 }
 void World::LoadScene(std::string_view name) {
@@ -537,7 +540,7 @@ void World::LoadSceneAdditive(int index) {
         LogError(fmt::format("no scene with index {}", index));
         return;
     }
-    if (inFrame_) pendingAdditive_.push_back(index);
+    if (inFrame_ || Building()) pendingAdditive_.push_back(index);
     else LoadSceneNow(index, true);
 }
 
@@ -560,8 +563,29 @@ void World::LoadSceneNow(int index, bool additive) {
     }
     ++sceneLoads_;
     assets_.LoadAll();
-    BuildScope scope(*this);
-    if (scenes_[static_cast<std::size_t>(index)].build) scenes_[static_cast<std::size_t>(index)].build(*this);
+    {
+        BuildScope scope(*this);
+        if (scenes_[static_cast<std::size_t>(index)].build) scenes_[static_cast<std::size_t>(index)].build(*this);
+    }
+    // Outside a frame, a load the new scene asked for while it woke follows at once.
+    if (!inFrame_ && !Building()) RunPendingLoads();
+}
+
+void World::RunPendingLoads() {
+    if (runningLoads_) return;  // the running pass takes what its own loads ask for, without recursing
+    runningLoads_ = true;
+    while (pendingScene_ >= 0 || !pendingAdditive_.empty()) {
+        if (pendingScene_ >= 0) {
+            int index = pendingScene_;
+            pendingScene_ = -1;
+            LoadSceneNow(index, false);
+            continue;
+        }
+        int index = pendingAdditive_.front();
+        pendingAdditive_.erase(pendingAdditive_.begin());
+        LoadSceneNow(index, true);
+    }
+    runningLoads_ = false;
 }
 
 }  // namespace engine

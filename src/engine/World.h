@@ -123,7 +123,8 @@ public:
     WorldSettings& settings() { return settings_; }
 
     // Scenes: registered builders, index 0 first. Loading replaces the scene at the end of the
-    // frame (at once when called outside a frame); additive loading adds one.
+    // frame (at once when called outside a frame, or once the scene being built has woken when
+    // called from its builder or its hooks); additive loading adds one.
     int RegisterScene(std::string name, std::function<void(World&)> build);
     void LoadScene(int index);
     void LoadScene(std::string_view name);
@@ -187,6 +188,8 @@ private:
     void RunInvokes();
     void RunRoutines();
     void EndOfFrame();
+    void RunPendingLoads();
+    bool Building() const { return buildDepth_ > 0 || waking_ > 0; }
     void DestroyNow(GameObject& go);
     void Wake(Component& c);
     void Activate(Component& c);
@@ -207,6 +210,8 @@ private:
     std::vector<Ref<Component>> componentDestroyQueue_;
     int buildDepth_ = 0;
     bool inFrame_ = false;
+    int waking_ = 0;  // EndBuild is visiting what was built
+    bool runningLoads_ = false;
     bool compactPending_ = false;
 
     struct ScheduledInvoke { Ref<Component> owner; std::string method; double due; float rate; };

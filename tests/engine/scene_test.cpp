@@ -41,3 +41,32 @@ TEST(Scenes, aLoadDuringAFrameReplacesTheSceneAtItsEnd) {
     EXPECT_EQ(world.Find("overlay"), nullptr);
     EXPECT_EQ(world.sceneLoadCount(), 3);
 }
+
+namespace {
+// A splash scene that moves on to the game as soon as it wakes, before any frame has run.
+struct MoveOnAtOnce : Component {
+    void Awake() override { world().LoadScene(1); }
+};
+struct Counted : Component {
+    int* awakes;
+    void Awake() override { ++*awakes; }
+};
+}  // namespace
+
+TEST(Scenes, aSceneThatLoadsTheNextOneWhileItWakesIsReplacedCleanly) {
+    World world;
+    int splashParts = 0, gameParts = 0;
+    world.RegisterScene("Splash", [&](World& w) {
+        w.CreateObject("splash").AddComponent<MoveOnAtOnce>();
+        for (int i = 0; i < 3; ++i) w.CreateObject("logo").AddComponent<Counted>().awakes = &splashParts;
+    });
+    world.RegisterScene("Game", [&](World& w) {
+        for (int i = 0; i < 3; ++i) w.CreateObject("level").AddComponent<Counted>().awakes = &gameParts;
+    });
+    world.LoadScene(0);
+    world.Step();
+    EXPECT_EQ(world.activeSceneName(), "Game");
+    EXPECT_EQ(gameParts, 3);
+    EXPECT_EQ(world.Find("splash"), nullptr);
+    EXPECT_EQ(world.Find("logo"), nullptr);
+}
