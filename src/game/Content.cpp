@@ -489,8 +489,14 @@ Content LoadContent(const fs::path& directory) {
     std::error_code ec;
     if (!fs::is_directory(chunkDir, ec)) File(chunkDir.string()).Fail("", "is not a directory of chunk files");
     std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(chunkDir, ec))
-        if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
+    for (const auto& entry : fs::directory_iterator(chunkDir, ec)) {
+        if (entry.path().extension() != ".json") continue;
+        // A chunk file that cannot even be looked at (a symlink loop) is named, not thrown past us.
+        std::error_code statError;
+        const bool regular = entry.is_regular_file(statError);
+        if (statError) File(entry.path().string()).Fail("", fmt::format("cannot be read: {}", statError.message()));
+        if (regular) files.push_back(entry.path());
+    }
     if (ec) File(chunkDir.string()).Fail("", fmt::format("cannot be listed: {}", ec.message()));
     std::sort(files.begin(), files.end());
     for (const fs::path& f : files) content.chunks.push_back(ReadChunk(f, content.track));

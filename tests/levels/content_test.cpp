@@ -291,6 +291,11 @@ TEST_F(BadContentFixture, aMissingLevelsFileIsNamed) {
     ExpectRejected("levels.json", "", "cannot be read");
 }
 
+TEST_F(BadContentFixture, aChunkFileThatIsASymlinkLoopIsNamed) {
+    fs::create_symlink("loop.json", dir / "chunks" / "loop.json");
+    ExpectRejected("chunks/loop.json", "", "cannot be read");
+}
+
 TEST_F(BadContentFixture, aDirectoryWhereTheLevelsFileShouldBeIsCalledThatNotBadJson) {
     fs::remove(dir / "levels.json");
     fs::create_directory(dir / "levels.json");
