@@ -12,6 +12,9 @@ namespace engine {
 
 namespace {
 thread_local World* tCurrent = nullptr;
+// This thread's live worlds in creation order: when the current one goes, the latest one left
+// becomes current, never one that is already gone (worlds need not go in reverse order).
+thread_local std::vector<World*> tLive;
 }
 
 double CurrentGameTime() { return World::Current().time(); }
@@ -23,7 +26,7 @@ void ReportCallbackException(const Object* owner, const char* what) {
 }
 
 World::World(WorldSettings settings) : settings_(settings), random_(settings.seed) {
-    previous_ = tCurrent;
+    tLive.push_back(this);
     tCurrent = this;
 }
 
@@ -40,7 +43,8 @@ World::~World() {
     routines_.clear();
     objects_.clear();
     systems_.clear();
-    tCurrent = before == this ? previous_ : before;
+    std::erase(tLive, this);
+    tCurrent = before != this ? before : tLive.empty() ? nullptr : tLive.back();
 }
 
 World& World::Current() {

@@ -198,7 +198,6 @@ private:
     void LoadSceneNow(int index, bool additive);
 
     WorldSettings settings_;
-    World* previous_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;  // creation order; nulled when destroyed
     std::vector<Component*> startQueue_;

@@ -1,6 +1,8 @@
 // Scenes: a load requested during a frame happens at its end; an additive load adds a scene.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "engine/World.h"
 
 using namespace engine;
@@ -69,4 +71,13 @@ TEST(Scenes, aSceneThatLoadsTheNextOneWhileItWakesIsReplacedCleanly) {
     EXPECT_EQ(gameParts, 3);
     EXPECT_EQ(world.Find("splash"), nullptr);
     EXPECT_EQ(world.Find("logo"), nullptr);
+}
+
+TEST(Worlds, aWorldReplacedByANewOneIsNeverCurrentAgainOnceFreed) {
+    auto first = std::make_unique<World>();
+    auto second = std::make_unique<World>();  // a fixture making a fresh world before dropping the old
+    first.reset();
+    EXPECT_EQ(World::CurrentOrNull(), second.get());
+    second.reset();
+    EXPECT_EQ(World::CurrentOrNull(), nullptr);  // not the freed first world
 }
