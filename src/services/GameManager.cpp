@@ -19,6 +19,7 @@ void GameManager::OnGameSuccess() {
     if (Set(bonusLoaded, "bonusLoaded").Value) return;
     DataSystem::IntValue& level = Set(playerLevel, "playerLevel");
     DataSystem::IntValue& seed = Set(levelSeed, "levelSeed");
-    level.MyValue(level.Value + 1);
-    seed.MyValue(seed.Value + 1);
+    level.MyValue(level.Value < INT32_MAX ? level.Value + 1 : INT32_MAX);
+    // A seed is only bits: past the largest it wraps to the smallest (a plain + 1 would overflow).
+    seed.MyValue(static_cast<int32_t>(static_cast<uint32_t>(seed.Value) + 1u));
 }

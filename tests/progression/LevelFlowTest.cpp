@@ -168,3 +168,13 @@ TEST_F(LevelFlow, theRestartVolumeReloadsTheGameSceneOnlyForThePlayer) {
     EXPECT_EQ(world.activeSceneIndex(), 0);
     EXPECT_EQ(scenesBuilt, 1);
 }
+
+TEST_F(LevelFlow, aWinAtTheLargestLevelAndSeedAStaysThereAndTheSeedWrapsAround) {
+    playerLevel.Value = INT32_MAX;  // a damaged or hand-edited save
+    levelSeed.Value = INT32_MAX;
+    world.LoadScene(0);
+    world.Step();
+    manager->OnGameSuccess();
+    EXPECT_EQ(playerLevel.Value, INT32_MAX);
+    EXPECT_EQ(levelSeed.Value, INT32_MIN);  // any number is a seed; the next one is as good
+}
