@@ -9,7 +9,8 @@ namespace DataSystem {
 
 class IntValue : public ValueAsset<int32_t>, public ISaveDataHolderJson {
 public:
-    void AutoIncreaseByOne() { MyValue(Value + 1); }
+    // A counter at the largest value stays there (a plain + 1 would overflow); it still announces.
+    void AutoIncreaseByOne() { MyValue(Value < INT32_MAX ? Value + 1 : INT32_MAX); }
     void SetName() { Name = assetName(); }
 
     SaveDataHolder GetMyData() override;

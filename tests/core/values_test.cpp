@@ -33,6 +33,10 @@ TEST(Values, writingTheSameValueStillCallsEverySubscriberAndAutoIncreaseAnnounce
     v.AutoIncreaseByOne();
     EXPECT_EQ(v.Value, 1);
     EXPECT_EQ(seen, (std::vector<int>{5, 5, 1}));
+    v.Value = INT32_MAX;  // a counter at its end stays there rather than overflowing
+    v.AutoIncreaseByOne();
+    EXPECT_EQ(v.Value, INT32_MAX);
+    EXPECT_EQ(seen.back(), INT32_MAX);
 }
 
 TEST(Values, theLoadStepNamesTheAssetAndResetsWhatIsNotSavable) {
