@@ -34,15 +34,21 @@ World::~World() {
     World* before = tCurrent;
     tCurrent = this;
     for (std::size_t si = 0; si < systems_.size(); ++si) systems_[si]->OnSceneUnloading();
-    std::vector<GameObject*> roots;
-    for (auto& o : objects_)
-        if (o->alive() && !o->transform().parent()) roots.push_back(o.get());
-    for (GameObject* r : roots) DestroyNow(*r);
+    // What an OnDestroy creates while the world goes is taken down too, in a few rounds at most:
+    // a hook that always leaves something behind must not keep the world from going.
+    for (int round = 0; round < 8; ++round) {
+        std::vector<GameObject*> roots;
+        for (auto& o : objects_)
+            if (o->alive() && !o->transform().parent()) roots.push_back(o.get());
+        if (roots.empty()) break;
+        for (GameObject* r : roots) DestroyNow(*r);
+    }
     for (auto& r : routines_)
         if (r.handle) r.handle.destroy();
     routines_.clear();
-    objects_.clear();
+    // Systems first: they let go of whatever is still registered with them while it exists.
     systems_.clear();
+    objects_.clear();
     std::erase(tLive, this);
     tCurrent = before != this ? before : tLive.empty() ? nullptr : tLive.back();
 }

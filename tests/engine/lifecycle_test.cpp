@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Callback.h"
+#include "engine/Collider.h"
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "support/Allocations.h"
@@ -389,4 +390,29 @@ TEST(FrameLoop, physicsResumesAfterTheFixedStepWasSetToZeroForAWhile) {
     world.fixedDeltaTime(0.02f);
     world.StepFrames(6);
     EXPECT_GT(world.physicsStepsLastFrame(), 0);
+}
+
+namespace {
+// Leaves a puff of smoke behind when it goes, as breakable props do.
+struct LeavesSmoke : Component {
+    int* smokes;
+    void OnDestroy() override {
+        auto& smoke = world().CreateObject("smoke");
+        smoke.AddComponent<Journaled>().id = "smoke";
+        smoke.AddComponent<BoxCollider>().isTrigger(true);
+        ++*smokes;
+    }
+};
+}  // namespace
+
+TEST_F(JournalFixture, whatAnOnDestroyCreatesWhileTheWorldGoesIsTakenDownWithIt) {
+    int smokes = 0;
+    {
+        World world;
+        world.CreateObject("crate").AddComponent<LeavesSmoke>().smokes = &smokes;
+        world.Step();
+    }
+    EXPECT_EQ(smokes, 1);
+    EXPECT_GE(IndexOf("smoke.OnDestroy"), 0) << "the smoke went through its own OnDisable and OnDestroy";
+    EXPECT_LT(IndexOf("smoke.OnDisable"), IndexOf("smoke.OnDestroy"));
 }
