@@ -99,7 +99,7 @@ void TouchInput::Input() {
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
-void TouchInput::Take(const Raw& e) {
+void TouchInput::Take(Raw e) {
     World& world = World::Current();
     Finger* f = Find(e.index);
     switch (e.phase) {

@@ -89,7 +89,7 @@ private:
     enum class Phase { Down, Move, Up };
     struct Raw { Phase phase; int index; Vector2 position; };
     Finger* Find(int index);
-    void Take(const Raw& e);
+    void Take(Raw e);  // by value: listeners may queue more events while it runs
 
     std::vector<Raw> pending_;
     std::vector<Finger> fingers_;

@@ -86,6 +86,19 @@ void World::Guard(Component* c, const char* hook, F&& f) {
     }
 }
 
+// A system's exception (a bot's input driver, a renderer) is logged and the frame goes on, like
+// a component's.
+template <class F>
+void World::GuardSystem(const char* hook, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        ReportException(nullptr, std::string("system.") + hook, e.what());
+    } catch (...) {
+        ReportException(nullptr, std::string("system.") + hook, "unknown exception");
+    }
+}
+
 void World::ReportException(const Object* owner, std::string_view hook, const char* what) {
     std::string who = "?";
     if (auto* c = dynamic_cast<const Component*>(owner)) who = c->DebugName();
@@ -438,7 +451,8 @@ void World::Step(double frameTime) {
             if (!c || !c->started_ || !c->enableCalled_) continue;
             Guard(c, "FixedUpdate", [&] { c->FixedUpdate(); });
         }
-        for (std::size_t si = 0; si < systems_.size(); ++si) systems_[si]->FixedStep(static_cast<float>(fixed));
+        for (std::size_t si = 0; si < systems_.size(); ++si)
+            GuardSystem("FixedStep", [&] { systems_[si]->FixedStep(static_cast<float>(fixed)); });
         ++stepsLastFrame_;
     }
     if (fixed <= 0) {
@@ -455,7 +469,7 @@ void World::Step(double frameTime) {
     time_ = frameTimeNow;
 
     // 2. Input.
-    for (std::size_t si = 0; si < systems_.size(); ++si) systems_[si]->Input();
+    for (std::size_t si = 0; si < systems_.size(); ++si) GuardSystem("Input", [&] { systems_[si]->Input(); });
 
     // 3. Start, then Update.
     RunStarts();
@@ -476,7 +490,7 @@ void World::Step(double frameTime) {
         if (!c || !c->started_ || !c->enableCalled_) continue;
         Guard(c, "LateUpdate", [&] { c->LateUpdate(); });
     }
-    for (std::size_t si = 0; si < systems_.size(); ++si) systems_[si]->Render();
+    for (std::size_t si = 0; si < systems_.size(); ++si) GuardSystem("Render", [&] { systems_[si]->Render(); });
 
     // 6. End of frame.
     EndOfFrame();

@@ -184,6 +184,7 @@ public:
 private:
     static std::size_t NextInstanceSlot();
     template <class F> void Guard(Component* c, const char* hook, F&& f);
+    template <class F> void GuardSystem(const char* hook, F&& f);
     void RunStarts();
     void RunInvokes();
     void RunRoutines();

@@ -416,3 +416,25 @@ TEST_F(JournalFixture, whatAnOnDestroyCreatesWhileTheWorldGoesIsTakenDownWithIt)
     EXPECT_GE(IndexOf("smoke.OnDestroy"), 0) << "the smoke went through its own OnDisable and OnDestroy";
     EXPECT_LT(IndexOf("smoke.OnDisable"), IndexOf("smoke.OnDestroy"));
 }
+
+TEST(Exceptions, aSystemThatThrowsIsLoggedAndTheFrameGoesOn) {
+    World world;
+    struct FaultyDriver : System {
+        void Input() override { throw std::runtime_error("bot lost its script"); }
+    };
+    struct Counter : Component {
+        int updates = 0;
+        void Update() override { ++updates; }
+    };
+    world.AddSystem(std::make_unique<FaultyDriver>());
+    auto& counter = world.CreateObject("counter").AddComponent<Counter>();
+    std::vector<std::string> errors;
+    SetLogQuiet(true);
+    int sink = AddLogSink([&](LogLevel l, std::string_view m) { if (l == LogLevel::Error) errors.emplace_back(m); });
+    world.StepFrames(2);
+    RemoveLogSink(sink);
+    SetLogQuiet(false);
+    EXPECT_EQ(counter.updates, 2);
+    ASSERT_GE(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("bot lost its script"), std::string::npos) << errors[0];
+}
