@@ -34,7 +34,7 @@ public:
             std::memcpy(&m, self.method_, sizeof(M));
             (static_cast<T*>(self.obj_)->*m)(std::forward<A>(args)...);
         };
-        if constexpr (std::is_base_of_v<Object, T>) c.owner_ = obj;
+        if constexpr (std::is_base_of_v<Object, T>) c.Track(obj);
         return c;
     }
     // Any callable; copies of the result are equal to each other and to nothing else.
@@ -51,13 +51,18 @@ public:
         Callback c(std::forward<F>(f));
         c.obj_ = const_cast<void*>(key);
         std::memcpy(c.method_, &tag, sizeof(tag));
-        c.owner_ = owner;
+        if (owner) c.Track(owner);
         return c;
     }
 
     explicit operator bool() const { return invoke_ != nullptr; }
-    void operator()(A... args) const { if (invoke_) invoke_(*this, std::forward<A>(args)...); }
-    const Object* owner() const { return owner_; }
+    // A callback whose owner has been destroyed is skipped: an asset's event that a component
+    // forgot to leave never calls into freed memory.
+    void operator()(A... args) const {
+        if (invoke_ && !ownerGone()) invoke_(*this, std::forward<A>(args)...);
+    }
+    const Object* owner() const { return ownerGone() ? nullptr : owner_; }
+    bool ownerGone() const { return owner_ && !ownerLife_.alive(); }
 
     friend bool operator==(const Callback& a, const Callback& b) {
         return a.obj_ == b.obj_ && std::memcmp(a.method_, b.method_, sizeof(a.method_)) == 0 &&
@@ -70,6 +75,11 @@ private:
     void (*invoke_)(const Callback&, A...) = nullptr;
     std::shared_ptr<std::function<void(A...)>> fn_;
     const Object* owner_ = nullptr;
+    Liveness ownerLife_;
+    void Track(const Object* owner) {
+        owner_ = owner;
+        ownerLife_ = owner->liveness();
+    }
 };
 
 // Callbacks run in the order added; adding twice runs twice; Remove takes away the most recently

@@ -2,6 +2,7 @@
 // Base of behaviour attached to a game object. The world calls the hooks in this order:
 // Awake (once, when created or first activated), OnEnable (each activation), Start (once,
 // before the first Update/FixedUpdate), FixedUpdate, Update, LateUpdate, OnDisable, OnDestroy.
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -71,7 +72,8 @@ private:
     const std::function<void()>* FindInvokable(std::string_view name) const;
 
     GameObject* gameObject_ = nullptr;
-    std::vector<Invokable> invokables_;
+    // A deque: a scheduled method may register another while it runs.
+    std::deque<Invokable> invokables_;
     bool enabled_ = true;
     bool awoken_ = false;
     bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet

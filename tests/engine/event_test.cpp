@@ -93,3 +93,23 @@ TEST(Events, aCallbackThrowingSomethingOtherThanAnExceptionLeavesTheEventWorking
     EXPECT_EQ(late, 1);
     EXPECT_EQ(e.size(), 1u);
 }
+
+#include "engine/World.h"
+
+TEST(Events, aCallbackOfADestroyedComponentIsSkipped) {
+    engine::World world;
+    struct Listening : engine::Component {
+        int* calls;
+        void On(int) { ++*calls; }
+    };
+    int calls = 0;
+    Event<int> assetEvent;  // outlives the scene, like an asset's
+    auto& l = world.CreateObject("listener").AddComponent<Listening>();
+    l.calls = &calls;
+    assetEvent.Add(&l, &Listening::On);  // and the component never removes it
+    assetEvent.Invoke(1);
+    world.Destroy(l.gameObject());
+    world.Step();
+    assetEvent.Invoke(2);
+    EXPECT_EQ(calls, 1);
+}

@@ -438,3 +438,22 @@ TEST(Exceptions, aSystemThatThrowsIsLoggedAndTheFrameGoesOn) {
     ASSERT_GE(errors.size(), 2u);
     EXPECT_NE(errors[0].find("bot lost its script"), std::string::npos) << errors[0];
 }
+
+TEST(Scheduling, aScheduledMethodMayRegisterFurtherMethodsWhileItRuns) {
+    World world;
+    struct Growing : Component {
+        int registered = 0;
+        void Awake() override {
+            RegisterInvokable("Grow", [this] {
+                for (int i = 0; i < 64; ++i) RegisterInvokable("m" + std::to_string(i), [this] { ++registered; });
+                ++registered;
+            });
+        }
+    };
+    auto& g = world.CreateObject("g").AddComponent<Growing>();
+    g.Invoke("Grow", 0);
+    world.Step();
+    g.Invoke("m63", 0);
+    world.Step();
+    EXPECT_EQ(g.registered, 2);
+}
