@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Commands.h"
+#include "app/LevelRange.h"
 #include "game/Content.h"
 #include "levels/LevelPlan.h"
 
@@ -24,28 +25,11 @@ struct LevelsOptions {
     std::string content = RUNGS_CONTENT_DIR;
 };
 
-// "A-B" with 0 <= A <= B; false when it is not.
-bool ParseRange(const std::string& text, int& first, int& last) {
-    const auto dash = text.find('-', 1);
-    if (dash == std::string::npos) return false;
-    try {
-        std::size_t used = 0;
-        first = std::stoi(text.substr(0, dash), &used);
-        if (used != dash) return false;
-        const std::string rest = text.substr(dash + 1);
-        last = std::stoi(rest, &used);
-        if (used != rest.size()) return false;
-    } catch (const std::exception&) {
-        return false;
-    }
-    return first >= 0 && first <= last;
-}
-
 int Run(const LevelsOptions& o) {
     int first = 0, last = 30;
     if (o.level) {
         first = last = *o.level;
-    } else if (!o.levels.empty() && !ParseRange(o.levels, first, last)) {
+    } else if (!o.levels.empty() && !app::ParseLevelRange(o.levels, first, last)) {
         std::fprintf(stderr, "rungs levels: --levels wants A-B with 0 <= A <= B, got \"%s\"\n", o.levels.c_str());
         return 2;
     }

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Commands.h"
+#include "app/LevelRange.h"
 #include "core/GameEvent.h"
 #include "core/GlobalEventHolder.h"
 #include "core/IntValue.h"
@@ -34,22 +35,6 @@ struct SimOptions {
     double timeout = 240;  // game seconds a level may take before it counts as "timeout"
     std::string content = RUNGS_CONTENT_DIR;
 };
-
-bool ParseRange(const std::string& text, int& first, int& last) {
-    const auto dash = text.find('-', 1);
-    if (dash == std::string::npos) return false;
-    try {
-        std::size_t used = 0;
-        first = std::stoi(text.substr(0, dash), &used);
-        if (used != dash) return false;
-        const std::string rest = text.substr(dash + 1);
-        last = std::stoi(rest, &used);
-        if (used != rest.size()) return false;
-    } catch (const std::exception&) {
-        return false;
-    }
-    return first >= 0 && first <= last;
-}
 
 // How a level ended, as the level flow's events tell it.
 struct Outcome {
@@ -77,7 +62,7 @@ int Run(const SimOptions& o) {
     int first = 0, last = 0;
     if (o.level) {
         first = last = *o.level;
-    } else if (!o.levels.empty() && !ParseRange(o.levels, first, last)) {
+    } else if (!o.levels.empty() && !app::ParseLevelRange(o.levels, first, last)) {
         std::fprintf(stderr, "rungs sim: --levels wants A-B with 0 <= A <= B, got \"%s\"\n", o.levels.c_str());
         return 2;
     }
