@@ -10,26 +10,15 @@
 #include <sstream>
 
 #include "engine/StoredSettings.h"
+#include "support/RunRungs.h"
 #include "support/TempDirectory.h"
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out, err;
-};
+using Result = testing_support::CommandResult;
 
-Result Rungs(const testing_support::TempDirectory& scratch, const std::string& args) {
-    const auto out = scratch / "stdout", err = scratch / "stderr";
-    const std::string cmd = std::string(RUNGS_BINARY) + " " + args + " >" + out.string() + " 2>" + err.string();
-    const int raw = std::system(cmd.c_str());
-    auto slurp = [](const std::filesystem::path& p) {
-        std::ifstream in(p);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    };
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+Result Rungs(const testing_support::TempDirectory&, const std::string& args) {
+    return testing_support::RunRungs(args);
 }
 
 const char* kDefaultDocument =
