@@ -1,8 +1,8 @@
 #include "Scenarios.h"
 
+#include "allocations/AllocationCount.h"
+
 #include <algorithm>
-#include <cstdlib>
-#include <new>
 
 namespace bench {
 
@@ -18,23 +18,6 @@ double Median(std::vector<double>& samples) {
     return n % 2 ? samples[n / 2] : 0.5 * (samples[n / 2 - 1] + samples[n / 2]);
 }
 
-namespace {
-thread_local std::size_t tAllocations = 0;
-}
-std::size_t AllocationCount() { return tAllocations; }
+std::size_t AllocationCount() { return allocations::Count(); }
 
 }  // namespace bench
-
-#if !defined(__SANITIZE_ADDRESS__)
-// Counting allocations for the figures costs one thread-local increment per allocation.
-void* operator new(std::size_t n) {
-    ++bench::tAllocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#endif
