@@ -9,7 +9,7 @@
 #include "engine/Component.h"
 #include "engine/Routine.h"
 #include "engine/UI.h"
-#include "progression/UpgradeProgressionCurve.h"
+#include "core/UpgradeProgressionCurve.h"
 
 class WriteUIScriptable : public engine::Component {
 public:

@@ -3,7 +3,7 @@
 // CurveReader, at any level).
 #include "core/IntValue.h"
 #include "engine/Assets.h"
-#include "progression/UpgradeProgressionCurve.h"
+#include "core/UpgradeProgressionCurve.h"
 
 namespace DataSystem {
 

@@ -4,7 +4,7 @@
 #include "core/ReferenceValues.h"
 #include "engine/Assets.h"
 #include "engine/Callback.h"
-#include "progression/UpgradeProgressionCurve.h"
+#include "core/UpgradeProgressionCurve.h"
 
 namespace DataSystem {
 

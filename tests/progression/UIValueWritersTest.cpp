@@ -7,7 +7,7 @@
 #include "engine/World.h"
 #include "feedback/WriteUIScriptable.h"
 #include "feedback/WriteUI_INT.h"
-#include "progression/UpgradeProgressionCurve.h"
+#include "core/UpgradeProgressionCurve.h"
 #include "support/Allocations.h"
 
 using namespace DataSystem;

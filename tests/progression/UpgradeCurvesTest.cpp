@@ -4,7 +4,7 @@
 #include "core/IntValue.h"
 #include "engine/World.h"
 #include "progression/UpgradableValue.h"
-#include "progression/UpgradeProgressionCurve.h"
+#include "core/UpgradeProgressionCurve.h"
 #include "progression/UpgradeScriptable.h"
 
 using namespace DataSystem;

@@ -3,8 +3,8 @@
 // (prices, upgrade effects), built once when the asset loads. The Int variant continues its last
 // step beyond the table, the Float variant holds its last entry.
 //
-// Header only: the interface writers show curve values, and keeping these two free of a link
-// dependency spares the feedback library a cycle with this one.
+// It sits in core, below both the upgrades (progression) and the interface writers (feedback)
+// that show curve values.
 #include <algorithm>
 #include <cstdint>
 #include <limits>
