@@ -5,6 +5,7 @@
 // clears it when it builds, and the first outcome of a level stands.
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/World.h"
 
