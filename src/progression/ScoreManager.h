@@ -1,0 +1,52 @@
+#pragma once
+// The score rules: a crystal adds 1 to the main score during the run and the reached multiplier
+// to the level's score in the end game; on success the level's score flows into the main score.
+#include <cstdint>
+#include <memory>
+
+#include "core/GameEvent.h"
+#include "core/IntValue.h"
+#include "engine/Component.h"
+
+// Counts one shared value down to 0 while another counts up by the same amount, over `duration`
+// seconds of frame ticks.
+class ValueFlowOver {
+public:
+    DataSystem::IntValue* valueFrom = nullptr;
+    DataSystem::IntValue* valueTo = nullptr;
+    int32_t startValueFrom = 0;
+    int32_t startvalueTo = 0;
+    float duration = 1;
+    float counter = 0;
+
+    ValueFlowOver(DataSystem::IntValue* frm, DataSystem::IntValue* to) : valueFrom(frm), valueTo(to) {}
+
+    void StartFlow();
+    // On the ticker's frame tick while the flow runs.
+    void FlowWorker();
+};
+
+class ScoreManager : public engine::Component {
+public:
+    // Settings.
+    DataSystem::GameEvent* OnValueFlowFinished = nullptr;
+    DataSystem::IntValue* inGameScore = nullptr;
+    DataSystem::IntValue* mainScore = nullptr;
+    DataSystem::IntValue* reachedMultiplier = nullptr;
+
+    void OnCrystalPickedUp();
+    void OnGiveMoreCrystals();
+    // Wired to the level's success: the flow starts one second later.
+    void OnGameSuccess();
+    void FlowDone();
+
+    void OnEnable() override;
+    void Start() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    // The flow outlives the call that starts it; the last one of the scene is kept here.
+    std::unique_ptr<ValueFlowOver> flow_;
+    bool subscribed_ = false;
+};
