@@ -3,6 +3,7 @@
 // to the level's score in the end game; on success the level's score flows into the main score.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/GameEvent.h"
 #include "core/IntValue.h"
@@ -18,6 +19,9 @@ public:
     int32_t startvalueTo = 0;
     float duration = 1;
     float counter = 0;
+
+    // The component whose flows these are: the flow's tick is skipped once it is gone.
+    const engine::Object* owner = nullptr;
 
     ValueFlowOver(DataSystem::IntValue* frm, DataSystem::IntValue* to) : valueFrom(frm), valueTo(to) {}
 
@@ -46,7 +50,7 @@ public:
     void OnDestroy() override;
 
 private:
-    // The flow outlives the call that starts it; the last one of the scene is kept here.
-    std::unique_ptr<ValueFlowOver> flow_;
+    // A flow outlives the call that starts it; the scene's flows (one per success) live here.
+    std::vector<std::unique_ptr<ValueFlowOver>> flows_;
     bool subscribed_ = false;
 };

@@ -1,0 +1,81 @@
+#include "progression/ScoreManager.h"
+
+#include <algorithm>
+
+#include "core/GlobalEventHolder.h"
+#include "engine/World.h"
+#include "services/ServiceTicker.h"
+
+namespace {
+constexpr char kFlowTick[] = "FlowWorker";
+
+ServiceTicker::OnServiceTickDelegate FlowTick(ValueFlowOver* flow) {
+    return ServiceTicker::OnServiceTickDelegate::Keyed(flow, kFlowTick, [flow] { flow->FlowWorker(); }, flow->owner);
+}
+}  // namespace
+
+void ValueFlowOver::StartFlow() {
+    counter = 0;
+    startValueFrom = valueFrom->MyValue();
+    startvalueTo = valueTo->MyValue();
+    ServiceTicker::st()->AddSubscriber(FlowTick(this));
+}
+
+void ValueFlowOver::FlowWorker() {
+    counter += engine::Time::deltaTime();
+    const float t = std::clamp(duration > 0 ? counter / duration : 1.0f, 0.0f, 1.0f);
+    const auto from = static_cast<float>(startValueFrom);
+    valueFrom->MyValue(static_cast<int32_t>(from + (0.0f - from) * t));
+    valueTo->MyValue(static_cast<int32_t>(static_cast<float>(startvalueTo) + from * t));
+    if (counter >= duration) ServiceTicker::st()->RemoveSubscriber(FlowTick(this));
+}
+
+void ScoreManager::OnEnable() {
+    if (reachedMultiplier) reachedMultiplier->MyValue(0);
+}
+
+void ScoreManager::Start() {
+    if (GlobalEventHolder* geh = GlobalEventHolder::geh()) {
+        geh->OnCrystalPickedUp.Add(this, &ScoreManager::OnCrystalPickedUp);
+        geh->OnCrystalPickedUpSpecial.Add(this, &ScoreManager::OnGiveMoreCrystals);
+        subscribed_ = true;
+    }
+}
+
+void ScoreManager::OnCrystalPickedUp() {
+    const int32_t m = reachedMultiplier->MyValue();
+    if (m != 0) inGameScore->MyValue(inGameScore->MyValue() + m);
+    else mainScore->MyValue(mainScore->MyValue() + 1);
+}
+
+void ScoreManager::OnGiveMoreCrystals() { mainScore->MyValue(mainScore->MyValue() + 1); }
+
+void ScoreManager::OnGameSuccess() {
+    auto& flow = *flows_.emplace_back(std::make_unique<ValueFlowOver>(inGameScore, mainScore));
+    flow.owner = this;
+    // The command may come due after this component is gone (the scene is left within the second).
+    engine::Ref<ScoreManager> self(this);
+    ServiceTicker::st()->CommandExecutionService(
+        1.0f, [self, f = &flow] { if (self) f->StartFlow(); }, "flow",
+        [self] { if (ScoreManager* s = self.lookup()) s->FlowDone(); }, 0, false);
+}
+
+void ScoreManager::FlowDone() {
+    if (OnValueFlowFinished) OnValueFlowFinished->RaiseEmpty();
+}
+
+void ScoreManager::OnDisable() {
+    if (inGameScore) inGameScore->ResetMyData();
+}
+
+void ScoreManager::OnDestroy() {
+    if (subscribed_) {
+        if (GlobalEventHolder* geh = GlobalEventHolder::geh()) {
+            geh->OnCrystalPickedUp.Remove(this, &ScoreManager::OnCrystalPickedUp);
+            geh->OnCrystalPickedUpSpecial.Remove(this, &ScoreManager::OnGiveMoreCrystals);
+        }
+    }
+    if (ServiceTicker* st = ServiceTicker::st()) {
+        for (auto& f : flows_) st->RemoveSubscriber(FlowTick(f.get()));
+    }
+}
