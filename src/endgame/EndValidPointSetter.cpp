@@ -1,0 +1,36 @@
+#include "endgame/EndValidPointSetter.h"
+
+#include "endgame/EndGameHeightTracker.h"
+#include "engine/Collider.h"
+#include "engine/World.h"
+#include "player/ClimbableSurface.h"
+#if __has_include("ladders/LadderManager.h")
+#include "ladders/LadderManager.h"
+#define RUNGS_HAS_LADDER_MANAGER 1
+#endif
+
+void EndValidPointSetter::Awake() {
+    cSurface = GetComponent<ClimbableSurface>();
+    if (cSurface) cSurface->EndGame = true;
+#ifdef RUNGS_HAS_LADDER_MANAGER
+    lm = world().FindObjectOfType<LadderManager>();
+#endif
+    tracker = GetComponent<EndGameHeightTracker>();
+}
+
+void EndValidPointSetter::OnTriggerEnter(engine::Collider& other) {
+    if (triggered) return;
+    triggered = true;
+    const engine::Vector3 slope = transform().position();
+    if (validHitPoint) validHitPoint->MyValue({slope.x, 1000, other.transform().position().z});
+#ifdef RUNGS_HAS_LADDER_MANAGER
+    if (!cSurface || !lm) return;
+    lm->AcceptValidClimbable(cSurface.get());
+    if (!tracker) return;
+    tracker->TrackHeight(&lm->transform());
+#endif
+}
+
+void EndTarget::OnTriggerEnter(engine::Collider& other) {
+    if (other.gameObject().CompareTag("Player") && !_called) _called = true;
+}
