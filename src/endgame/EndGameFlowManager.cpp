@@ -30,10 +30,19 @@ void EndGameFlowManager::Start() {
 #ifdef RUNGS_HAS_LADDER_CRAWLER
     crawler = GetComponent<LadderCrawler>();
 #endif
-    if (endGame && !subscribed_) {
-        endGame->OnStateStarted.Add(this, &EndGameFlowManager::GoFly);
-        subscribed_ = true;
-    }
+    started_ = true;
+    Subscribe();
+}
+
+// Subscribed before the first frame, and again on every later activation.
+void EndGameFlowManager::OnEnable() {
+    if (started_) Subscribe();
+}
+
+void EndGameFlowManager::Subscribe() {
+    if (!endGame || subscribed_) return;
+    endGame->OnStateStarted.Add(this, &EndGameFlowManager::GoFly);
+    subscribed_ = true;
 }
 
 void EndGameFlowManager::OnDisable() {

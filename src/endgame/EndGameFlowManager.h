@@ -49,10 +49,13 @@ public:
     void SpeedUpStep();
 
     void Awake() override;
+    void OnEnable() override;
     void Start() override;
     void OnDisable() override;
     void OnDestroy() override;
 
 private:
+    void Subscribe();
     bool subscribed_ = false;
+    bool started_ = false;
 };
