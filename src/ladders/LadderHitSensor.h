@@ -1,0 +1,18 @@
+#pragma once
+// The obstacle sensor on each ladder part, and the marker of obstacles it reacts to.
+#include "engine/Component.h"
+#include "engine/Object.h"
+
+class IStackable;
+class LadderStackWorker;
+
+class LadderObstacle : public engine::Component {};
+
+class LadderHitSensor : public engine::Component {
+public:
+    IStackable* stackable = nullptr;            // the part, among the ancestors
+    engine::Ref<LadderStackWorker> stackWOrker;  // among the ancestors; kept, not used
+
+    void OnEnable() override;
+    void OnTriggerEnter(engine::Collider& other) override;
+};
