@@ -1,0 +1,38 @@
+#include "ladders/LadderTypeGateHandler.h"
+
+#include "core/GlobalEventHolder.h"
+#include "engine/Collider.h"
+#include "engine/GameObject.h"
+#include "ladders/LadderTypeWorker.h"
+// The enemy marker belongs to the forward drive's files.
+#if __has_include("player/EnemyHandler.h")
+#include "player/EnemyHandler.h"
+#define RUNGS_HAS_ENEMY_HANDLER 1
+#elif __has_include("player/MoveForward.h")
+#include "player/MoveForward.h"
+#define RUNGS_HAS_ENEMY_HANDLER 1
+#endif
+
+void LadderTypeGateHandler::InitializeGate(int value) {
+    typeWorker->setIgnore = true;
+    typeWorker->InitToRandom(value);
+}
+
+void LadderTypeGateHandler::InitializeGate(const LadderTypeDefinition& ltd) {
+    typeWorker->SetNewDefinition(ltd);
+    typeWorker->setIgnore = true;
+}
+
+LadderTypes LadderTypeGateHandler::GetGateType() const { return typeWorker->GetMyLadderType(); }
+
+void GateTypeChangerHandler::OnTriggerEnter(engine::Collider& other) {
+    GlobalEventHolder& events = *GlobalEventHolder::geh();
+    if (auto* gate = other.gameObject().GetComponent<LadderTypeGateHandler>()) {
+        if (!events.OnLaderTypeChanged.empty()) events.OnLaderTypeChanged.Invoke(gate->GetGateType());
+        return;
+    }
+#ifdef RUNGS_HAS_ENEMY_HANDLER
+    if (!over && other.gameObject().GetComponent<EnemyHandler>() && !events.OnEnemyHit.empty())
+        events.OnEnemyHit.Invoke();
+#endif
+}
