@@ -56,5 +56,7 @@ void EndGameDiamondSpawner::InitializeSpawner(const engine::Vector3& startPoint,
         }
         previous = point;
     }
+    // A follower added after the spawner's activation is found here.
+    if (!dFollower) dFollower = GetComponent<DiamondFollower>();
     if (DiamondFollower* follower = dFollower.lookup()) follower->Follow(diamondPositions);
 }
