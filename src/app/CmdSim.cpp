@@ -12,8 +12,6 @@
 
 #include "app/Commands.h"
 #include "app/LevelRange.h"
-#include "core/GameEvent.h"
-#include "core/GlobalEventHolder.h"
 #include "core/IntValue.h"
 #include "engine/DataDirectory.h"
 #include "engine/Input.h"
@@ -23,6 +21,7 @@
 #include "game/Content.h"
 #include "game/GameScene.h"
 #include "levels/LevelPlan.h"
+#include "services/LevelOutcome.h"
 
 namespace {
 
@@ -34,12 +33,6 @@ struct SimOptions {
     bool json = false;
     double timeout = 240;  // game seconds a level may take before it counts as "timeout"
     std::string content = RUNGS_CONTENT_DIR;
-};
-
-// How a level ended, as the level flow's events tell it.
-struct Outcome {
-    const char* name = "timeout";
-    bool done = false;
 };
 
 // The lanes bot: after the start press it drags a finger from lane to lane and back, the way a
@@ -98,21 +91,10 @@ int Run(const SimOptions& o) {
     }
 
     auto& assets = world.assets();
-    auto& success = assets.Get<DataSystem::GameEvent>("OnGameSuccess");
-    auto& failed = assets.Get<DataSystem::GameEvent>("OnGameFailed");
     auto& playerLevel = assets.Get<DataSystem::IntValue>("playerLevel");
     auto& levelSeed = assets.Get<DataSystem::IntValue>("levelSeed");
     auto& lastBonus = assets.Get<DataSystem::IntValue>("lastBonusLoaded");
     auto& mainScore = assets.Get<DataSystem::IntValue>("mainScore");
-
-    Outcome outcome;
-    bool fellOverEmpty = false;
-    engine::Callback<> onSuccess([&] { if (!outcome.done) outcome = {"success", true}; });
-    engine::Callback<> onFailed([&] {
-        if (!outcome.done) outcome = {fellOverEmpty ? "fail-empty" : "fail-wall", true};
-    });
-    success.OnRaiseEmpty.Add(onSuccess);
-    failed.OnRaiseEmpty.Add(onFailed);
 
     engine::TouchInput& input = engine::TouchInput::For(world);
     const Levels::LevelPlanSettings settings = content.PlanSettings();
@@ -123,10 +105,8 @@ int Run(const SimOptions& o) {
         if (o.seed) seed = static_cast<int32_t>(static_cast<int64_t>(*o.seed) + (level - first));
         game::OverrideNextLevel(world, level, seed);
         world.LoadScene(0);
-        outcome = {};
-        fellOverEmpty = false;
-        engine::Callback<> onEmpty([&] { fellOverEmpty = true; });
-        if (GlobalEventHolder* geh = GlobalEventHolder::geh()) geh->StopCamFollow.Add(onEmpty);
+        // The part of the game that ends the level says how; the scene's build cleared it.
+        const LevelOutcome& outcome = LevelOutcome::Current();
 
         const Levels::LevelPlan plan = Levels::PlanLevel(playerLevel.Value, levelSeed.Value, lastBonus.Value, settings);
         const int playedSeed = levelSeed.Value;
@@ -136,8 +116,9 @@ int Run(const SimOptions& o) {
         script.Tap(start, game::TapToStartPoint());
         if (o.bot == "lanes") ScriptLanes(script, start, start + o.timeout);
         script.AttachTo(input);
-        while (!outcome.done && world.time() - start < o.timeout) world.Step();
+        while (!outcome.decided() && world.time() - start < o.timeout) world.Step();
         input.driver = nullptr;
+        LevelOutcome::Set(LevelOutcomeKind::Timeout);  // changes nothing once the level has ended
         const double seconds = world.time() - start;
         const long long frames = world.frameCount() - startFrame;
         // Let the level flow's responses (score, save) finish their frame before reading.
@@ -148,7 +129,8 @@ int Run(const SimOptions& o) {
             row["level"] = level;
             row["kind"] = std::string(Levels::LevelKindName(plan.kind));
             row["seed"] = playedSeed;
-            row["outcome"] = outcome.name;
+            row["outcome"] = std::string(outcome.name());
+            if (!outcome.reason.empty()) row["reason"] = outcome.reason;
             row["score"] = mainScore.Value;
             row["frames"] = frames;
             row["seconds"] = std::round(seconds * 1000.0) / 1000.0;
@@ -158,13 +140,11 @@ int Run(const SimOptions& o) {
                 std::printf("%5s  %-10s  %11s  %-10s  %8s  %7s  %8s\n", "level", "kind", "seed", "outcome", "score",
                             "frames", "seconds");
             std::printf("%5d  %-10s  %11d  %-10s  %8d  %7lld  %8.2f\n", level,
-                        std::string(Levels::LevelKindName(plan.kind)).c_str(), playedSeed, outcome.name,
+                        std::string(Levels::LevelKindName(plan.kind)).c_str(), playedSeed, std::string(outcome.name()).c_str(),
                         mainScore.Value, frames, seconds);
         }
         std::fflush(stdout);
     }
-    success.OnRaiseEmpty.Remove(onSuccess);
-    failed.OnRaiseEmpty.Remove(onFailed);
     // Progress asked to be kept but not written is a failure; the store has said why on stderr.
     if (!app::Common().dataDir.empty() && !engine::StoredSettings::Current().Save()) return 2;
     return 0;

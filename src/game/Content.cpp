@@ -514,6 +514,7 @@ Content LoadContent(const fs::path& directory) {
         CheckRole(content, root["bonus"][i], content.bonus[i], Role::Followed);
     for (std::size_t i = 0; i < content.test.size(); ++i)
         CheckRole(content, root["test"][i], content.test[i], Role::Followed);
+    content.tuning = LoadTuning(directory / "tuning.json");
     return content;
 }
 

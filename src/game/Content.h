@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/Math.h"
+#include "game/Tuning.h"
 #include "levels/LevelPlan.h"
 
 namespace game {
@@ -109,6 +110,7 @@ struct Content {
     std::vector<std::string> bonus;
     std::vector<std::string> test;
     std::vector<ChunkLayout> chunks;  // every file of chunks/, by name
+    Tuning tuning;                    // tuning.json
 
     const ChunkLayout* FindChunk(std::string_view name) const;
     const ChunkLayout& GetChunk(std::string_view name) const;  // throws std::out_of_range
@@ -131,7 +133,8 @@ private:
     std::string pointer_;
 };
 
-// Reads and checks `directory`/levels.json and every `directory`/chunks/*.json. Throws
+// Reads and checks `directory`/levels.json, every `directory`/chunks/*.json and
+// `directory`/tuning.json. Throws
 // ContentError for the first fault found.
 Content LoadContent(const std::filesystem::path& directory);
 

@@ -21,14 +21,6 @@ using engine::Vector3;
 // ---------------------------------------------------------------------------------------------
 // Layers and materials
 
-void NamePropLayers() {
-    engine::LayerMask::SetLayerName(PropLayers::Ground, "Ground");
-    engine::LayerMask::SetLayerName(PropLayers::Climbable, "Climbable");
-    engine::LayerMask::SetLayerName(PropLayers::Pickup, "Pickup");
-    engine::LayerMask::SetLayerName(PropLayers::Hazard, "Hazard");
-    engine::LayerMask::SetLayerName(PropLayers::Trigger, "Trigger");
-}
-
 
 namespace {
 
@@ -180,7 +172,7 @@ void BuildWall(GameObject& root, const Prop& p) {
 }
 
 void BuildClimbStart(GameObject& root, const Prop& p) {
-    root.layer = PropLayers::Trigger;
+    root.layer = PropLayers::GateZone;
     Box(root, {0, p.size.y * 0.5f, 0}, p.size, true);
 }
 
@@ -228,7 +220,7 @@ void BuildPickup(GameObject& root, const Prop& p) {
 }
 
 void BuildGate(GameObject& root, const Prop& p) {
-    root.layer = PropLayers::Hazard;
+    root.layer = PropLayers::GateZone;
     const Vector3 s = p.size;
     Material& frame = PropMaterial(W(root), "Frame");
     for (float side : {-1.0f, 1.0f})
@@ -240,7 +232,7 @@ void BuildGate(GameObject& root, const Prop& p) {
 }
 
 void BuildEnemy(GameObject& root, const Prop& p) {
-    root.layer = PropLayers::Hazard;
+    root.layer = PropLayers::GateZone;
     const Vector3 s = p.size;
     Piece(root, "Body", PrimitiveMesh::Capsule, {0, s.y * 0.5f, 0}, s, PropMaterial(W(root), "Enemy"));
     auto& c = root.AddComponent<engine::CapsuleCollider>();
@@ -251,7 +243,7 @@ void BuildEnemy(GameObject& root, const Prop& p) {
 }
 
 void BuildObstacle(GameObject& root, const Prop& p) {
-    root.layer = PropLayers::Hazard;
+    root.layer = PropLayers::GateZone;
     const Vector3 s = p.size;
     const float barY = p.height + s.y * 0.5f;
     // The beam hangs from above, so nothing stands in the lanes beside it.
@@ -260,7 +252,7 @@ void BuildObstacle(GameObject& root, const Prop& p) {
         Piece(root, "Hanger", PrimitiveMesh::Cube, {0, barY + kHanger * 0.5f, side * (s.z * 0.5f - 0.1f)},
               {0.08f, kHanger, 0.08f}, PropMaterial(W(root), "ObstacleDark"));
     GameObject& bar = Marker(root, "Bar", {0, barY, 0});
-    bar.layer = PropLayers::Hazard;
+    bar.layer = PropLayers::GateZone;
     Box(bar, {0, 0, 0}, s, true);
     // Grey stripes across the track.
     const int stripes = std::max(1, static_cast<int>(std::round(s.z / 0.5f)));
@@ -271,7 +263,7 @@ void BuildObstacle(GameObject& root, const Prop& p) {
 }
 
 void BuildLoseOne(GameObject& root, const Prop& p) {
-    root.layer = PropLayers::Hazard;
+    root.layer = PropLayers::GateZone;
     // The lose-one zone is recognised by this tag when the stack is offered its volume.
     root.tag = "LoseOne";
     const Vector3 s = p.size;
@@ -298,8 +290,11 @@ void BuildEndSlope(GameObject& root, const Prop& p) {
     // A tall see-through face: the climb on it has no reachable top, it ends when the ladder does.
     Piece(root, "Panel", PrimitiveMesh::Cube, {0, s.y * 0.5f, 0}, s, PropMaterial(W(root), "EndPanel"));
     Box(root, {0, s.y * 0.5f, 0}, s);
-    // Entering the strip just before the face starts the end-game climb.
-    Box(root, {-s.x * 0.5f - 0.75f, s.y * 0.5f, 0}, {1.5f, s.y, s.z}, true);
+    // Entering the strip just before the face starts the end-game climb; on its own object, so
+    // that only the character's layer can set it off.
+    GameObject& strip = Marker(root, "EndGameStart", {-s.x * 0.5f - 0.75f, s.y * 0.5f, 0});
+    strip.layer = PropLayers::EndGameTrigger;
+    Box(strip, {0, 0, 0}, {1.5f, s.y, s.z}, true);
     // The slope that rises under the character while it climbs, and the arrow beside it.
     GameObject& slope = Piece(root, "Slope", PrimitiveMesh::Wedge, {-2.0f, 0, 0}, {3.0f, 1.0f, s.z},
                               PropMaterial(W(root), "EndSlope"));
@@ -325,7 +320,9 @@ void BuildMultiplierRow(GameObject& root, const Prop& p) {
         slab.layer = PropLayers::Ground;
         Box(slab, {0, 0, 0}, {length - 0.2f, s.y, s.z});
         // The landing volume just above the slab's top.
-        Box(slab, {0, s.y * 0.5f + 0.5f, 0}, {length - 0.2f, 1.0f, s.z}, true);
+        GameObject& landing = Marker(slab, "Landing", {0, s.y * 0.5f + 0.5f, 0});
+        landing.layer = PropLayers::EndGameTrigger;
+        Box(landing, {0, 0, 0}, {length - 0.2f, 1.0f, s.z}, true);
         x += length;
     }
 }
@@ -337,14 +334,16 @@ void BuildChest(GameObject& root, const Prop& p) {
                             PropMaterial(W(root), "ChestLid"));
     pad.layer = PropLayers::Ground;
     Box(pad, {0, 0, 0}, {s.x * 3, 1.0f, s.z * 3});
-    Box(pad, {0, 1.0f, 0}, {s.x * 3, 1.0f, s.z * 3}, true);
+    GameObject& landing = Marker(pad, "Landing", {0, 1.0f, 0});
+    landing.layer = PropLayers::EndGameTrigger;
+    Box(landing, {0, 0, 0}, {s.x * 3, 1.0f, s.z * 3}, true);
     Piece(root, "Chest", PrimitiveMesh::Cube, {0, s.y * 0.35f, 0}, {s.x, s.y * 0.7f, s.z}, PropMaterial(W(root), "Chest"));
     Piece(root, "Lid", PrimitiveMesh::Cube, {0, s.y * 0.85f, 0}, {s.x * 1.05f, s.y * 0.3f, s.z * 1.05f},
           PropMaterial(W(root), "ChestLid"));
 }
 
 void BuildFailSafe(GameObject& root, const Prop& p) {
-    root.layer = PropLayers::Trigger;
+    root.layer = PropLayers::EndGameTrigger;
     Box(root, {0, p.size.y * 0.5f, 0}, p.size, true);
 }
 

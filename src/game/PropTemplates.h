@@ -9,19 +9,13 @@
 #include "engine/GameObject.h"
 #include "engine/Rendering.h"
 #include "engine/World.h"
+#include "game/CollisionLayers.h"
 #include "game/Content.h"
 
 namespace game {
 
-// The collision layers of the props, named once per run by NamePropLayers.
-struct PropLayers {
-    static constexpr int Ground = 8;     // track, wall bodies and tops, stairs, slabs: walked on
-    static constexpr int Climbable = 9;  // the faces climb detection looks for
-    static constexpr int Pickup = 10;    // ladder parts and crystals lying on the track
-    static constexpr int Hazard = 11;    // gates, enemies, obstacles, lose-one zones
-    static constexpr int Trigger = 12;   // climb starts and the end game's landing volumes
-};
-void NamePropLayers();
+// The props take their layers from the game's one table.
+using PropLayers = CollisionLayers;
 
 // The props' shared materials, created in the world's asset store on first use: "Track",
 // "TrackLine", "Rail", "Wall", "WallTop", "Stairs", "Enemy", "ObstacleDark", "ObstacleLight",

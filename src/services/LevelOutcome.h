@@ -1,5 +1,5 @@
 #pragma once
-// How the level being played ended. The Part that ends the level sets it (the landing that wins,
+// How the level being played ended. What ends the level sets it (the landing that wins,
 // the crawler that hits a wall or falls flat, a front end that gives up); `rungs sim` and
 // analytics read it instead of guessing from the order of events. One per world; the game scene
 // clears it when it builds, and the first outcome of a level stands.

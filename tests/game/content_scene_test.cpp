@@ -151,12 +151,17 @@ TEST_F(ContentSceneFixture, theEndPieceHasItsSlopeRowChestAndCatchAll) {
     const auto rowProp = std::find_if(layout.props.begin(), layout.props.end(),
                                       [](const game::Prop& p) { return p.type == PropType::MultiplierRow; });
     ASSERT_EQ(row->transform().childCount(), static_cast<int>(rowProp->values.size()));
-    // Each slab is a floor with a landing volume on top; slabs follow each other along x.
+    // Each slab is a floor with a landing volume on top, on the end game's own layer; slabs
+    // follow each other along x.
     float lastX = -1e9f;
     for (engine::Transform* slab : row->transform().children()) {
         const auto colliders = slab->gameObject().GetComponents<engine::BoxCollider>();
-        ASSERT_EQ(colliders.size(), 2u);
-        EXPECT_NE(colliders[0]->isTrigger(), colliders[1]->isTrigger());
+        ASSERT_EQ(colliders.size(), 1u);
+        EXPECT_FALSE(colliders[0]->isTrigger());
+        GameObject* landing = Child(slab->gameObject(), "Landing");
+        ASSERT_NE(landing, nullptr);
+        EXPECT_EQ(landing->layer, PropLayers::EndGameTrigger);
+        EXPECT_TRUE(landing->GetComponent<engine::BoxCollider>()->isTrigger());
         EXPECT_GT(slab->position().x, lastX);
         lastX = slab->position().x;
     }

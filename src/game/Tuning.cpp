@@ -1,0 +1,134 @@
+#include "game/Tuning.h"
+
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "game/Content.h"
+
+namespace game {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+namespace {
+
+// A key as a JSON pointer token.
+std::string Token(const std::string& key) {
+    std::string out;
+    for (char c : key) out += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
+    return out;
+}
+
+// One section of the file: its fields are read one by one, and whatever the section holds that
+// no reader asked for is rejected at Done, so a misspelt key does not pass unseen.
+class Section {
+public:
+    Section(const std::string& file, const json* value, std::string pointer)
+        : file_(file), value_(value), pointer_(std::move(pointer)) {}
+
+    void Done() const {
+        if (!value_) return;
+        for (auto it = value_->begin(); it != value_->end(); ++it)
+            if (!read_.count(it.key()))
+                throw ContentError(file_, pointer_ + "/" + Token(it.key()), fmt::format("unknown field \"{}\"", it.key()));
+    }
+
+    void Number(const char* key, float& out, float min, float max) {
+        read_.insert(key);
+        if (!value_ || !value_->contains(key)) return;
+        const json& v = value_->at(key);
+        const std::string at = pointer_ + "/" + key;
+        if (!v.is_number()) throw ContentError(file_, at, "expected a number");
+        const double d = v.get<double>();
+        if (!std::isfinite(d) || d < min || d > max) throw ContentError(file_, at, fmt::format("{} is outside {} to {}", d, min, max));
+        out = static_cast<float>(d);
+    }
+
+private:
+    std::string file_;
+    const json* value_;  // null: the file leaves the section out
+    std::string pointer_;
+    std::set<std::string> read_;
+};
+
+void Read(Section& s, RunTuning& t) {
+    s.Number("forwardSpeed", t.forwardSpeed, 0.1f, 100);
+    s.Number("startSpeed", t.startSpeed, 0, 100);
+    s.Number("rampTime", t.rampTime, 0, 10);
+}
+void Read(Section& s, SteeringTuning& t) {
+    s.Number("dragSpeed", t.dragSpeed, 0, 1000);
+    s.Number("damping", t.damping, 0, 1000);
+    s.Number("halfWidth", t.halfWidth, 0.1f, 100);
+}
+void Read(Section& s, SensingTuning& t) {
+    s.Number("groundProbeHeight", t.groundProbeHeight, 0, 20);
+    s.Number("groundProbeLength", t.groundProbeLength, 0.01f, 100);
+    s.Number("climbProbeHeight", t.climbProbeHeight, 0, 20);
+    s.Number("climbProbeDistance", t.climbProbeDistance, 0.01f, 100);
+}
+void Read(Section& s, LadderTuning& t) {
+    s.Number("partWidth", t.partWidth, 0.01f, 10);
+    s.Number("partSpacing", t.partSpacing, 0.01f, 10);
+    s.Number("stackAnchorHeight", t.stackAnchorHeight, -10, 10);
+    s.Number("stackAnchorBack", t.stackAnchorBack, -10, 10);
+}
+void Read(Section& s, CameraTuning& t) {
+    s.Number("followSpeed", t.followSpeed, 0, 1000);
+    s.Number("distance", t.distance, 0.1f, 1000);
+    s.Number("pitch", t.pitch, -89, 89);
+    s.Number("screenX", t.screenX, 0, 1);
+    s.Number("screenY", t.screenY, 0, 1);
+    s.Number("fieldOfView", t.fieldOfView, 1, 179);
+}
+void Read(Section& s, FlightTuning& t) {
+    s.Number("maxGoalHeight", t.maxGoalHeight, 0.1f, 1000);
+    s.Number("flightTime", t.flightTime, 0.01f, 60);
+    s.Number("arcHeight", t.arcHeight, 0, 100);
+}
+
+}  // namespace
+
+Tuning LoadTuning(const fs::path& path) {
+    const std::string file = path.string();
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) throw ContentError(file, "", "is a directory, not a file");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw ContentError(file, "", "cannot be read (missing or not readable)");
+    std::ostringstream text;
+    text << in.rdbuf();
+    json doc;
+    try {
+        doc = json::parse(text.str());
+    } catch (const json::parse_error& e) {
+        throw ContentError(file, "", fmt::format("not valid JSON: {}", e.what()));
+    }
+    if (!doc.is_object()) throw ContentError(file, "", "expected an object of sections");
+
+    Tuning t;
+    const std::set<std::string> sections{"note", "run", "steering", "sensing", "ladder", "camera", "flight"};
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+        if (!sections.count(it.key())) throw ContentError(file, "/" + Token(it.key()), fmt::format("unknown section \"{}\"", it.key()));
+    auto read = [&](const char* name, auto& out) {
+        const json* v = doc.contains(name) ? &doc.at(name) : nullptr;
+        if (v && !v->is_object()) throw ContentError(file, std::string("/") + name, "expected an object of settings");
+        Section s(file, v, std::string("/") + name);
+        Read(s, out);
+        s.Done();
+    };
+    read("run", t.run);
+    read("steering", t.steering);
+    read("sensing", t.sensing);
+    read("ladder", t.ladder);
+    read("camera", t.camera);
+    read("flight", t.flight);
+    return t;
+}
+
+}  // namespace game

@@ -1,0 +1,183 @@
+#include "render/SceneShaders.h"
+
+namespace render::scene_shaders {
+
+namespace {
+
+// Shared by every shader that sits in the scene: the fog and the light.
+constexpr const char* kFogAndLight = R"(
+uniform vec3 uEye;
+uniform vec3 uFogColor;
+uniform vec3 uFog;  // start, end, on
+float FogAmount(vec3 world) {
+    float d = length(world - uEye);
+    return uFog.z * clamp((d - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+}
+)";
+
+}  // namespace
+
+const char* const kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 iM0;
+layout(location = 2) in vec4 iM1;
+layout(location = 3) in vec4 iM2;
+layout(location = 4) in vec4 iM3;
+layout(location = 5) in vec4 iColor;
+layout(location = 6) in vec4 iEmission;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+flat out vec4 vColor;
+flat out vec4 vEmission;
+void main() {
+    vec4 w = mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vColor = iColor;
+    vEmission = iEmission;
+    gl_Position = uViewProj * w;
+}
+)";
+
+std::string LitFragment() {
+    return std::string(R"(#version 330 core
+in vec3 vWorld;
+flat in vec4 vColor;
+flat in vec4 vEmission;
+uniform vec3 uLightDir;    // the way the light travels
+uniform vec3 uLightColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+out vec4 fragColor;
+)") + kFogAndLight + R"(
+void main() {
+    // Flat shading from the face itself: every primitive reads as cut low-poly facets.
+    vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+    if (dot(n, uEye - vWorld) < 0.0) n = -n;
+    vec3 albedo = vColor.rgb;
+    vec3 c = albedo;
+    if (vEmission.w < 0.5) {
+        float diffuse = max(dot(n, -uLightDir), 0.0);
+        vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+        c = albedo * (ambient + uLightColor * diffuse);
+    }
+    c += vEmission.rgb;
+    fragColor = vec4(mix(c, uFogColor, FogAmount(vWorld)), vColor.a);
+}
+)";
+}
+
+const char* const kSkyVertex = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uInverseViewProj;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+out vec4 fragColor;
+void main() {
+    vec4 a = uInverseViewProj * vec4(vNdc, -1.0, 1.0);
+    vec4 b = uInverseViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    float t = smoothstep(-0.02, 0.5, dir.y);
+    fragColor = vec4(mix(uHorizon, uZenith, t), 1.0);
+}
+)";
+
+const char* const kShadowVertex = R"(#version 330 core
+layout(location = 0) in vec3 iCentre;
+layout(location = 1) in vec3 iShape;  // radius x, radius z, strength
+uniform mat4 uViewProj;
+out vec2 vLocal;
+out vec3 vWorld;
+flat out float vStrength;
+void main() {
+    vec2 corner = vec2((gl_VertexID & 1) == 0 ? -1.0 : 1.0, (gl_VertexID & 2) == 0 ? -1.0 : 1.0);
+    vLocal = corner;
+    vStrength = iShape.z;
+    vWorld = iCentre + vec3(corner.x * iShape.x, 0.0, corner.y * iShape.y);
+    gl_Position = uViewProj * vec4(vWorld, 1.0);
+}
+)";
+
+std::string ShadowFragment() {
+    return std::string(R"(#version 330 core
+in vec2 vLocal;
+in vec3 vWorld;
+flat in float vStrength;
+out vec4 fragColor;
+)") + kFogAndLight + R"(
+void main() {
+    float r = length(vLocal);
+    float a = vStrength * (1.0 - smoothstep(0.2, 1.0, r)) * (1.0 - FogAmount(vWorld));
+    fragColor = vec4(0.12, 0.14, 0.24, a);
+}
+)";
+}
+
+const char* const kParticleVertex = R"(#version 330 core
+layout(location = 0) in vec4 iPosSize;
+layout(location = 1) in vec4 iColor;
+uniform mat4 uViewProj;
+uniform vec3 uCamRight;
+uniform vec3 uCamUp;
+out vec2 vLocal;
+out vec3 vWorld;
+flat out vec4 vColor;
+void main() {
+    vec2 corner = vec2((gl_VertexID & 1) == 0 ? -1.0 : 1.0, (gl_VertexID & 2) == 0 ? -1.0 : 1.0);
+    vLocal = corner;
+    vColor = iColor;
+    vWorld = iPosSize.xyz + (uCamRight * corner.x + uCamUp * corner.y) * (0.5 * iPosSize.w);
+    gl_Position = uViewProj * vec4(vWorld, 1.0);
+}
+)";
+
+std::string ParticleFragment() {
+    return std::string(R"(#version 330 core
+in vec2 vLocal;
+in vec3 vWorld;
+flat in vec4 vColor;
+out vec4 fragColor;
+)") + kFogAndLight + R"(
+void main() {
+    float r = length(vLocal);
+    if (r > 1.0) discard;
+    float a = vColor.a * (1.0 - smoothstep(0.6, 1.0, r));
+    fragColor = vec4(mix(vColor.rgb, uFogColor, FogAmount(vWorld)), a);
+}
+)";
+}
+
+const char* const kLineVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec4 vColor;
+void main() {
+    vWorld = aPos;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+std::string LineFragment() {
+    return std::string(R"(#version 330 core
+in vec3 vWorld;
+in vec4 vColor;
+out vec4 fragColor;
+)") + kFogAndLight + R"(
+void main() {
+    fragColor = vec4(mix(vColor.rgb, uFogColor, FogAmount(vWorld)), vColor.a);
+}
+)";
+}
+
+}  // namespace render::scene_shaders

@@ -1,0 +1,86 @@
+// The tuning file: the shipped one loads, a field left out keeps its default, and a bad field is
+// rejected with the file and the JSON pointer, through the content loader like the rest.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "game/Content.h"
+#include "game/Tuning.h"
+#include "support/TempDirectory.h"
+
+namespace fs = std::filesystem;
+using testing_support::TempDirectory;
+using nlohmann::json;
+
+namespace {
+
+json Shipped() { return json::parse(std::ifstream(fs::path(RUNGS_CONTENT_DIR) / "tuning.json")); }
+
+}  // namespace
+
+TEST(Tuning, theShippedFileSetsTheGamesScaleAndALeftOutFieldKeepsItsDefault) {
+    const game::Content content = game::LoadContent(RUNGS_CONTENT_DIR);
+    EXPECT_FLOAT_EQ(content.tuning.run.forwardSpeed, 8);
+    EXPECT_FLOAT_EQ(content.tuning.ladder.partSpacing, 0.3f);
+    EXPECT_FLOAT_EQ(content.tuning.flight.maxGoalHeight, 20);
+
+    TempDirectory dir;
+    json doc = Shipped();
+    doc["camera"].erase("distance");
+    doc["camera"]["followSpeed"] = 7.5;
+    doc.erase("flight");
+    std::ofstream(dir.path() / "tuning.json") << doc.dump();
+    const game::Tuning t = game::LoadTuning(dir.path() / "tuning.json");
+    EXPECT_FLOAT_EQ(t.camera.followSpeed, 7.5f);
+    EXPECT_FLOAT_EQ(t.camera.distance, game::CameraTuning{}.distance);
+    EXPECT_FLOAT_EQ(t.flight.flightTime, game::FlightTuning{}.flightTime);
+}
+
+TEST(Tuning, aBadFieldIsRejectedWithTheFileAndItsPointer) {
+    struct Case {
+        std::function<void(json&)> edit;
+        std::string pointer;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {[](json& d) { d["run"]["forwardSpeed"] = "fast"; }, "/run/forwardSpeed", "expected a number"},
+        {[](json& d) { d["camera"]["screenY"] = 1.5; }, "/camera/screenY", "outside"},
+        {[](json& d) { d["ladder"]["partSpaceing"] = 0.3; }, "/ladder/partSpaceing", "unknown field \"partSpaceing\""},
+        {[](json& d) { d["wind"] = json::object(); }, "/wind", "unknown section \"wind\""},
+        {[](json& d) { d["sensing"] = 3; }, "/sensing", "expected an object"},
+    };
+    for (const Case& c : cases) {
+        TempDirectory dir;
+        fs::copy(RUNGS_CONTENT_DIR, dir.path(), fs::copy_options::recursive);
+        json doc = Shipped();
+        c.edit(doc);
+        std::ofstream(dir.path() / "tuning.json") << doc.dump();
+        try {
+            game::LoadContent(dir.path());
+            ADD_FAILURE() << c.pointer << " was accepted";
+        } catch (const game::ContentError& e) {
+            EXPECT_EQ(e.file(), (dir.path() / "tuning.json").string());
+            EXPECT_EQ(e.pointer(), c.pointer);
+            EXPECT_NE(std::string(e.what()).find(c.problem), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(Tuning, aMissingOrBrokenFileIsRejected) {
+    TempDirectory dir;
+    fs::copy(RUNGS_CONTENT_DIR, dir.path(), fs::copy_options::recursive);
+    std::ofstream(dir.path() / "tuning.json") << "{ \"run\": ";
+    EXPECT_THROW(game::LoadContent(dir.path()), game::ContentError);
+    fs::remove(dir.path() / "tuning.json");
+    try {
+        game::LoadContent(dir.path());
+        ADD_FAILURE() << "a missing tuning file was accepted";
+    } catch (const game::ContentError& e) {
+        EXPECT_NE(std::string(e.what()).find("cannot be read"), std::string::npos) << e.what();
+    }
+}

@@ -1,0 +1,101 @@
+// Holds the library graph to its layers: reads every `#include "folder/..."` under src/ and fails,
+// naming file and line, on an include that the table below does not allow. Header-only edges
+// count the same as linked ones: the build does not see them, this check does.
+//
+// Usage: test_include_layers <src directory>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---- The allowed includes: what each source folder may include besides itself.
+// Lower layers first. A new folder needs its own row here before its first include compiles in.
+const std::map<std::string, std::set<std::string>>& AllowedIncludes() {
+    static const std::set<std::string> base{"engine", "core", "services"};
+    auto with = [](std::set<std::string> s, std::initializer_list<const char*> more) {
+        for (const char* m : more) s.insert(m);
+        return s;
+    };
+    // player/ and ladders/ build as one library, the character, and may name each other.
+    static const std::set<std::string> character =
+        with(base, {"motion", "feedback", "levels", "player", "ladders"});
+    static const std::map<std::string, std::set<std::string>> table{
+        {"engine", {}},
+        {"core", {"engine"}},
+        {"services", {"engine", "core"}},
+        {"levels", base},
+        {"feedback", base},
+        {"motion", with(base, {"levels"})},
+        {"progression", with(base, {"feedback"})},
+        {"player", character},
+        {"ladders", character},
+        {"endgame", with(character, {"progression"})},
+        {"game", with(character, {"progression", "endgame"})},
+        {"render", {"engine"}},
+        {"app", with(character, {"progression", "endgame", "game", "render"})},
+    };
+    return table;
+}
+
+struct Violation {
+    std::string file;
+    int line;
+    std::string text;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2 || !fs::is_directory(argv[1])) {
+        std::fprintf(stderr, "usage: test_include_layers <src directory>\n");
+        return 2;
+    }
+    const fs::path src = argv[1];
+    const auto& table = AllowedIncludes();
+    const std::regex include(R"(^\s*#\s*include\s*"([^"/]+)/[^"]*")");
+
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(src)) {
+        const auto ext = entry.path().extension();
+        if (entry.is_regular_file() && (ext == ".h" || ext == ".cpp" || ext == ".hpp")) files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+
+    std::vector<Violation> bad;
+    int checked = 0;
+    for (const fs::path& path : files) {
+        const fs::path rel = fs::relative(path, src);
+        const std::string folder = rel.begin()->string();
+        const std::string shown = "src/" + rel.generic_string();
+        const auto row = table.find(folder);
+        if (row == table.end()) {
+            bad.push_back({shown, 0, "folder \"" + folder + "\" has no row in the table of allowed includes"});
+            continue;
+        }
+        std::ifstream in(path);
+        std::string text;
+        for (int n = 1; std::getline(in, text); ++n) {
+            std::smatch m;
+            if (!std::regex_search(text, m, include)) continue;
+            const std::string target = m[1];
+            // Only includes of the source folders are layered; "nlohmann/json.hpp" and the like
+            // come through angle brackets or are no folder of src/.
+            if (!table.count(target) && !fs::is_directory(src / target)) continue;
+            ++checked;
+            if (target == folder || row->second.count(target)) continue;
+            bad.push_back({shown, n, folder + " may not include " + target + ": " + text});
+        }
+    }
+    for (const Violation& v : bad) std::fprintf(stderr, "%s:%d: %s\n", v.file.c_str(), v.line, v.text.c_str());
+    std::printf("%d includes in %zu files checked, %zu not allowed\n", checked, files.size(), bad.size());
+    return bad.empty() ? 0 : 1;
+}
