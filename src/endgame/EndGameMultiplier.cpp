@@ -35,7 +35,8 @@ void EndGameMultiplier::OnEnable() {
         std::size_t j = 0;
         for (engine::Transform* child : row.children()) {
             if (child->gameObject().GetComponent<BlipManager_Chained>()) {
-                MultiplierSlab* slab = child->gameObject().GetComponent<MultiplierSlab>();
+                // The slab's landing volume may be a child of the slab it lands on.
+                MultiplierSlab* slab = child->gameObject().GetComponentInChildren<MultiplierSlab>(true);
                 if (!slab) break;  // a blip without its slab stops the handing out here
                 slab->SlabValue(multiplierValues[j]);
             }

@@ -10,12 +10,13 @@
 #endif
 
 void EndValidPointSetter::Awake() {
-    cSurface = GetComponent<ClimbableSurface>();
+    // The entry volume may sit on a child of the slope, on a layer of its own.
+    cSurface = gameObject().GetComponentInParent<ClimbableSurface>(true);
     if (cSurface) cSurface->EndGame = true;
 #ifdef RUNGS_HAS_LADDER_MANAGER
     lm = world().FindObjectOfType<LadderManager>();
 #endif
-    tracker = GetComponent<EndGameHeightTracker>();
+    tracker = gameObject().GetComponentInParent<EndGameHeightTracker>(true);
 }
 
 void EndValidPointSetter::OnTriggerEnter(engine::Collider& other) {

@@ -4,6 +4,7 @@
 #include "engine/Rendering.h"
 #include "feedback/Sounder.h"
 #include "game/CharacterAnimation.h"
+#include "game/CharacterEndGame.h"
 #include "game/CollisionLayers.h"
 #include "game/SoundBank.h"
 #include "motion/TransformPositioner.h"
@@ -75,7 +76,8 @@ void BuildCharacter(GameObject& root, const Tuning& tuning) {
     root.AddComponent<AnimationHandler>().animator = &animator;
     // Ladders: the state driver sits on the character, beside the ladder manager that switches it.
     root.AddComponent<StateDriver>();
-    // End game: (its flow, diamonds and follower go here.)
+    // End game: its flow, diamonds and follower.
+    AddEndGame(root, tuning);
 }
 
 GameObject* Find(GameObject& root, const char* name) {

@@ -8,6 +8,9 @@
 #include "feedback/PopupValueDisplayHandler.h"
 #include "feedback/WriteUI_INT.h"
 #include "game/CharacterAnimation.h"
+#include "feedback/RealWorldToUIPopupDisplay.h"
+#include "progression/BonusLevelCanvasEnabler.h"
+#include "progression/ScoreManager.h"
 #include "services/TapToStart.h"
 
 namespace game {
@@ -96,6 +99,54 @@ PopValue& BuildTextPopups(World& w, engine::Transform* root) {
     return pop;
 }
 
+// ---- End game: the crystal popups and the bonus end screen.
+
+// Icons that fly from above the carried stack to the score counter, each with a "+N" text.
+void BuildCrystalPopups(World& w, engine::Transform* root, engine::RectTransform* counter) {
+    constexpr int kCrystalPopups = 8;
+    GameObject& container = w.CreateObject("CrystalPopups", root);
+    container.AddComponent<engine::RectTransform>().StretchToParent();
+    GameObject& icons = w.CreateObject("Icons", &container.transform());
+    icons.AddComponent<engine::RectTransform>().StretchToParent();
+    GameObject& texts = w.CreateObject("Texts", &container.transform());
+    texts.AddComponent<engine::RectTransform>().StretchToParent();
+    for (int i = 0; i < kCrystalPopups; ++i) {
+        AddImage(UiNode(w, "Icon " + std::to_string(i), &icons.transform(), {0, 0}, {0.5f, 0.5f}, {0, 0}, {34, 34}),
+                 Color::FromHex(0x3fe6f0), "rounded");
+        GameObject& popup = UiNode(w, "Popup " + std::to_string(i), &texts.transform(), {0, 0}, {0.5f, 0.5f}, {0, 0},
+                                   {120, 50});
+        GameObject& label = UiNode(w, "Label", &popup.transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 30}, {120, 50});
+        auto& text = AddText(label, "", 34, Color::FromHex(0x9ff6fb));
+        auto& animator = popup.AddComponent<engine::Animator>();
+        animator.runtimeAnimatorController = &CharacterAnimation::PopupController(w.assets());
+        animator.enabled(false);
+        auto& handler = popup.AddComponent<PopupValueDisplayHandler>();
+        handler.popupValueText = &text;
+        handler.popupAnimator = &animator;
+        popup.SetActive(false);
+    }
+    auto& display = container.AddComponent<RealWorldToUIPopupDisplay>();
+    display.popupHolder = &icons.transform();
+    display.textParent = &texts.transform();
+    display.lerpPoint = counter;
+    display.lerpDuration = 0.5f;
+    display.lerpPointMaxPopScale = {1.35f, 1.35f, 1};
+    display.popDuration = 0.2f;
+    display.popCurve = engine::AnimationCurve{{0, 0, 0, 0}, {0.5f, 1, 0, 0}, {1, 0, 0, 0}};
+    display.reachedMultiplier = &w.assets().Get<DataSystem::IntValue>("reachedMultiplier");
+}
+
+// The end screen's two faces: the regular one (its title) and, on a bonus level, the bonus one.
+void BuildBonusScreen(World& w, const SceneAssets& a, GameObject& endScreen, GameObject& regular) {
+    GameObject& bonus = UiNode(w, "BonusTitle", &endScreen.transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {900, 110});
+    AddText(bonus, "BONUS COMPLETE", 72, Color::FromHex(0x9ff6fb));
+    bonus.SetActive(false);
+    auto& enabler = endScreen.AddComponent<BonusLevelCanvasEnabler>();
+    enabler.bonusLevelLoaded = a.bonusLoaded;
+    enabler.retularScreen = &regular;
+    enabler.bonusScreen = &bonus;
+}
+
 }  // namespace
 
 Interface BuildInterface(World& w, const SceneAssets& a) {
@@ -116,6 +167,9 @@ Interface BuildInterface(World& w, const SceneAssets& a) {
 
     // Gains shown where they happen, under the screens.
     ui.popups = &BuildTextPopups(w, root);
+    // End game: crystals fly to the score counter.
+    if (GameObject* scoreIcon = w.Find("Score Icon"))
+        BuildCrystalPopups(w, root, scoreIcon->GetComponent<engine::RectTransform>());
 
     // Tap to start: the whole screen takes the press.
     ui.startScreen = &w.CreateObject("TapToStart", root);
@@ -136,6 +190,12 @@ Interface BuildInterface(World& w, const SceneAssets& a) {
     ui.endTitle = &AddText(title, "LEVEL COMPLETE", 72, Color::FromHex(0xffe15a));
     GameObject& cont = UiNode(w, "Continue", &ui.endScreen->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -70}, {600, 70});
     AddText(cont, "TAP TO CONTINUE", 36);
+    // End game: the bonus screen; and a level left before its score has flowed keeps it (this
+    // runs before the level flow's own response, which saves and loads the next level).
+    BuildBonusScreen(w, a, *ui.endScreen, title);
+    ui.continueButton->onClick.AddListener([&w] {
+        if (auto* score = w.FindObjectOfType<ScoreManager>()) score->CompleteFlows();
+    });
     ui.endScreen->SetActive(false);
     return ui;
 }

@@ -9,6 +9,8 @@
 #include "engine/Collider.h"
 #include "engine/Physics.h"
 #include "engine/Rigidbody.h"
+#include "game/EndPieceProps.h"
+#include "progression/CrystalPickup.h"
 
 namespace game {
 
@@ -282,70 +284,11 @@ void BuildCrystal(GameObject& root, const Prop& p) {
     c.center({0, 0.5f + s.y * 0.5f, 0});
     c.radius(std::max({s.x, s.y, s.z}) * 0.5f + 0.2f);
     c.isTrigger(true);
+    // End game: the crystal counts once for the score (also the flight's and the chest's diamonds).
+    root.AddComponent<CrystalPickup>();
 }
 
-void BuildEndSlope(GameObject& root, const Prop& p) {
-    root.layer = PropLayers::Climbable;
-    const Vector3 s = p.size;
-    // A tall see-through face: the climb on it has no reachable top, it ends when the ladder does.
-    Piece(root, "Panel", PrimitiveMesh::Cube, {0, s.y * 0.5f, 0}, s, PropMaterial(W(root), "EndPanel"));
-    Box(root, {0, s.y * 0.5f, 0}, s);
-    // Entering the strip just before the face starts the end-game climb; on its own object, so
-    // that only the character's layer can set it off.
-    GameObject& strip = Marker(root, "EndGameStart", {-s.x * 0.5f - 0.75f, s.y * 0.5f, 0});
-    strip.layer = PropLayers::EndGameTrigger;
-    Box(strip, {0, 0, 0}, {1.5f, s.y, s.z}, true);
-    // The slope that rises under the character while it climbs, and the arrow beside it.
-    GameObject& slope = Piece(root, "Slope", PrimitiveMesh::Wedge, {-2.0f, 0, 0}, {3.0f, 1.0f, s.z},
-                              PropMaterial(W(root), "EndSlope"));
-    slope.layer = PropLayers::Climbable;
-    Piece(root, "ArrowTrackHead", PrimitiveMesh::Cone, {-s.x * 0.5f, 0, s.z * 0.5f + 0.6f}, {0.6f, 0.6f, 0.6f},
-          PropMaterial(W(root), "Arrow"));
-}
-
-void BuildMultiplierRow(GameObject& root, const Prop& p) {
-    root.layer = PropLayers::Ground;
-    const Vector3 s = p.size;
-    const Color nearColour = Color::FromHex(0x5ad1a8);
-    const Color farColour = Color::FromHex(0xff5e8a);
-    float x = 0;
-    for (std::size_t i = 0; i < p.values.size(); ++i) {
-        const float length = p.lengths[i];
-        const float t = p.values.size() > 1 ? static_cast<float>(i) / static_cast<float>(p.values.size() - 1) : 0;
-        Material& m = Made(W(root), fmt::format("Slab.{}", i), Color::Lerp(nearColour, farColour, t), false,
-                           Color{0, 0, 0, 1});
-        // The row's origin is where its first slab begins; each slab's top is at the row's height.
-        GameObject& slab = Piece(root, "Slab", PrimitiveMesh::Cube, {x + length * 0.5f, -s.y * 0.5f, 0},
-                                 {length - 0.2f, s.y, s.z}, m);
-        slab.layer = PropLayers::Ground;
-        Box(slab, {0, 0, 0}, {length - 0.2f, s.y, s.z});
-        // The landing volume just above the slab's top.
-        GameObject& landing = Marker(slab, "Landing", {0, s.y * 0.5f + 0.5f, 0});
-        landing.layer = PropLayers::EndGameTrigger;
-        Box(landing, {0, 0, 0}, {length - 0.2f, 1.0f, s.z}, true);
-        x += length;
-    }
-}
-
-void BuildChest(GameObject& root, const Prop& p) {
-    root.layer = PropLayers::Ground;
-    const Vector3 s = p.size;
-    GameObject& pad = Piece(root, "ChestSlab", PrimitiveMesh::Cube, {0, -0.5f, 0}, {s.x * 3, 1.0f, s.z * 3},
-                            PropMaterial(W(root), "ChestLid"));
-    pad.layer = PropLayers::Ground;
-    Box(pad, {0, 0, 0}, {s.x * 3, 1.0f, s.z * 3});
-    GameObject& landing = Marker(pad, "Landing", {0, 1.0f, 0});
-    landing.layer = PropLayers::EndGameTrigger;
-    Box(landing, {0, 0, 0}, {s.x * 3, 1.0f, s.z * 3}, true);
-    Piece(root, "Chest", PrimitiveMesh::Cube, {0, s.y * 0.35f, 0}, {s.x, s.y * 0.7f, s.z}, PropMaterial(W(root), "Chest"));
-    Piece(root, "Lid", PrimitiveMesh::Cube, {0, s.y * 0.85f, 0}, {s.x * 1.05f, s.y * 0.3f, s.z * 1.05f},
-          PropMaterial(W(root), "ChestLid"));
-}
-
-void BuildFailSafe(GameObject& root, const Prop& p) {
-    root.layer = PropLayers::EndGameTrigger;
-    Box(root, {0, p.size.y * 0.5f, 0}, p.size, true);
-}
+// The end piece's builders (end slope, multiplier row, chest, fail-safe) are in EndPieceProps.cpp.
 
 // ---------------------------------------------------------------------------------------------
 
@@ -373,6 +316,8 @@ void RegisterPropTemplates(engine::World& world, const TrackSettings& track) {
         world.RegisterTemplate(PropTemplateName(type),
                                [prop = DefaultProp(type, track)](GameObject& root) { BuildProp(root, prop); });
     }
+    // End game: the diamonds and the row's start line.
+    RegisterEndPieceTemplates(world);
 }
 
 }  // namespace game

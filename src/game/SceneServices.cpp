@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/GameEventListeners.h"
 #include "core/GlobalEventHolder.h"
 #include "engine/GameObject.h"
 #include "engine/Rendering.h"
@@ -9,6 +10,7 @@
 #include "game/ContentScene.h"
 #include "game/SaveAssets.h"
 #include "progression/DataCenter.h"
+#include "progression/ScoreManager.h"
 #include "services/Analytics.h"
 #include "services/GameInitializer.h"
 #include "services/GameManager.h"
@@ -115,6 +117,20 @@ Services BuildServices(World& w, const SceneAssets& a) {
         pooler.poolObjects.push_back(std::move(pool));
     }
     auto& haptics = go.AddComponent<CallHaptic>();
+
+    // ---- End game: the score rules, and the level's score flowing into the main score on success.
+    auto& score = go.AddComponent<ScoreManager>();
+    score.inGameScore = &w.assets().Get<DataSystem::IntValue>("inGameScore");
+    score.mainScore = a.mainScore;
+    score.reachedMultiplier = &w.assets().Get<DataSystem::IntValue>("reachedMultiplier");
+    score.OnValueFlowFinished = &w.assets().Get<DataSystem::GameEvent>("OnValueFlowFinished");
+    auto& scoreOnWin = go.AddComponent<DataSystem::GameEventListeners>();
+    scoreOnWin.Event = a.onGameSuccess;
+    engine::Ref<ScoreManager> scoreRef = &score;
+    scoreOnWin.OnRaiseEmpty.AddListener([scoreRef] {
+        if (scoreRef) scoreRef->OnGameSuccess();
+    });
+    // ---- End of the end game's part.
     return {&store, &manager, &analytics, &pooler, &haptics};
 }
 

@@ -89,8 +89,13 @@ void Read(Section& s, CameraTuning& t) {
 }
 void Read(Section& s, FlightTuning& t) {
     s.Number("maxGoalHeight", t.maxGoalHeight, 0.1f, 1000);
-    s.Number("flightTime", t.flightTime, 0.01f, 60);
-    s.Number("arcHeight", t.arcHeight, 0, 100);
+    s.Number("startSpeed", t.startSpeed, 0, 100);
+    s.Number("endSpeed", t.endSpeed, 0, 100);
+    s.Number("speedUpDuration", t.speedUpDuration, 0, 60);
+    s.Number("slopeLengthLowest", t.slopeLengthLowest, 0.1f, 1);
+    s.Number("diamondsLowest", t.diamondsLowest, 0, 500);
+    s.Number("diamondsHighest", t.diamondsHighest, 0, 500);
+    s.Number("diamondSpread", t.diamondSpread, 0, 100);
 }
 
 }  // namespace

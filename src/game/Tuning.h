@@ -46,10 +46,17 @@ struct CameraTuning {
     float fieldOfView = 55;     // degrees, vertical
 };
 
+// The end game. The multipliers and the row's length are not here: they come from the end
+// piece's multiplier row in the content, the one source of those numbers.
 struct FlightTuning {
-    float maxGoalHeight = 20;   // end-slope height that reaches the far end of the multiplier row
-    float flightTime = 2.0f;    // seconds from the top of the slope to the landing
-    float arcHeight = 3.0f;     // extra height of the flight's arc
+    float maxGoalHeight = 20;      // end-slope height that reaches the far end of the multiplier row
+    float startSpeed = 8;          // forward speed when the flight begins...
+    float endSpeed = 14;           // ...and after the speed-up
+    float speedUpDuration = 1;     // seconds of the speed-up
+    float slopeLengthLowest = 0.75f;  // the ramp's length at the lowest band, of its length at the highest
+    float diamondsLowest = 5;      // diamonds on the path at multiplier 1...
+    float diamondsHighest = 25;    // ...and at the highest multiplier
+    float diamondSpread = 1.5f;    // noise frequency of the path's sideways wander
 };
 
 struct Tuning {

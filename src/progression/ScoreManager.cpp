@@ -18,6 +18,7 @@ void ValueFlowOver::StartFlow() {
     counter = 0;
     startValueFrom = valueFrom->MyValue();
     startvalueTo = valueTo->MyValue();
+    running = true;
     ServiceTicker::st()->AddSubscriber(FlowTick(this));
 }
 
@@ -27,7 +28,10 @@ void ValueFlowOver::FlowWorker() {
     const auto from = static_cast<float>(startValueFrom);
     valueFrom->MyValue(static_cast<int32_t>(from + (0.0f - from) * t));
     valueTo->MyValue(static_cast<int32_t>(static_cast<float>(startvalueTo) + from * t));
-    if (counter >= duration) ServiceTicker::st()->RemoveSubscriber(FlowTick(this));
+    if (counter >= duration) {
+        running = false;
+        ServiceTicker::st()->RemoveSubscriber(FlowTick(this));
+    }
 }
 
 void ScoreManager::OnEnable() {
@@ -62,6 +66,23 @@ void ScoreManager::OnGameSuccess() {
 
 void ScoreManager::FlowDone() {
     if (OnValueFlowFinished) OnValueFlowFinished->RaiseEmpty();
+}
+
+void ScoreManager::CompleteFlows() {
+    for (auto& f : flows_) {
+        if (!f->running) continue;
+        f->running = false;
+        if (ServiceTicker* st = ServiceTicker::st()) st->RemoveSubscriber(FlowTick(f.get()));
+        f->valueFrom->MyValue(0);
+        f->valueTo->MyValue(f->startvalueTo + f->startValueFrom);
+    }
+    // A flow still waiting for its start: the level's score moves over now, and the flow, when it
+    // starts, finds nothing left to move.
+    if (inGameScore && mainScore && inGameScore->Value != 0) {
+        const int32_t rest = inGameScore->Value;
+        inGameScore->MyValue(0);
+        mainScore->MyValue(mainScore->MyValue() + rest);
+    }
 }
 
 void ScoreManager::OnDisable() {

@@ -19,6 +19,7 @@ public:
     int32_t startvalueTo = 0;
     float duration = 1;
     float counter = 0;
+    bool running = false;  // from StartFlow until the final values are written
 
     // The component whose flows these are: the flow's tick is skipped once it is gone.
     const engine::Object* owner = nullptr;
@@ -43,6 +44,9 @@ public:
     // Wired to the level's success: the flow starts one second later.
     void OnGameSuccess();
     void FlowDone();
+    // Writes what every flow of this level would still write, at once: a level left before its
+    // score has flowed keeps it (the next level's load reads the save, which follows this).
+    void CompleteFlows();
 
     void OnEnable() override;
     void Start() override;

@@ -12,6 +12,7 @@
 #include "engine/Rigidbody.h"
 #include "engine/World.h"
 #include "game/ContentScene.h"
+#include "game/EndPieceProps.h"
 #include "game/PropTemplates.h"
 #include "levels/Chunk.h"
 #include "levels/LevelPlan.h"
@@ -48,6 +49,12 @@ struct ContentSceneFixture : ::testing::Test {
     }
 };
 
+// The end game's parts that leave the end piece when they are set up: the row, its start line
+// and the catch-all landing volume.
+bool StandsOnItsOwn(const GameObject& go) {
+    return go.name == "MultiplierRow" || go.name == "FailSafe" || go.name == game::kRowStartTemplate;
+}
+
 }  // namespace
 
 TEST_F(ContentSceneFixture, everyChunkTemplateLaysOutItsPropsMarkerAndFlag) {
@@ -68,8 +75,12 @@ TEST_F(ContentSceneFixture, everyChunkTemplateLaysOutItsPropsMarkerAndFlag) {
         }
         std::map<std::string, int> expected;
         for (const game::Prop& p : chunk.props) ++expected[game::PropObjectName(p.type)];
-        for (const auto& [name, count] : expected)
-            EXPECT_EQ(static_cast<int>(ChildrenNamed(go, name).size()), count) << name;
+        for (const auto& [name, count] : expected) {
+            // The multiplier row leaves its chunk when it is set up, keeping its place.
+            const int found = name == "MultiplierRow" ? (world.Find(name) ? 1 : 0)
+                                                      : static_cast<int>(ChildrenNamed(go, name).size());
+            EXPECT_EQ(found, count) << name;
+        }
     }
 }
 
@@ -146,7 +157,8 @@ TEST_F(ContentSceneFixture, propsCarryTheTagsTriggersAndPartsTheGameReads) {
 
 TEST_F(ContentSceneFixture, theEndPieceHasItsSlopeRowChestAndCatchAll) {
     GameObject& end = world.Instantiate(content.end);
-    GameObject* row = ChildrenNamed(end, "MultiplierRow").front();
+    GameObject* row = world.Find("MultiplierRow");  // it stands on its own once set up
+    ASSERT_NE(row, nullptr);
     const auto& layout = content.GetChunk(content.end);
     const auto rowProp = std::find_if(layout.props.begin(), layout.props.end(),
                                       [](const game::Prop& p) { return p.type == PropType::MultiplierRow; });
@@ -212,7 +224,8 @@ TEST_F(ContentSceneFixture, theBuilderSetUpFromTheContentBuildsTheLevelThatIsLis
         expected.push_back(content.end);
         std::vector<GameObject*> pieces;
         for (auto& o : world.objects())
-            if (o->alive() && !o->transform().parent() && o->name != "Events" && o->name != "LevelBuilder")
+            if (o->alive() && !o->transform().parent() && o->name != "Events" && o->name != "LevelBuilder" &&
+                !StandsOnItsOwn(*o))
                 pieces.push_back(o.get());
         ASSERT_EQ(pieces.size(), expected.size());
         Vector3 at{0};

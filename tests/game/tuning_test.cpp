@@ -38,7 +38,7 @@ TEST(Tuning, theShippedFileSetsTheGamesScaleAndALeftOutFieldKeepsItsDefault) {
     const game::Tuning t = game::LoadTuning(dir.path() / "tuning.json");
     EXPECT_FLOAT_EQ(t.camera.followSpeed, 7.5f);
     EXPECT_FLOAT_EQ(t.camera.distance, game::CameraTuning{}.distance);
-    EXPECT_FLOAT_EQ(t.flight.flightTime, game::FlightTuning{}.flightTime);
+    EXPECT_FLOAT_EQ(t.flight.speedUpDuration, game::FlightTuning{}.speedUpDuration);
 }
 
 TEST(Tuning, aBadFieldIsRejectedWithTheFileAndItsPointer) {
