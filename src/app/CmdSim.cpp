@@ -1,6 +1,7 @@
 // `rungs sim`: plays levels headless, one after another, with a bot that steers through the real
 // input path; the scene is loaded again for every level, as the game does. One row (or JSON
-// object) per level: level, kind, outcome, score, frames, game seconds.
+// object) per level: level, kind, outcome, reached multiplier, level score, main score, frames,
+// game seconds.
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -21,6 +22,7 @@
 #include "game/Content.h"
 #include "game/GameScene.h"
 #include "levels/LevelPlan.h"
+#include "progression/ScoreManager.h"
 #include "services/LevelOutcome.h"
 
 namespace {
@@ -95,6 +97,8 @@ int Run(const SimOptions& o) {
     auto& levelSeed = assets.Get<DataSystem::IntValue>("levelSeed");
     auto& lastBonus = assets.Get<DataSystem::IntValue>("lastBonusLoaded");
     auto& mainScore = assets.Get<DataSystem::IntValue>("mainScore");
+    auto& reachedMultiplier = assets.Get<DataSystem::IntValue>("reachedMultiplier");
+    auto& inGameScore = assets.Get<DataSystem::IntValue>("inGameScore");
 
     engine::TouchInput& input = engine::TouchInput::For(world);
     const Levels::LevelPlanSettings settings = content.PlanSettings();
@@ -123,6 +127,11 @@ int Run(const SimOptions& o) {
         const long long frames = world.frameCount() - startFrame;
         // Let the level flow's responses (score, save) finish their frame before reading.
         world.Step();
+        // The row's end-game figures: the multiplier reached and the level's score, which then
+        // flows into the main score as the end screen's continue does it.
+        const int multiplier = reachedMultiplier.Value;
+        const int levelScore = inGameScore.Value;
+        if (auto* score = world.FindObjectOfType<ScoreManager>()) score->CompleteFlows();
 
         if (o.json) {
             nlohmann::ordered_json row;
@@ -131,17 +140,19 @@ int Run(const SimOptions& o) {
             row["seed"] = playedSeed;
             row["outcome"] = std::string(outcome.name());
             if (!outcome.reason.empty()) row["reason"] = outcome.reason;
+            row["multiplier"] = multiplier;
+            row["levelScore"] = levelScore;
             row["score"] = mainScore.Value;
             row["frames"] = frames;
             row["seconds"] = std::round(seconds * 1000.0) / 1000.0;
             std::printf("%s\n", row.dump().c_str());
         } else {
             if (level == first)
-                std::printf("%5s  %-10s  %11s  %-10s  %8s  %7s  %8s\n", "level", "kind", "seed", "outcome", "score",
-                            "frames", "seconds");
-            std::printf("%5d  %-10s  %11d  %-10s  %8d  %7lld  %8.2f\n", level,
+                std::printf("%5s  %-10s  %11s  %-10s  %4s  %10s  %8s  %7s  %8s\n", "level", "kind", "seed", "outcome",
+                            "mult", "levelScore", "score", "frames", "seconds");
+            std::printf("%5d  %-10s  %11d  %-10s  %4d  %10d  %8d  %7lld  %8.2f\n", level,
                         std::string(Levels::LevelKindName(plan.kind)).c_str(), playedSeed, std::string(outcome.name()).c_str(),
-                        mainScore.Value, frames, seconds);
+                        multiplier, levelScore, mainScore.Value, frames, seconds);
         }
         std::fflush(stdout);
     }

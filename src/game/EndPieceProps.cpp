@@ -35,9 +35,9 @@ namespace {
 // The ramp's shape: it stands in a deep plinth under the end piece's approach and slides up out
 // of it while the character climbs, so its top stays under the character's feet and its foot on
 // the track. Its lower part is always inside the plinth, however high the climb goes.
-constexpr float kRampHeight = 31;  // the whole wedge, most of it below the track
+constexpr float kRampHeight = 22;  // the whole wedge, most of it below the track
 constexpr float kRampLength = 14;  // along the run, at the longest (the highest band's scale)
-constexpr float kRampRestTop = 1.2f;
+constexpr float kRampRestTop = 2.5f;
 
 GameObject& Piece(GameObject& parent, std::string name, PrimitiveMesh mesh, const Vector3& at, const Vector3& size,
                   Material& material) {
@@ -161,8 +161,8 @@ void SlabLabel::LateUpdate() {
     engine::Camera* cam = engine::Camera::main();
     auto* rect = gameObject().GetComponent<engine::RectTransform>();
     const Vector3 screen = cam ? cam->WorldToScreenPoint(transform().position() + above) : Vector3(0);
-    // Behind the camera the projection mirrors: a label there is not shown.
-    const bool visible = cam && rect && screen.z < 0 && !LevelOutcome::Current().decided();
+    // Behind the camera (view z at or below 0) the projection mirrors: a label there is not shown.
+    const bool visible = cam && rect && screen.z > 0 && !LevelOutcome::Current().decided();
     t->enabled(visible);
     if (!visible) return;
     const int32_t value = slab ? slab->SlabValue() : 0;
