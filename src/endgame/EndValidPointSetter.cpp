@@ -22,7 +22,8 @@ void EndValidPointSetter::Awake() {
 void EndValidPointSetter::OnTriggerEnter(engine::Collider& other) {
     if (triggered) return;
     triggered = true;
-    const engine::Vector3 slope = transform().position();
+    // The slope's own position, also when the entry volume is a child of it.
+    const engine::Vector3 slope = cSurface ? cSurface->transform().position() : transform().position();
     if (validHitPoint) validHitPoint->MyValue({slope.x, 1000, other.transform().position().z});
 #ifdef RUNGS_HAS_LADDER_MANAGER
     if (!cSurface || !lm) return;

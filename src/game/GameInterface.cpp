@@ -141,7 +141,9 @@ void BuildBonusScreen(World& w, const SceneAssets& a, GameObject& endScreen, Gam
     GameObject& bonus = UiNode(w, "BonusTitle", &endScreen.transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {900, 110});
     AddText(bonus, "BONUS COMPLETE", 72, Color::FromHex(0x9ff6fb));
     bonus.SetActive(false);
-    auto& enabler = endScreen.AddComponent<BonusLevelCanvasEnabler>();
+    // On the canvas: the end screen is hidden until the run is over, and a hidden object's
+    // routine would not run.
+    auto& enabler = endScreen.transform().parent()->gameObject().AddComponent<BonusLevelCanvasEnabler>();
     enabler.bonusLevelLoaded = a.bonusLoaded;
     enabler.retularScreen = &regular;
     enabler.bonusScreen = &bonus;
