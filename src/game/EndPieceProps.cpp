@@ -38,6 +38,7 @@ namespace {
 constexpr float kRampHeight = 22;  // the whole wedge, most of it below the track
 constexpr float kRampLength = 14;  // along the run, at the longest (the highest band's scale)
 constexpr float kRampRestTop = 2.5f;
+constexpr float kLabelRange = 60;  // beyond this the slabs' labels crowd into one spot
 
 GameObject& Piece(GameObject& parent, std::string name, PrimitiveMesh mesh, const Vector3& at, const Vector3& size,
                   Material& material) {
@@ -161,8 +162,13 @@ void SlabLabel::LateUpdate() {
     engine::Camera* cam = engine::Camera::main();
     auto* rect = gameObject().GetComponent<engine::RectTransform>();
     const Vector3 screen = cam ? cam->WorldToScreenPoint(transform().position() + above) : Vector3(0);
-    // Behind the camera (view z at or below 0) the projection mirrors: a label there is not shown.
-    const bool visible = cam && rect && screen.z > 0 && !LevelOutcome::Current().decided();
+    // Screen labels are never hidden behind the slope: they show from the flight on (a multiplier
+    // has been reached), near enough to read, in front of the camera (behind it the projection
+    // mirrors), and not over the end screen.
+    const auto* reached = world().assets().Find<DataSystem::IntValue>("reachedMultiplier");
+    const bool flying = reached && reached->Value != 0;
+    const bool near = cam && engine::math::Distance(cam->transform().position(), transform().position()) < kLabelRange;
+    const bool visible = cam && rect && flying && near && screen.z > 0 && !LevelOutcome::Current().decided();
     t->enabled(visible);
     if (!visible) return;
     const int32_t value = slab ? slab->SlabValue() : 0;
