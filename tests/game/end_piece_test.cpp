@@ -19,6 +19,7 @@
 #include "player/ClimbableSurface.h"
 #include "engine/Collider.h"
 #include "engine/GameObject.h"
+#include "engine/Input.h"
 #include "engine/Rendering.h"
 #include "engine/Rigidbody.h"
 #include "engine/UI.h"
@@ -170,8 +171,13 @@ TEST(EndPiece, aContinueBeforeTheScoreHasFlowedKeepsTheLevelsScore) {
     s.world.StepFrames(3);
     GameObject* end = s.world.Find("EndScreen");
     ASSERT_TRUE(end && end->activeSelf());
-    end->GetComponent<engine::Button>()->onClick.Invoke();
-    s.world.StepFrames(3);
+    // The continue press, through the input as a player gives it.
+    engine::TouchInput& input = engine::TouchInput::For(s.world);
+    engine::InputScript script;
+    script.Tap(s.world.time() + 0.01, game::TapToStartPoint());
+    script.AttachTo(input);
+    s.world.StepFrames(5);
+    input.driver = nullptr;
     EXPECT_EQ(s.mainScore.Value, before + 7) << "the next level's load keeps the score that had not flowed yet";
 }
 
