@@ -67,7 +67,7 @@ public:
     // The collider's kind or trigger flag changed: it leaves and re-enters the physics world.
     void Reattach(Collider& c);
 
-    struct Bullet;  // the Bullet objects; defined in PhysicsWorld.cpp
+    struct Bullet;  // the Bullet objects; defined in PhysicsBridge.h
 
 private:
     friend class Collider;
