@@ -19,6 +19,14 @@ namespace {
 constexpr float kSleepLinear = 0.15f;
 constexpr float kSleepAngular = 0.2f;
 
+// Bullet ignores an unforced activate() on a kinematic object, and one placed by code has no
+// velocity, so its sleep timer would run on while it moves: after 2 s it would enter no trigger
+// and wake nothing in its way. Moved by code, it is woken by force and its timer starts over.
+void KeepAwake(btRigidBody* body) {
+    if (body->isKinematicObject()) body->activate(true);
+    else body->activate();
+}
+
 // A collider's scale can change its shape; smaller differences are float noise.
 constexpr float kFrameEpsilon = 1e-5f;
 
@@ -102,6 +110,7 @@ void PhysicsWorld::Register(Collider& c) {
     L.slot = static_cast<int>(colliders_.size());
     colliders_.push_back(&c);
     L.layer = c.gameObject().layer;
+    L.matrix = matrix_;
     L.scale = c.transform().lossyScale();
     L.shape = MakeShape(c, L.scale);
     L.shapeDirty = false;
@@ -165,7 +174,6 @@ void PhysicsWorld::Unwatch(int& slot) {
 
 void PhysicsWorld::Reattach(Collider& c) {
     if (!c.link_->registered) return;
-    DropPairsOf(c);
     Detach(c);
     c.link_->orphan = true;
     ownersDirty_ = true;
@@ -222,9 +230,22 @@ void PhysicsWorld::AddStandalone(Collider& c) {
 void PhysicsWorld::RemoveStandalone(Collider& c) {
     auto& L = *c.link_;
     if (!L.object) return;
+    WakeTouching(L.object);
     bt_->world.removeCollisionObject(L.object);
     delete L.object;
     L.object = nullptr;
+}
+
+// Bullet leaves a sleeping body where it is when what it rests on leaves the world; the dynamic
+// bodies whose boxes overlap the leaving object's are woken, so a part falls when its ground goes.
+void PhysicsWorld::WakeTouching(const btCollisionObject* o) {
+    btBroadphasePairArray& pairs = bt_->world.getPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) {
+        auto* a = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
+        auto* b = static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
+        btCollisionObject* other = a == o ? b : b == o ? a : nullptr;
+        if (other && other->getUserIndex() == kBodyObject) other->activate();
+    }
 }
 
 void PhysicsWorld::PlaceStandalone(Collider& c, bool inWorld) {
@@ -252,7 +273,6 @@ void PhysicsWorld::ColliderMoved(Collider& c) {
     GameObject& go = c.gameObject();
     // Re-parenting can hand the collider to another body.
     if (FindOwner(c) != L.body) {
-        DropPairsOf(c);
         Detach(c);
         L.orphan = true;
         ownersDirty_ = true;
@@ -310,7 +330,6 @@ void PhysicsWorld::RebuildCollider(Collider& c) {
 void PhysicsWorld::LayerChanged(Watch& w) {
     w.layer = w.object->layer;
     auto refresh = [this](Collider& c) {
-        DropPairsOf(c);
         RemoveStandalone(c);
         AddStandalone(c);
     };
@@ -360,7 +379,6 @@ void PhysicsWorld::Register(Rigidbody& b) {
     for (Collider* c : b.gameObject().GetComponentsInChildren<Collider>()) {
         if (!c->link_->registered || c->link_->orphan || c->link_->body == &b) continue;
         if (FindOwner(*c) == &b) {
-            DropPairsOf(*c);
             Detach(*c);
             Attach(*c, &b);
         }
@@ -384,13 +402,11 @@ void PhysicsWorld::Unregister(Rigidbody& b) {
     if (it != bodyByObject_.end()) bodyByObject_.erase(it);
     // Its colliders find their new owner (or none) before the next step or query.
     for (Collider* c : L.triggers) {
-        DropPairsOf(*c);
         RemoveStandalone(*c);
         c->link_->body = nullptr;
         c->link_->orphan = true;
     }
     for (Collider* c : L.solids) {
-        DropPairsOf(*c);
         c->link_->body = nullptr;
         c->link_->childIndex = -1;
         c->link_->orphan = true;
@@ -398,7 +414,10 @@ void PhysicsWorld::Unregister(Rigidbody& b) {
     if (!L.triggers.empty() || !L.solids.empty()) ownersDirty_ = true;
     L.triggers.clear();
     L.solids.clear();
-    if (L.inWorld) bt_->world.removeRigidBody(L.body);
+    if (L.inWorld) {
+        WakeTouching(L.body);
+        bt_->world.removeRigidBody(L.body);
+    }
     L.inWorld = false;
     Unwatch(L.watch);
     if (L.queued) std::erase(dirtyBodies_, &b);
@@ -419,6 +438,7 @@ void PhysicsWorld::TakeOut(Rigidbody& b) {
     auto& L = *b.link_;
     if (!L.body) return;
     if (L.inWorld) {
+        WakeTouching(L.body);
         bt_->world.removeRigidBody(L.body);
         L.inWorld = false;
     }
@@ -563,10 +583,9 @@ void PhysicsWorld::ApplyKinematic(Rigidbody& b) {
     if (!L.registered) return;
     L.body->setLinearVelocity(btVector3(0, 0, 0));
     L.body->setAngularVelocity(btVector3(0, 0, 0));
-    // Pairs with this body were decided for its old kind; it re-enters the broadphase.
-    for (Collider* c : L.solids) DropPairsOf(*c);
+    // Pairs with this body were decided for its old kind; it re-enters the broadphase. Its trigger
+    // pairs are kept: the next step finds them again (a stay) or not (an exit), never a new enter.
     for (Collider* c : L.triggers) {
-        DropPairsOf(*c);
         RemoveStandalone(*c);
         AddStandalone(*c);
     }
@@ -604,7 +623,7 @@ void PhysicsWorld::BodyMoved(Rigidbody& b) {
     PlaceOwnColliders(b);
     if (rescaled || L.shapeDirty || !L.inWorld) return;  // placed when rebuilt
     PlaceBody(b, false);
-    L.body->activate();
+    KeepAwake(L.body);
     bt_->world.updateSingleAabb(L.body);
 }
 
@@ -618,7 +637,6 @@ bool PhysicsWorld::UpdateBody(Rigidbody& b, bool forStep) {
         UpdateFilter(b);
         L.filterDirty = false;
         if ((group != L.group || mask != L.mask) && L.inWorld) {
-            for (Collider* c : L.solids) DropPairsOf(*c);
             bt_->world.removeRigidBody(L.body);
             bt_->world.addRigidBody(L.body, L.group, L.mask);
         }
@@ -637,7 +655,7 @@ bool PhysicsWorld::UpdateBody(Rigidbody& b, bool forStep) {
     // velocity of the move and it pushes what it meets.
     L.body->setWorldTransform(frame);
     if (!b.isKinematic()) L.body->setInterpolationWorldTransform(frame);
-    L.body->activate();
+    KeepAwake(L.body);
     bt_->world.updateSingleAabb(L.body);
     return true;
 }

@@ -4,6 +4,7 @@
 // the physics sources includes this.
 #include <btBulletDynamicsCommon.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/Collider.h"
@@ -25,6 +26,7 @@ struct ColliderLink {
     int slot = -1;                        // index in the world's list of colliders
     int watch = -1;                       // index in the world's transform watches, if any
     int layer = 0;                        // layer last synced into the collision filter
+    const uint32_t* matrix = nullptr;     // its world's collision matrix, by layer
     long long movedAtStep = -1;           // physics step for which it was last moved by code
     Vector3 scale{1};
     Vector3 frameOffset{0};               // pose of the shape in its body's object frame
@@ -117,6 +119,9 @@ struct PhysicsWorld::Bullet {
             return static_cast<const Collider*>(o->getUserPointer())->link_->body;
         }
     };
+
+    // Whether two shapes' colliders may collide by their layers (pairs inside compound shapes).
+    static bool ShapesMayCollide(const btCollisionShape* s0, const btCollisionShape* s1);
 
     explicit Bullet(const PhysicsWorld& owner)
         : dispatcher(&config, owner), world(&dispatcher, &broadphase, &solver, &config) {

@@ -85,9 +85,11 @@ void PhysicsWorld::CollectTriggerPairs() {
 
 void PhysicsWorld::DropPairsOf(const Collider& c) {
     std::erase_if(pairs_, [&](const TriggerPair& p) { return p.a == &c || p.b == &c; });
+    // The event being delivered still reaches its second side: the colliders live on to the end of
+    // the frame, and a pickup that switches itself off in its handler was still touched.
     if (delivering_)
-        for (auto& e : events_)
-            if (e.a == &c || e.b == &c) e.a = e.b = nullptr;
+        for (std::size_t i = delivery_ + 1; i < events_.size(); ++i)
+            if (events_[i].a == &c || events_[i].b == &c) events_[i].a = events_[i].b = nullptr;
 }
 
 void PhysicsWorld::DeliverTriggerEvents() {
@@ -97,8 +99,9 @@ void PhysicsWorld::DeliverTriggerEvents() {
         Collider& a = *events_[i].a;
         Collider& b = *events_[i].b;
         TriggerPhase phase = events_[i].phase;
+        delivery_ = i;
         Deliver(a, b, phase);
-        if (events_[i].a) Deliver(b, a, phase);
+        Deliver(b, a, phase);
     }
     delivering_ = false;
     events_.clear();
@@ -127,12 +130,12 @@ void PhysicsWorld::DeliverTo(GameObject& go, Collider& other, TriggerPhase phase
 }
 
 void PhysicsWorld::Deliver(Collider& self, Collider& other, TriggerPhase phase) {
-    if (!self.link_->registered || !other.link_->registered) return;
+    if (!self.link_->registered) return;
     GameObject& go = self.gameObject();
     Rigidbody* body = self.link_->body;
     GameObject* bodyObject = body && &body->gameObject() != &go ? &body->gameObject() : nullptr;
     if (go.activeInHierarchy()) DeliverTo(go, other, phase);
-    if (bodyObject && bodyObject->activeInHierarchy() && other.link_->registered) DeliverTo(*bodyObject, other, phase);
+    if (bodyObject && bodyObject->activeInHierarchy()) DeliverTo(*bodyObject, other, phase);
 }
 
 }  // namespace engine

@@ -7,6 +7,8 @@
 #include "engine/GameObject.h"
 #include "engine/PhysicsBridge.h"
 
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+
 namespace engine {
 
 using namespace bullet;
@@ -31,6 +33,19 @@ namespace {
 struct PhysicsSlot { PhysicsWorld* physics = nullptr; };
 }
 
+// Bullet filters pairs per collision object, and a body with several solid colliders is one
+// object whose filter lets through what any of its colliders may meet; the pairs of its shapes
+// are held to the matrix here, so each collider keeps its own layer's rules.
+bool PhysicsWorld::Bullet::ShapesMayCollide(const btCollisionShape* s0, const btCollisionShape* s1) {
+    auto* a = static_cast<const Collider*>(s0->getUserPointer());
+    auto* b = static_cast<const Collider*>(s1->getUserPointer());
+    if (!a || !b) return true;
+    const ColliderLink& la = *a->link_;
+    const ColliderLink& lb = *b->link_;
+    if (!la.matrix) return true;
+    return (la.matrix[la.layer & 31] & (1u << (lb.layer & 31))) != 0;
+}
+
 PhysicsWorld& PhysicsWorld::Of(World& world) {
     auto& slot = world.Singleton<PhysicsSlot>();
     if (!slot.physics) slot.physics = &world.AddSystem(std::make_unique<PhysicsWorld>(world));
@@ -39,6 +54,8 @@ PhysicsWorld& PhysicsWorld::Of(World& world) {
 
 PhysicsWorld::PhysicsWorld(World& world) : world_(&world) {
     bullet::InstallAllocator();
+    gCompoundChildShapePairCallback = &Bullet::ShapesMayCollide;
+    gCompoundCompoundChildShapePairCallback = &Bullet::ShapesMayCollide;
     bt_ = std::make_unique<Bullet>(*this);
     for (auto& row : matrix_) row = ~0u;
     bt_->world.setGravity(ToBt(gravity_));
