@@ -95,7 +95,9 @@ TEST(Triggers, EnterStayAndExitArriveInTheirStepsOnceEachOnBothSides) {
         }
         EXPECT_EQ(zoneLog.log, expectZone);
         EXPECT_EQ(shapeLog.log, expectRunner);
-        if (bodyLog) EXPECT_EQ(bodyLog->log, expectRunner);
+        if (bodyLog) {
+            EXPECT_EQ(bodyLog->log, expectRunner);
+        }
     }
 }
 
