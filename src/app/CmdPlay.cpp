@@ -113,7 +113,7 @@ int Run(const PlayOptions& o) {
 
 const app::RegisterCommand kPlay([](CLI::App& root, int& status) {
     auto options = std::make_shared<PlayOptions>();
-    CLI::App* cmd = root.add_subcommand("play", "play the game in a window (mouse drag or touch steers, Esc quits)");
+    CLI::App* cmd = root.add_subcommand("play", "play the game in a window (a click or touch starts, Esc quits)");
     cmd->add_option("--level", options->level, "play on from this level (0 is the first): it becomes the saved level; default: the saved level")
         ->check(app::WholeNumber(0));
     cmd->add_option("--data-dir", app::Common().dataDir, "where progress is saved (default $XDG_DATA_HOME/rungs)");
