@@ -127,7 +127,7 @@ struct BareWorld {
     void Step(long long k) {
         const float x = RunnerX(k);
         runner->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(x, 0.9f, 0)));
-        runner->activate();
+        runner->activate(true);  // Bullet ignores an unforced wake of a kinematic object
         world.updateSingleAabb(runner);
         Sweep(probe3, btVector3(x + 1, 2, 0), btVector3(x + 1, -8, 0), kGroundMask);
         Sweep(probe4, btVector3(x + 1, 1, 0), btVector3(x + 1, 1, 0.5f), kGroundMask);

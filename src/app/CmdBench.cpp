@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/Commands.h"
+#include "app/NumberChecks.h"
 #include "bench/Scenarios.h"
 
 namespace {
@@ -48,10 +49,10 @@ const app::RegisterCommand kBench([](CLI::App& root, int& status) {
     cmd->add_option("--scenario", options->only, "run only these scenarios (default: all)");
     cmd->add_flag("--list", options->list, "list the scenarios and stop");
     cmd->add_option("--steps", options->run.steps, "measured steps per scenario")
-        ->check(CLI::Range(1, 1000000))
+        ->check(app::WholeNumber(1, 1000000))
         ->capture_default_str();
     cmd->add_option("--warmup", options->run.warmup, "steps run before measuring (default: each scenario's own)")
-        ->check(CLI::Range(0, 1000000));
+        ->check(app::WholeNumber(0, 1000000));
     cmd->callback([options, &status] { status = Run(*options); });
 });
 

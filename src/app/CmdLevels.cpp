@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Commands.h"
+#include "app/NumberChecks.h"
 #include "app/LevelRange.h"
 #include "game/Content.h"
 #include "levels/LevelPlan.h"
@@ -76,7 +77,7 @@ const app::RegisterCommand kLevels([](CLI::App& root, int& status) {
     auto options = std::make_shared<LevelsOptions>();
     CLI::App* cmd = root.add_subcommand("levels", "print the kind and chunk order of levels");
     auto* level = cmd->add_option("--level", options->level, "one level number (0 is the first level)")
-                      ->check(CLI::Range(0, std::numeric_limits<int>::max()));
+                      ->check(app::WholeNumber(0));
     cmd->add_option("--levels", options->levels, "a range of level numbers A-B (default 0-30)")->excludes(level);
     cmd->add_option("--seed", options->seed,
                     "level seed of the first level listed; it advances by one per level as the game's does "

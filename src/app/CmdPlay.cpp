@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/Commands.h"
+#include "app/NumberChecks.h"
 #include "app/WindowSize.h"
 #include "engine/Audio.h"
 #include "engine/DataDirectory.h"
@@ -112,9 +113,9 @@ int Run(const PlayOptions& o) {
 
 const app::RegisterCommand kPlay([](CLI::App& root, int& status) {
     auto options = std::make_shared<PlayOptions>();
-    CLI::App* cmd = root.add_subcommand("play", "play the game in a window (mouse drag or touch steers, Esc quits)");
+    CLI::App* cmd = root.add_subcommand("play", "play the game in a window (a click or touch starts, Esc quits)");
     cmd->add_option("--level", options->level, "play on from this level (0 is the first): it becomes the saved level; default: the saved level")
-        ->check(CLI::NonNegativeNumber);
+        ->check(app::WholeNumber(0));
     cmd->add_option("--data-dir", app::Common().dataDir, "where progress is saved (default $XDG_DATA_HOME/rungs)");
     cmd->add_option("--window", options->window, "the window's size in pixels, WxH")->capture_default_str();
     cmd->add_option("--content", options->content, "the content directory")->capture_default_str();

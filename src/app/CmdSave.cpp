@@ -20,11 +20,12 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using DataSystem::DataCenter;
 
-// The game's start of the save store on `dir`.
-DataCenter& StartSaveStore(engine::World& world, const std::filesystem::path& dir) {
-    engine::StoredSettings::Current().Open(dir);
+// The game's start of the save store on `dir`; `show` only looks, so its store writes nothing.
+DataCenter& StartSaveStore(engine::World& world, const std::filesystem::path& dir, engine::StoredSettings::Mode mode) {
+    engine::StoredSettings::Current().Open(dir, mode);
     auto containers = game::SavableDataContainers(world.assets());
     world.assets().LoadAll();
     engine::World::BuildScope scope(world);
@@ -88,13 +89,29 @@ void Show(engine::World& world, const std::filesystem::path& dir, bool json) {
 int Run(bool reset, bool json) {
     std::filesystem::path dir;
     try {
-        dir = engine::ResolveDataDirectory(app::Common().dataDir);
+        dir = engine::DataDirectoryPath(app::Common().dataDir);
     } catch (const engine::DataDirectoryError& e) {
         std::fprintf(stderr, "rungs save: %s\n", e.what());
         return 2;
     }
+    // Neither command makes a save where there is none: showing one would create the directory
+    // and a first-run file, and resetting one would too.
+    const std::filesystem::path file = dir / engine::StoredSettings::kFileName;
+    std::error_code ec;
+    const bool anySave = fs::exists(fs::symlink_status(file, ec)) ||
+                         fs::exists(fs::symlink_status(fs::path(file) += engine::StoredSettings::kPreviousSuffix, ec));
+    if (!anySave) {
+        if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) {
+            std::fprintf(stderr, "rungs save: data directory %s exists but is not a directory\n", dir.c_str());
+            return 2;
+        }
+        std::printf("there is no save in %s (no %s there)%s\n", dir.c_str(), engine::StoredSettings::kFileName,
+                    reset ? "; nothing to reset" : "");
+        return 0;
+    }
     engine::World world;
-    DataCenter& store = StartSaveStore(world, dir);
+    DataCenter& store = StartSaveStore(world, dir, reset ? engine::StoredSettings::Mode::ReadWrite
+                                                         : engine::StoredSettings::Mode::ReadOnly);
     if (reset) store.ResetData();
     else Show(world, dir, json);
     // A save that could not be written was already explained on stderr.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/Commands.h"
+#include "app/NumberChecks.h"
 #include "app/WindowSize.h"
 #include "engine/Rendering.h"
 #include "engine/World.h"
@@ -81,10 +82,10 @@ const app::RegisterCommand kShot([](CLI::App& root, int& status) {
     auto options = std::make_shared<ShotOptions>();
     CLI::App* cmd = root.add_subcommand("shot", "render the game at a game time, headless, to a PNG");
     cmd->add_option("--level", options->level, "the level to build (0 is the first level)")
-        ->check(CLI::NonNegativeNumber)
+        ->check(app::WholeNumber(0))
         ->capture_default_str();
     cmd->add_option("--at", options->at, "seconds of game time to play before the frame is taken")
-        ->check(CLI::Range(0.0, 3600.0))
+        ->check(app::Number(0, 3600, "seconds"))
         ->capture_default_str();
     cmd->add_option("--out", options->out, "the PNG file to write")->required();
     cmd->add_option("--size", options->size, "the picture's size in pixels, WxH")->capture_default_str();

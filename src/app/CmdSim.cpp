@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Commands.h"
+#include "app/NumberChecks.h"
 #include "app/LevelRange.h"
 #include "core/IntValue.h"
 #include "engine/DataDirectory.h"
@@ -165,7 +166,7 @@ const app::RegisterCommand kSim([](CLI::App& root, int& status) {
     auto options = std::make_shared<SimOptions>();
     CLI::App* cmd = root.add_subcommand("sim", "play levels headless with a steering bot and report how each ended");
     auto* level = cmd->add_option("--level", options->level, "one level number (0 is the first level)")
-                      ->check(CLI::Range(0, std::numeric_limits<int>::max()));
+                      ->check(app::WholeNumber(0));
     cmd->add_option("--levels", options->levels, "a range of level numbers A-B")->excludes(level);
     cmd->add_option("--seed", options->seed,
                     "level seed of the first level played, advancing by one per level (default: the save's)");
@@ -173,7 +174,7 @@ const app::RegisterCommand kSim([](CLI::App& root, int& status) {
     cmd->add_option("--data-dir", app::Common().dataDir,
                     "keep the progress in this directory (default: in memory only)");
     cmd->add_option("--timeout", options->timeout, "game seconds before a level counts as a timeout")
-        ->check(CLI::PositiveNumber)
+        ->check(app::Number(0.001, 3600, "seconds"))
         ->capture_default_str();
     cmd->add_flag("--json", options->json, "one JSON object per level");
     cmd->add_option("--content", options->content, "the content directory")->capture_default_str();

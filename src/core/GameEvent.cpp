@@ -20,7 +20,15 @@ void GameEvent::Walk(Deliver&& deliver) {
         WalkCursor cursor;
         ~Scope() { e.walks_ = cursor.outer; }
     } scope{*this, {listeners.size(), walks_}};
+    // GCC cannot see that the scope's destructor takes the address back out before it dies.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
     walks_ = &scope.cursor;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     while (scope.cursor.next > 0) {
         --scope.cursor.next;
         deliver(*listeners[scope.cursor.next]);

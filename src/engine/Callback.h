@@ -83,26 +83,23 @@ private:
 };
 
 // Callbacks run in the order added; adding twice runs twice; Remove takes away the most recently
-// added equal callback; changes made during a delivery apply from the next delivery on.
-// An exception escaping a callback is logged and the remaining callbacks still run.
+// added equal callback. Each delivery walks the list as it stood when that delivery started:
+// changes made during a delivery apply to the deliveries started after them, including one
+// started from inside a callback. An exception escaping a callback is logged and the remaining
+// callbacks still run.
 template <class... A>
 class Event {
 public:
     using Handler = Callback<A...>;
 
-    void Add(Handler h) {
-        if (delivering_ > 0) {
-            pending_.push_back({true, std::move(h)});
-            return;
-        }
-        list_.push_back(std::move(h));
-    }
+    void Add(Handler h) { list_.push_back({std::move(h), ++stamp_, kNever}); }
     void Remove(const Handler& h) {
-        if (delivering_ > 0) {
-            pending_.push_back({false, h});
-            return;
+        for (std::size_t i = list_.size(); i-- > 0;) {
+            if (list_[i].removed == kNever && list_[i].handler == h) {
+                Retire(i);
+                return;
+            }
         }
-        RemoveNow(h);
     }
     template <class T>
     void Add(T* obj, void (T::*m)(A...)) { Add(Handler::Of(obj, m)); }
@@ -111,65 +108,66 @@ public:
     Event& operator+=(Handler h) { Add(std::move(h)); return *this; }
     Event& operator-=(const Handler& h) { Remove(h); return *this; }
 
-    bool empty() const { return list_.empty(); }
-    std::size_t size() const { return list_.size(); }
+    bool empty() const { return size() == 0; }
+    std::size_t size() const {
+        std::size_t n = 0;
+        for (const auto& e : list_) n += e.removed == kNever;
+        return n;
+    }
     bool Contains(const Handler& h) const {
-        for (const auto& x : list_) if (x == h) return true;
+        for (const auto& e : list_) if (e.removed == kNever && e.handler == h) return true;
         return false;
     }
     void Clear() {
-        pending_.clear();
-        // During a delivery the list stays whole (a callback may be the one running); it empties
-        // when the delivery ends, before what was added after the clear.
-        if (delivering_ > 0) clearPending_ = true;
-        else list_.clear();
+        for (std::size_t i = list_.size(); i-- > 0;)
+            if (list_[i].removed == kNever) Retire(i);
     }
 
     void Invoke(A... args) {
         ++delivering_;
-        const std::size_t n = list_.size();
-        for (std::size_t i = 0; i < n; ++i) {
+        const unsigned long long start = stamp_;
+        // Entries only move once no delivery runs, so indices stay valid; the callback is copied
+        // (no allocation: a shared handle) because one it calls may grow the list.
+        for (std::size_t i = 0; i < list_.size(); ++i) {
+            if (list_[i].added > start || list_[i].removed <= start) continue;
+            const Handler h = list_[i].handler;
             try {
-                list_[i](args...);
+                h(args...);
             } catch (const std::exception& e) {
-                ReportCallbackException(list_[i].owner(), e.what());
+                ReportCallbackException(h.owner(), e.what());
             } catch (...) {
-                // Escaping, it would leave the event delivering for good: nothing added or
-                // removed later would ever take effect.
-                ReportCallbackException(list_[i].owner(), "unknown exception");
+                // Escaping, it would leave the event delivering for good: nothing removed later
+                // would ever be taken out of the list.
+                ReportCallbackException(h.owner(), "unknown exception");
             }
         }
-        if (--delivering_ == 0 && (clearPending_ || !pending_.empty())) ApplyPending();
+        if (--delivering_ == 0 && retired_) Compact();
     }
     void operator()(A... args) { Invoke(std::forward<A>(args)...); }
 
 private:
-    void RemoveNow(const Handler& h) {
-        for (std::size_t i = list_.size(); i-- > 0;) {
-            if (list_[i] == h) {
-                list_.erase(list_.begin() + static_cast<std::ptrdiff_t>(i));
-                return;
-            }
+    static constexpr unsigned long long kNever = ~0ull;
+    struct Entry { Handler handler; unsigned long long added; unsigned long long removed; };
+
+    // Outside a delivery an entry goes at once; during one it is stamped and goes when the last
+    // delivery ends, so the deliveries under way still see it.
+    void Retire(std::size_t i) {
+        if (delivering_ == 0) {
+            list_.erase(list_.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
         }
+        list_[i].removed = ++stamp_;
+        retired_ = true;
     }
-    void ApplyPending() {
-        // Swapping with a kept scratch list keeps both capacities: a tick step that removes
-        // itself every time does not allocate.
-        if (clearPending_) list_.clear();
-        clearPending_ = false;
-        applying_.swap(pending_);
-        for (auto& op : applying_) {
-            if (op.add) list_.push_back(std::move(op.handler));
-            else RemoveNow(op.handler);
-        }
-        applying_.clear();
+    void Compact() {
+        retired_ = false;
+        std::erase_if(list_, [](const Entry& e) { return e.removed != kNever; });
     }
-    struct Op { bool add; Handler handler; };
-    std::vector<Handler> list_;
-    std::vector<Op> pending_;
-    std::vector<Op> applying_;
+
+    std::vector<Entry> list_;
+    unsigned long long stamp_ = 0;
     int delivering_ = 0;
-    bool clearPending_ = false;
+    bool retired_ = false;
 };
 
 // The scene's wiring: an ordered list of responses, invoked in order.

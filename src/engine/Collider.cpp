@@ -2,21 +2,27 @@
 
 #include <algorithm>
 
-#include "engine/PhysicsWorld.h"
+#include "engine/PhysicsBridge.h"
 #include "engine/Transform.h"
 
 namespace engine {
 
+Collider::Collider(Kind kind) : kind_(kind), link_(std::make_unique<ColliderLink>()) {}
+Collider::~Collider() = default;
+
+Rigidbody* Collider::attachedRigidbody() const { return link_->body; }
+bool Collider::registered() const { return link_->registered; }
+
 void Collider::OnEnable() { PhysicsWorld::Of(world()).Register(*this); }
 
 void Collider::OnDisable() {
-    if (link_.registered) PhysicsWorld::Of(world()).Unregister(*this);
+    if (link_->registered) PhysicsWorld::Of(world()).Unregister(*this);
 }
 
 void Collider::isTrigger(bool value) {
     if (isTrigger_ == value) return;
     isTrigger_ = value;
-    if (link_.registered) PhysicsWorld::Of(world()).Reattach(*this);
+    if (link_->registered) PhysicsWorld::Of(world()).Reattach(*this);
 }
 
 void Collider::center(const Vector3& value) {
@@ -26,7 +32,7 @@ void Collider::center(const Vector3& value) {
 }
 
 void Collider::ShapeChanged() {
-    if (link_.registered) PhysicsWorld::Of(world()).MarkShapeDirty(*this);
+    if (link_->registered) PhysicsWorld::Of(world()).MarkShapeDirty(*this);
 }
 
 Bounds Collider::bounds() const {

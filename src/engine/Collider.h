@@ -5,6 +5,7 @@
 // overlaps (OnTriggerEnter/Stay/Exit) instead of colliding. A collider takes part while it is
 // enabled on an active object; one added at run time collides from the next physics step.
 #include <cstdint>
+#include <memory>
 
 #include "engine/Component.h"
 #include "engine/Math.h"
@@ -16,6 +17,7 @@ namespace engine {
 
 class Rigidbody;
 class PhysicsWorld;
+struct ColliderLink;
 
 class Collider : public Component {
 public:
@@ -27,18 +29,19 @@ public:
     void center(const Vector3& value);
 
     // The rigid body this collider moves with, or nullptr for a static collider.
-    Rigidbody* attachedRigidbody() const { return link_.body; }
+    Rigidbody* attachedRigidbody() const;
     // World-space bounding box (from the transform; valid also before registration).
     Bounds bounds() const;
     Kind kind() const { return kind_; }
     // True while the collider takes part in the physics world.
-    bool registered() const { return link_.registered; }
+    bool registered() const;
 
     void OnEnable() override;
     void OnDisable() override;
 
 protected:
-    explicit Collider(Kind kind) : kind_(kind) {}
+    explicit Collider(Kind kind);
+    ~Collider() override;
     // The shape's size changed: the physics world rebuilds it before its next step or query.
     void ShapeChanged();
     // Half size of the shape's box in local space (before the transform's scale).
@@ -48,31 +51,10 @@ private:
     friend class PhysicsWorld;
     friend class Rigidbody;
 
-    // What the physics world keeps for a registered collider. A trigger, or a collider without
-    // a body, is its own collision object; a solid collider of a body is a part of that body's
-    // shape (`childIndex`).
-    struct Link {
-        btCollisionObject* object = nullptr;  // own collision object (static or trigger)
-        btCollisionShape* shape = nullptr;    // owned, sized with the transform's scale
-        Rigidbody* body = nullptr;
-        int childIndex = -1;
-        int slot = -1;                        // index in the world's list of colliders
-        int watch = -1;                       // index in the world's transform watches, if any
-        int layer = 0;                        // layer last synced into the collision filter
-        long long movedAtStep = -1;           // physics step for which it was last moved by code
-        Vector3 scale{1};
-        Vector3 frameOffset{0};               // pose of the shape in its body's object frame
-        Quaternion frameRotation{1, 0, 0, 0};
-        bool registered = false;
-        bool shapeDirty = true;
-        bool orphan = false;                  // waiting to find its owner at the next sync
-        bool queued = false;                  // in the world's list of shapes to rebuild
-    };
-
     Kind kind_;
     bool isTrigger_ = false;
     Vector3 center_{0};
-    Link link_;
+    std::unique_ptr<ColliderLink> link_;  // the physics world's bookkeeping
 };
 
 class BoxCollider final : public Collider {

@@ -50,7 +50,11 @@ void Component::RegisterInvokable(std::string name, std::function<void()> method
     invokables_.push_back({std::move(name), std::move(method)});
 }
 const std::function<void()>* Component::FindInvokable(std::string_view name) const {
-    for (auto& i : invokables_) if (i.name == name) return &i.method;
+    const Invokable* entry = FindInvokableEntry(name);
+    return entry ? &entry->method : nullptr;
+}
+const Component::Invokable* Component::FindInvokableEntry(std::string_view name) const {
+    for (auto& i : invokables_) if (i.name == name) return &i;
     return nullptr;
 }
 

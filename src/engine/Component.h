@@ -64,12 +64,16 @@ public:
 protected:
     // Names a method that can be scheduled with Invoke or called by SendMessage.
     void RegisterInvokable(std::string name, std::function<void()> method);
+    // The one place to name a component's schedulable methods: called when the component is
+    // added, before Awake, so another component may schedule them before this one wakes.
+    virtual void RegisterInvokables() {}
 
 private:
     friend class World;
     friend class GameObject;
     struct Invokable { std::string name; std::function<void()> method; };
     const std::function<void()>* FindInvokable(std::string_view name) const;
+    const Invokable* FindInvokableEntry(std::string_view name) const;
 
     GameObject* gameObject_ = nullptr;
     // A deque: a scheduled method may register another while it runs.

@@ -22,8 +22,10 @@ fs::path DefaultDirectory() {
 }
 }  // namespace
 
+fs::path DataDirectoryPath(std::string_view option) { return option.empty() ? DefaultDirectory() : fs::path(option); }
+
 fs::path ResolveDataDirectory(std::string_view option) {
-    const fs::path dir = option.empty() ? DefaultDirectory() : fs::path(option);
+    const fs::path dir = DataDirectoryPath(option);
     std::error_code ec;
     if (fs::is_directory(dir, ec)) return dir;
     if (fs::exists(dir, ec))

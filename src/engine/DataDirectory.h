@@ -15,6 +15,8 @@ public:
 
 // The data directory for `option` (empty: the default), created with its parents when missing.
 std::filesystem::path ResolveDataDirectory(std::string_view option);
+// The same directory's path, for commands that only look: nothing is created.
+std::filesystem::path DataDirectoryPath(std::string_view option);
 
 // Points the current world's stored settings and analytics at `dir`: the settings load from it
 // (and save to it from then on), analytics lines are appended to its analytics.jsonl.

@@ -32,4 +32,24 @@ void RemoveLogSink(int id);
 // Silences stderr on this thread (tests that provoke errors on purpose).
 void SetLogQuiet(bool quiet);
 
+// The text without the rich-text tags the in-game log panel renders (<color=red>, </b>...): what
+// a terminal shows.
+std::string StripMarkup(std::string_view text);
+
+// Keeps what a library writes straight to the process's stderr (file descriptor 2) off the
+// terminal while it lives, and hands those lines to the debug log when it ends, so a developer
+// run still shows them. For calls into libraries that print their own diagnostics.
+class StderrToDebugLog {
+public:
+    explicit StderrToDebugLog(std::string prefix);
+    ~StderrToDebugLog();
+    StderrToDebugLog(const StderrToDebugLog&) = delete;
+    StderrToDebugLog& operator=(const StderrToDebugLog&) = delete;
+
+private:
+    std::string prefix_;
+    int saved_ = -1;    // the real stderr
+    int capture_ = -1;  // an unnamed temporary file that took its place
+};
+
 }  // namespace engine

@@ -10,6 +10,8 @@
 #include "engine/Physics.h"
 #include "engine/World.h"
 
+class btCollisionObject;
+
 namespace engine {
 
 class Collider;
@@ -67,7 +69,7 @@ public:
     // The collider's kind or trigger flag changed: it leaves and re-enters the physics world.
     void Reattach(Collider& c);
 
-    struct Bullet;  // the Bullet objects; defined in PhysicsWorld.cpp
+    struct Bullet;  // the Bullet objects; defined in PhysicsBridge.h
 
 private:
     friend class Collider;
@@ -117,6 +119,7 @@ private:
     void UpdateFilter(Rigidbody& b);
     void AddStandalone(Collider& c);
     void RemoveStandalone(Collider& c);
+    void WakeTouching(const btCollisionObject* o);
     void PlaceStandalone(Collider& c, bool inWorld);
     void WriteBack();
     void ForgetTriggerContacts();
@@ -145,6 +148,7 @@ private:
     std::vector<TriggerPair> current_;   // being collected
     std::vector<TriggerEvent> events_;
     bool delivering_ = false;
+    std::size_t delivery_ = 0;           // the event being delivered
 
     long long stepCount_ = 0;
     float lastDt_ = 0;

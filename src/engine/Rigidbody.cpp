@@ -2,48 +2,50 @@
 
 #include <algorithm>
 
-#include "engine/PhysicsBullet.h"
-#include "engine/PhysicsWorld.h"
+#include "engine/PhysicsBridge.h"
 #include "engine/Transform.h"
 
 namespace engine {
 
 using namespace bullet;
 
+Rigidbody::Rigidbody() : link_(std::make_unique<BodyLink>()) {}
+Rigidbody::~Rigidbody() = default;
+
 void Rigidbody::OnEnable() { PhysicsWorld::Of(world()).Register(*this); }
 
 void Rigidbody::OnDisable() {
-    if (link_.registered) PhysicsWorld::Of(world()).Unregister(*this);
+    if (link_->registered) PhysicsWorld::Of(world()).Unregister(*this);
 }
 
 void Rigidbody::mass(float value) {
     mass_ = std::max(1e-7f, value);
-    if (link_.registered) PhysicsWorld::Of(world()).ApplySettings(*this);
+    if (link_->registered) PhysicsWorld::Of(world()).ApplySettings(*this);
 }
 void Rigidbody::drag(float value) {
     drag_ = std::max(0.0f, value);
-    if (link_.registered) PhysicsWorld::Of(world()).ApplySettings(*this);
+    if (link_->registered) PhysicsWorld::Of(world()).ApplySettings(*this);
 }
 void Rigidbody::angularDrag(float value) {
     angularDrag_ = std::max(0.0f, value);
-    if (link_.registered) PhysicsWorld::Of(world()).ApplySettings(*this);
+    if (link_->registered) PhysicsWorld::Of(world()).ApplySettings(*this);
 }
 void Rigidbody::useGravity(bool value) {
     if (useGravity_ == value) return;
     useGravity_ = value;
-    if (link_.registered) {
+    if (link_->registered) {
         PhysicsWorld::Of(world()).ApplySettings(*this);
-        link_.body->activate();
+        link_->body->activate();
     }
 }
 void Rigidbody::isKinematic(bool value) {
     if (isKinematic_ == value) return;
     isKinematic_ = value;
-    if (link_.registered) PhysicsWorld::Of(world()).ApplyKinematic(*this);
+    if (link_->registered) PhysicsWorld::Of(world()).ApplyKinematic(*this);
 }
 void Rigidbody::constraints(RigidbodyConstraints value) {
     constraints_ = value;
-    if (link_.registered) PhysicsWorld::Of(world()).ApplySettings(*this);
+    if (link_->registered) PhysicsWorld::Of(world()).ApplySettings(*this);
 }
 void Rigidbody::freezeRotation(bool value) {
     constexpr int rotation = static_cast<int>(RigidbodyConstraints::FreezeRotation);
@@ -52,28 +54,28 @@ void Rigidbody::freezeRotation(bool value) {
 }
 
 Vector3 Rigidbody::velocity() const {
-    return link_.registered ? FromBt(link_.body->getLinearVelocity()) : pendingVelocity_;
+    return link_->registered ? FromBt(link_->body->getLinearVelocity()) : pendingVelocity_;
 }
 void Rigidbody::velocity(const Vector3& v) {
-    if (!link_.registered) {
+    if (!link_->registered) {
         pendingVelocity_ = v;
         return;
     }
     if (isKinematic_) return;
-    link_.body->setLinearVelocity(ToBt(v));
-    link_.body->activate();
+    link_->body->setLinearVelocity(ToBt(v));
+    link_->body->activate();
 }
 Vector3 Rigidbody::angularVelocity() const {
-    return link_.registered ? FromBt(link_.body->getAngularVelocity()) : pendingAngularVelocity_;
+    return link_->registered ? FromBt(link_->body->getAngularVelocity()) : pendingAngularVelocity_;
 }
 void Rigidbody::angularVelocity(const Vector3& w) {
-    if (!link_.registered) {
+    if (!link_->registered) {
         pendingAngularVelocity_ = w;
         return;
     }
     if (isKinematic_) return;
-    link_.body->setAngularVelocity(ToBt(w));
-    link_.body->activate();
+    link_->body->setAngularVelocity(ToBt(w));
+    link_->body->activate();
 }
 
 Vector3 Rigidbody::position() const { return transform().position(); }
@@ -82,7 +84,7 @@ void Rigidbody::position(const Vector3& p) { transform().position(p); }
 void Rigidbody::rotation(const Quaternion& q) { transform().rotation(q); }
 
 void Rigidbody::MovePosition(const Vector3& p) {
-    if (!link_.registered) {
+    if (!link_->registered) {
         transform().position(p);
         return;
     }
@@ -91,7 +93,7 @@ void Rigidbody::MovePosition(const Vector3& p) {
     PhysicsWorld::Of(world()).QueueBody(*this);
 }
 void Rigidbody::MoveRotation(const Quaternion& q) {
-    if (!link_.registered) {
+    if (!link_->registered) {
         transform().rotation(q);
         return;
     }
@@ -111,7 +113,7 @@ void Rigidbody::ResetCenterOfMass() {}
 
 void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
     if (isKinematic_) return;
-    if (!link_.registered) {
+    if (!link_->registered) {
         switch (mode) {
             case ForceMode::Force: pendingForce_ += force; break;
             case ForceMode::Acceleration: pendingForce_ += force * mass_; break;
@@ -120,7 +122,7 @@ void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
         }
         return;
     }
-    btRigidBody& b = *link_.body;
+    btRigidBody& b = *link_->body;
     switch (mode) {
         case ForceMode::Force: b.applyCentralForce(ToBt(force)); break;
         case ForceMode::Acceleration: b.applyCentralForce(ToBt(force * mass_)); break;
@@ -136,13 +138,13 @@ void Rigidbody::AddRelativeForce(const Vector3& force, ForceMode mode) {
 
 void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
     if (isKinematic_) return;
-    if (!link_.registered) {
+    if (!link_->registered) {
         // Before the body exists its inertia is unknown; continuous torque waits for the step.
         if (mode == ForceMode::Force) pendingTorque_ += torque;
         else if (mode == ForceMode::VelocityChange) pendingAngularVelocity_ += torque;
         return;
     }
-    btRigidBody& b = *link_.body;
+    btRigidBody& b = *link_->body;
     switch (mode) {
         case ForceMode::Force: b.applyTorque(ToBt(torque)); break;
         case ForceMode::Acceleration: {
@@ -161,18 +163,18 @@ void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
 }
 
 void Rigidbody::Sleep() {
-    if (!link_.registered || !link_.inWorld) return;
-    link_.body->setLinearVelocity(btVector3(0, 0, 0));
-    link_.body->setAngularVelocity(btVector3(0, 0, 0));
-    link_.body->setActivationState(ISLAND_SLEEPING);
+    if (!link_->registered || !link_->inWorld) return;
+    link_->body->setLinearVelocity(btVector3(0, 0, 0));
+    link_->body->setAngularVelocity(btVector3(0, 0, 0));
+    link_->body->setActivationState(ISLAND_SLEEPING);
 }
 
 bool Rigidbody::IsSleeping() const {
-    return link_.registered && link_.inWorld && !link_.body->isActive();
+    return link_->registered && link_->inWorld && !link_->body->isActive();
 }
 
 void Rigidbody::WakeUp() {
-    if (link_.registered) link_.body->activate(true);
+    if (link_->registered) link_->body->activate(true);
 }
 
 }  // namespace engine

@@ -5,7 +5,7 @@
 // the centre of mass is the volume-weighted centre of those colliders. Bodies at rest fall
 // asleep and wake when touched, pushed or moved by code. Angular values are in radians.
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "engine/Component.h"
 #include "engine/Math.h"
@@ -17,6 +17,7 @@ namespace engine {
 
 class Collider;
 class PhysicsWorld;
+struct BodyLink;
 
 // How AddForce and AddTorque apply their argument.
 enum class ForceMode {
@@ -51,7 +52,8 @@ constexpr bool HasFlag(RigidbodyConstraints set, RigidbodyConstraints flag) {
 
 class Rigidbody final : public Component {
 public:
-    Rigidbody() = default;
+    Rigidbody();
+    ~Rigidbody() override;
 
     float mass() const { return mass_; }
     void mass(float value);
@@ -122,29 +124,7 @@ private:
     bool hasMovePosition_ = false;
     bool hasMoveRotation_ = false;
 
-    // What the physics world keeps for a registered body.
-    struct Link {
-        btRigidBody* body = nullptr;
-        btCompoundShape* compound = nullptr;    // owned; used when the body has several shapes
-        std::vector<Collider*> solids;          // the body's solid colliders, by shape index
-        std::vector<Collider*> triggers;        // trigger colliders that move with it
-        Vector3 frameOffset{0};                 // body frame relative to the object's pose
-        Quaternion frameRotation{1, 0, 0, 0};
-        int slot = -1;
-        int watch = -1;                         // index in the world's transform watches
-        int group = 0;                          // collision filter last applied
-        int mask = 0;
-        int objectLayer = 0;
-        Vector3 writtenOrigin{0};               // body frame last placed or written back
-        Quaternion writtenRotation{1, 0, 0, 0};
-        bool registered = false;
-        bool inWorld = false;
-        bool shapeDirty = true;
-        bool filterDirty = true;
-        bool awake = true;                      // awake at the last write-back
-        bool queued = false;                    // in the world's list of bodies to update
-    };
-    Link link_;
+    std::unique_ptr<BodyLink> link_;  // the physics world's bookkeeping
 };
 
 }  // namespace engine

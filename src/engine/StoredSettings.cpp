@@ -1,6 +1,7 @@
 #include "engine/StoredSettings.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -33,20 +34,52 @@ fs::path WithSuffix(const fs::path& p, std::string_view suffix) {
     return out;
 }
 
-// Reads a whole file. nullopt with `error` set when it exists but cannot be read.
-std::optional<std::string> ReadAll(const fs::path& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+// What a path that is not a regular file is, for the message that refuses it.
+std::string KindOfFile(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a FIFO (named pipe)";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+// Reads a whole file. nullopt with `error` set when it exists but cannot be read; `notRegular`
+// set too when it is no regular file. Opened without blocking, so a FIFO is refused at once
+// rather than waited on for a writer.
+std::optional<std::string> ReadAll(const fs::path& path, std::string& error, bool* notRegular = nullptr) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
         error = std::strerror(errno);
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        error = "read error";
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        error = std::strerror(errno);
+        ::close(fd);
         return std::nullopt;
     }
-    return text.str();
+    if (!S_ISREG(st.st_mode)) {
+        error = "it is " + KindOfFile(st.st_mode) + ", not a settings file";
+        if (notRegular) *notRegular = true;
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string text;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = std::strerror(errno);
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return text;
 }
 
 using ValueMap = std::map<std::string, std::variant<int, std::string>, std::less<>>;
@@ -159,25 +192,47 @@ StoredSettings& StoredSettings::Current() { return World::Current().Singleton<St
 
 fs::path StoredSettings::previousFile() const { return WithSuffix(file_, kPreviousSuffix); }
 
-void StoredSettings::Open(const fs::path& directory) {
+void StoredSettings::Open(const fs::path& directory, Mode mode) {
     directory_ = directory;
     file_ = directory / kFileName;
     values_.clear();
     onDisk_.clear();
     hasFile_ = false;
     writable_ = true;
+    readOnly_ = mode == Mode::ReadOnly;
 
     std::error_code ec;
     const fs::path previous = previousFile();
     std::string error;
-    if (fs::exists(file_, ec)) {
-        if (auto text = ReadAll(file_, error)) {
+    // A dangling symlink does not exist to fs::exists; it is still something a save would write through.
+    if (fs::exists(fs::symlink_status(file_, ec))) {
+        bool notRegular = false;
+        if (auto text = ReadAll(file_, error, &notRegular)) {
             if (auto values = Parse(*text, error)) {
                 values_ = std::move(*values);
                 onDisk_ = std::move(*text);
                 hasFile_ = true;
                 return;
             }
+        }
+        if (notRegular) {
+            // Not ours to move or replace: someone made it there on purpose or by mistake.
+            writable_ = false;
+            LogError(fmt::format("stored settings {} cannot be used: {}; progress is kept in memory only and "
+                                 "it is left as it is",
+                                 file_.string(), error));
+            return;
+        }
+        if (readOnly_) {
+            std::string previousError = "it does not exist";
+            std::optional<ValueMap> loaded;
+            if (fs::exists(previous, ec))
+                if (auto text = ReadAll(previous, previousError)) loaded = Parse(*text, previousError);
+            if (loaded) values_ = std::move(*loaded);
+            LogWarning(fmt::format("stored settings {} could not be read ({}); {}", file_.string(), error,
+                                   loaded ? "showing the previous generation " + previous.string()
+                                          : "the previous generation could not be read either (" + previousError + ")"));
+            return;
         }
         // Unreadable: keep it aside untouched, never let it pass for a first run.
         const fs::path aside = UnreadableName(file_);
@@ -288,7 +343,7 @@ std::string StoredSettings::Serialize() const {
 }
 
 bool StoredSettings::Save() {
-    if (!isOpen()) return true;  // a store in memory only
+    if (!isOpen() || readOnly_) return true;  // a store in memory only, or one that only looks
     if (!writable_) return false;
     const std::string text = Serialize();
     if (hasFile_ && text == onDisk_) return true;
@@ -296,6 +351,19 @@ bool StoredSettings::Save() {
     onDisk_ = text;
     hasFile_ = true;
     return true;
+}
+
+fs::path StoredSettings::KeepCopyAside() {
+    if (!isOpen() || readOnly_ || !hasFile_) return {};
+    const fs::path copy = UnreadableName(file_);
+    std::string error;
+    if (!WriteAllSynced(copy, onDisk_, error)) {
+        LogError(fmt::format("could not keep a copy of stored settings {} as {}: {}", file_.string(), copy.string(), error));
+        ::unlink(copy.c_str());
+        return {};
+    }
+    SyncDirectory(directory_);
+    return copy;
 }
 
 // Write a temporary file and flush it, keep the current file as the previous generation, rename

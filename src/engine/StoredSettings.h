@@ -29,8 +29,12 @@ public:
     // Binds the store to `directory` (which must exist) and loads it, replacing what the store
     // held. A file that cannot be read is moved aside (its name says so) and the previous
     // generation is loaded instead; one warning on stderr names both files. Missing files give
-    // an empty store.
-    void Open(const std::filesystem::path& directory);
+    // an empty store. A settings path that is not a regular file (a FIFO, a device, a directory)
+    // is never opened for reading, so it cannot block: it is left where it is, named in an error,
+    // and the store keeps its values in memory only.
+    // ReadOnly (for commands that only look) loads the same way but never writes or moves a file.
+    enum class Mode { ReadWrite, ReadOnly };
+    void Open(const std::filesystem::path& directory, Mode mode = Mode::ReadWrite);
     bool isOpen() const { return !file_.empty(); }
     const std::filesystem::path& file() const { return file_; }
     std::filesystem::path previousFile() const;
@@ -52,6 +56,11 @@ public:
 
     std::size_t size() const { return values_.size(); }
 
+    // Keeps a copy of the current file beside it under an unreadable-file name, for a file whose
+    // contents the game will not trust as they are. The copy's path, or empty when there is no
+    // file to copy (a store in memory only, a read-only one) or the copy failed (said on stderr).
+    std::filesystem::path KeepCopyAside();
+
     // The file's text for the current values (what a save writes).
     std::string Serialize() const;
 
@@ -67,6 +76,7 @@ private:
     std::string onDisk_;     // the text of the current file, as last read or written
     bool hasFile_ = false;   // the current file exists and holds onDisk_
     bool writable_ = true;   // false when an unreadable file could not be moved aside
+    bool readOnly_ = false;  // opened by a command that only looks: saves write nothing
 };
 
 // The static face of the current world's store, as the game calls it.

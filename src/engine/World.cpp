@@ -130,6 +130,7 @@ void World::Deactivate(Component& c) {
 
 void World::OnComponentAttached(Component& c) {
     components_.push_back(&c);
+    c.RegisterInvokables();
     if (buildDepth_ > 0) {
         c.pendingAwake_ = true;
         pendingAwake_.push_back(&c);
@@ -285,19 +286,21 @@ GameObject* World::Find(std::string_view name) const {
 // Scheduling
 
 void World::ScheduleInvoke(Component& c, std::string_view method, float delay, float rate) {
-    if (!c.FindInvokable(method)) {
+    const Component::Invokable* entry = c.FindInvokableEntry(method);
+    if (!entry) {
         LogError(fmt::format("{}: no method \"{}\" can be scheduled", c.DebugName(), method));
         return;
     }
-    invokes_.push_back({Ref<Component>(c), std::string(method), time_ + std::max(0.0f, delay), rate});
+    // The entry, not a copy of its name: a long name would allocate on every schedule.
+    invokes_.push_back({Ref<Component>(c), entry, time_ + std::max(0.0f, delay), rate});
 }
 void World::CancelInvoke(const Component& c, std::string_view method) {
     for (auto& i : invokes_)
-        if (i.owner.lookup() == &c && (method.empty() || i.method == method)) i.owner.reset();
+        if (i.owner.lookup() == &c && (method.empty() || i.method->name == method)) i.owner.reset();
 }
 bool World::IsInvoking(const Component& c, std::string_view method) const {
     for (auto& i : invokes_)
-        if (i.owner.lookup() == &c && (method.empty() || i.method == method)) return true;
+        if (i.owner.lookup() == &c && (method.empty() || i.method->name == method)) return true;
     return false;
 }
 
@@ -306,7 +309,7 @@ void World::RunInvokes() {
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = invokes_[i].owner.lookup();
         if (!c || invokes_[i].due > time_) continue;
-        const std::function<void()>* m = c->FindInvokable(invokes_[i].method);
+        const std::function<void()>* m = &invokes_[i].method->method;
         if (invokes_[i].rate > 0) invokes_[i].due += invokes_[i].rate;
         else invokes_[i].owner.reset();
         if (m && *m) Guard(c, "Invoke", [&] { (*m)(); });

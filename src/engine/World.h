@@ -214,7 +214,9 @@ private:
     bool runningLoads_ = false;
     bool compactPending_ = false;
 
-    struct ScheduledInvoke { Ref<Component> owner; std::string method; double due; float rate; };
+    // The method's entry lives as long as its component (entries never move), which the handle
+    // checks before each use.
+    struct ScheduledInvoke { Ref<Component> owner; const Component::Invokable* method; double due; float rate; };
     std::vector<ScheduledInvoke> invokes_;
     struct RunningRoutine { Component* owner; Liveness life; Routine::Handle handle; };
     std::vector<RunningRoutine> routines_;

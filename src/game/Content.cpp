@@ -161,13 +161,18 @@ public:
     float Number(float min = -1e6f, float max = 1e6f) const {
         if (!value_->is_number()) Fail(fmt::format("expected a number, got {}", KindOf(*value_)));
         const double v = value_->get<double>();
-        if (!std::isfinite(v) || v < min || v > max) Fail(fmt::format("{} is outside {} to {}", v, min, max));
+        // JSON allows 1e400; the parser keeps it as infinity.
+        if (!std::isfinite(v)) Fail(fmt::format("a number too large to hold (expected {} to {})", min, max));
+        if (v < min || v > max) Fail(fmt::format("{} is outside {} to {}", v, min, max));
         return static_cast<float>(v);
     }
     int Integer(int min, int max) const {
         if (!value_->is_number_integer())
             Fail(fmt::format("expected a whole number, got {}",
                              value_->is_number() ? fmt::format("{}", value_->get<double>()) : std::string(KindOf(*value_))));
+        // Above the signed range an unsigned number would wrap into it when read as signed.
+        if (value_->is_number_unsigned() && value_->get<unsigned long long>() > static_cast<unsigned long long>(max))
+            Fail(fmt::format("{} is outside {} to {}", value_->get<unsigned long long>(), min, max));
         const long long v = value_->get<long long>();
         if (v < min || v > max) Fail(fmt::format("{} is outside {} to {}", v, min, max));
         return static_cast<int>(v);
@@ -193,10 +198,76 @@ private:
     std::string pointer_;
 };
 
+// Follows where a parse has got to as a JSON pointer, to name the place of a number the parser
+// refuses (JSON allows 1e999; a double cannot hold it).
+class PointerTracker : public nlohmann::json_sax<json> {
+public:
+    // Where the value being read when the parse stopped stands: in the innermost array that is
+    // the one after the last whole value.
+    std::string Pointer() const {
+        std::string out;
+        for (const Level& l : stack_) {
+            const bool innermost = &l == &stack_.back();
+            if (l.array) out += fmt::format("/{}", l.index + (innermost && l.started ? 1 : 0));
+            else if (!l.key.empty() || l.keyed) out += "/" + EscapePointerToken(l.key);
+        }
+        return out;
+    }
+    bool null() override { return Value(); }
+    bool boolean(bool) override { return Value(); }
+    bool number_integer(number_integer_t) override { return Value(); }
+    bool number_unsigned(number_unsigned_t) override { return Value(); }
+    bool number_float(number_float_t, const string_t&) override { return Value(); }
+    bool string(string_t&) override { return Value(); }
+    bool binary(binary_t&) override { return Value(); }
+    bool start_object(std::size_t) override { return Open(false); }
+    bool key(string_t& k) override {
+        stack_.back().key = k;
+        stack_.back().keyed = true;
+        return true;
+    }
+    bool end_object() override { return Close(); }
+    bool start_array(std::size_t) override { return Open(true); }
+    bool end_array() override { return Close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    struct Level {
+        bool array = false;
+        std::size_t index = 0;
+        std::string key;
+        bool keyed = false;
+        bool started = false;
+    };
+    // Before a value in an array, the pointer names its index: the first one 0, then one more each.
+    void Advance() {
+        if (stack_.empty() || !stack_.back().array) return;
+        if (stack_.back().started) ++stack_.back().index;
+        stack_.back().started = true;
+    }
+    bool Value() {
+        Advance();
+        return true;
+    }
+    bool Open(bool array) {
+        Advance();
+        stack_.push_back(Level{array, 0, {}, false, false});
+        return true;
+    }
+    bool Close() {
+        stack_.pop_back();
+        return true;
+    }
+    std::vector<Level> stack_;
+};
+
 json ParseFile(const File& file, const fs::path& path) {
     // A directory opens like a file but reads as nothing, which would pass for an empty JSON text.
     std::error_code ec;
     if (fs::is_directory(path, ec)) file.Fail("", "is a directory, not a file");
+    // A FIFO would block the read until someone writes to it; a device could read without end.
+    if (const auto st = fs::status(path, ec); !ec && fs::exists(st) && !fs::is_regular_file(st))
+        file.Fail("", fs::is_fifo(st) ? "is a FIFO (named pipe), not a file" : "is a device or socket, not a file");
     std::ifstream in(path, std::ios::binary);
     if (!in) file.Fail("", "cannot be read (missing or not readable)");
     std::ostringstream text;
@@ -204,6 +275,10 @@ json ParseFile(const File& file, const fs::path& path) {
     const std::string s = text.str();
     try {
         return json::parse(s);
+    } catch (const json::out_of_range&) {
+        PointerTracker tracker;
+        json::sax_parse(s, &tracker);
+        file.Fail(tracker.Pointer(), "a number too large to hold (beyond the range of a double)");
     } catch (const json::parse_error& e) {
         // Point at a line and column rather than a byte offset.
         const std::size_t at = std::min<std::size_t>(e.byte > 0 ? e.byte - 1 : 0, s.size());
@@ -318,6 +393,8 @@ void ReadProp(const Field& f, const TrackSettings& track, std::vector<Prop>& out
             const Field values = f.Required("values");
             const Field lengths = f.Required("lengths");
             const std::size_t n = values.Array(1);
+            if (n > kMaxMultiplierSlabs)
+                values.Fail(fmt::format("{} slabs are more than a multiplier row can hold ({})", n, kMaxMultiplierSlabs));
             p.values.clear();
             p.lengths.clear();
             if (lengths.Array(1) != n)
@@ -340,7 +417,9 @@ void ReadProp(const Field& f, const TrackSettings& track, std::vector<Prop>& out
         const Field lf = f["lanes"];
         if (p.position.z != 0) f["position"][2].Fail("must be 0 when \"lanes\" gives the copies' z");
         lanes.clear();
-        for (std::size_t i = 0, n = lf.Array(1); i < n; ++i) lanes.push_back(lf[i].Number(-100, 100));
+        const std::size_t n = lf.Array(1);
+        if (n > kMaxPropsPerChunk) lf.Fail(fmt::format("{} lanes are more than the {} props a chunk can hold", n, kMaxPropsPerChunk));
+        for (std::size_t i = 0; i < n; ++i) lanes.push_back(lf[i].Number(-100, 100));
     }
     int count = 1;
     engine::Vector3 step{0};
@@ -351,6 +430,11 @@ void ReadProp(const Field& f, const TrackSettings& track, std::vector<Prop>& out
         step = r.Required("step").Vector();
     }
 
+    const std::size_t copies = static_cast<std::size_t>(count) * lanes.size();
+    if (out.size() + copies > kMaxPropsPerChunk)
+        f.Fail(fmt::format("expands to {} props ({} lanes x {} repeats), and the chunk would hold {}: more than the "
+                           "{} props a chunk can hold",
+                           copies, lanes.size(), count, out.size() + copies, kMaxPropsPerChunk));
     for (int i = 0; i < count; ++i) {
         for (std::size_t l = 0; l < lanes.size(); ++l) {
             Prop copy = p;
@@ -369,7 +453,18 @@ void ReadProp(const Field& f, const TrackSettings& track, std::vector<Prop>& out
     }
 }
 
+ChunkLayout ReadChunkFields(const fs::path& path, const TrackSettings& track);
+
+// A value of a type a check did not foresee must still name the file, never escape as a crash.
 ChunkLayout ReadChunk(const fs::path& path, const TrackSettings& track) {
+    try {
+        return ReadChunkFields(path, track);
+    } catch (const json::exception& e) {
+        throw ContentError(path.string(), "", fmt::format("a value of the wrong type ({})", e.what()));
+    }
+}
+
+ChunkLayout ReadChunkFields(const fs::path& path, const TrackSettings& track) {
     ChunkLayout chunk;
     chunk.name = path.stem().string();
     chunk.file = "chunks/" + path.filename().string();
@@ -433,7 +528,20 @@ void CheckRole(const Content& content, const Field& where, const std::string& na
 
 }  // namespace
 
+namespace {
+Content LoadContentFields(const fs::path& directory);
+}  // namespace
+
 Content LoadContent(const fs::path& directory) {
+    try {
+        return LoadContentFields(directory);
+    } catch (const json::exception& e) {
+        throw ContentError((directory / "levels.json").string(), "", fmt::format("a value of the wrong type ({})", e.what()));
+    }
+}
+
+namespace {
+Content LoadContentFields(const fs::path& directory) {
     Content content;
     content.directory = directory;
     const fs::path levelsPath = directory / "levels.json";
@@ -517,6 +625,7 @@ Content LoadContent(const fs::path& directory) {
     content.tuning = LoadTuning(directory / "tuning.json");
     return content;
 }
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 

@@ -75,6 +75,11 @@ struct Prop {
 // take its width).
 Prop DefaultProp(PropType type, const TrackSettings& track);
 
+// What one chunk may build: a level is a start piece, at most 100 chunks and an end piece, so
+// these bound the objects of a level (and the time and memory it takes to build).
+inline constexpr std::size_t kMaxPropsPerChunk = 1000;  // after expanding lanes and repeats
+inline constexpr std::size_t kMaxMultiplierSlabs = 100;
+
 struct ChunkLayout {
     std::string name;  // the file's stem; also the name of the chunk's template and its copies
     std::string file;  // path relative to the content directory, e.g. "chunks/first_steps.json"

@@ -64,9 +64,30 @@ std::optional<DataRaw> DataRaw::FromJson(const std::string& text, std::string& e
     return raw;
 }
 
+namespace {
+std::string WhereSaved() {
+    const auto& file = engine::StoredSettings::Current().file();
+    return file.empty() ? std::string("the stored settings") : file.string();
+}
+}  // namespace
+
 void DataCenter::Awake() {
-    if (PlayerPrefs::GetInt(kFreshBuildKey, 0) != 0) {
+    if (PlayerPrefs::GetInt(kFreshBuildKey, 0) == 1) {
         LoadUsingSaveDataHolder();
+        return;
+    }
+    // No valid first-run mark, yet a save document: a damaged or hand-edited file, not a first
+    // run. The first-run reset would wipe the player's progress, and three saves later the last
+    // generation that held it; so the file is copied aside and the progress loaded from it.
+    if (!PlayerPrefs::GetString(kJsonDataKey, "").empty()) {
+        const auto copy = engine::StoredSettings::Current().KeepCopyAside();
+        engine::LogWarning(fmt::format(
+            "{} holds a save document but no valid first-run mark (\"{}\" is {}); {}the progress is loaded from it",
+            WhereSaved(), kFreshBuildKey,
+            PlayerPrefs::HasKey(kFreshBuildKey) ? "not the integer 1" : "missing",
+            copy.empty() ? std::string() : fmt::format("kept a copy as {}; ", copy.string())));
+        LoadUsingSaveDataHolder();
+        PlayerPrefs::SetInt(kFreshBuildKey, 1);
         return;
     }
     ResetData();
@@ -82,13 +103,6 @@ void DataCenter::SaveUsingSaveDataHolder() {
     }
     PlayerPrefs::SetString(kJsonDataKey, rawData.ToJson());
 }
-
-namespace {
-std::string WhereSaved() {
-    const auto& file = engine::StoredSettings::Current().file();
-    return file.empty() ? std::string("the stored settings") : file.string();
-}
-}  // namespace
 
 void DataCenter::LoadUsingSaveDataHolder() {
     const std::string text = PlayerPrefs::GetString(kJsonDataKey, "");

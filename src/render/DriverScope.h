@@ -15,7 +15,8 @@ public:
     DriverScope() { __lsan_disable(); }
     ~DriverScope() { __lsan_enable(); }
 #else
-    DriverScope() = default;
+    // User-provided, so that a scope object is not taken for an unused variable.
+    DriverScope() {}
 #endif
     DriverScope(const DriverScope&) = delete;
     DriverScope& operator=(const DriverScope&) = delete;

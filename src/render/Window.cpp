@@ -2,11 +2,13 @@
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
+#include <fmt/format.h>
 
 #include <array>
 #include <cstdlib>
 
 #include "engine/Input.h"
+#include "engine/Log.h"
 #include "render/DriverScope.h"
 
 namespace render {
@@ -145,10 +147,30 @@ bool Window::PumpEvents(engine::TouchInput& input) {
 std::string Window::NoDisplayReason() {
 #if defined(__linux__)
     // Without these SDL falls back to its offscreen driver, which shows nothing.
-    if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        return "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    const char* x11 = std::getenv("DISPLAY");
+    const bool wayland = std::getenv("WAYLAND_DISPLAY") != nullptr;
+    const bool chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
+    if (!chosen && !x11 && !wayland) return "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    // Only DISPLAY is set: X is the one display there can be, so an X server that does not answer
+    // is the reason, rather than the offscreen driver SDL would fall back to.
+    const bool onlyX = !chosen && !wayland;
+    if (onlyX) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+#else
+    const char* x11 = nullptr;
+    const bool onlyX = false;
 #endif
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::string("no display (") + SDL_GetError() + ")";
+    int failed = 0;
+    {
+        // The fallbacks SDL tries print lines of their own (XDG_RUNTIME_DIR...): ours says it once.
+        engine::StderrToDebugLog quiet("video: ");
+        failed = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    }
+    if (failed != 0) {
+        if (onlyX)
+            return fmt::format("cannot connect to the X display \"{}\" (DISPLAY is set, but no X server answers there: {})",
+                               x11, SDL_GetError());
+        return std::string("no display (") + SDL_GetError() + ")";
+    }
     const char* driver = SDL_GetCurrentVideoDriver();
     std::string why;
     if (!driver || std::string(driver) == "offscreen" || std::string(driver) == "dummy")

@@ -33,27 +33,36 @@ const char* kDefaultDocument =
 
 }  // namespace
 
-TEST(SaveCommand, aFirstShowInitialisesTheSaveAndTheNextOneLoadsIt) {
+// Showing only looks: where there is no save it says so and creates nothing, not even the directory.
+TEST(SaveCommand, showAndResetWhereThereIsNoSaveSaySoAndCreateNothing) {
     testing_support::TempDirectory scratch;
-    const auto data = scratch / "new" / "rungs";  // created when missing
-    Result first = Rungs(scratch, "save show --json --data-dir " + data.string());
-    ASSERT_EQ(first.status, 0) << first.err;
-    auto shown = nlohmann::json::parse(first.out);
-    EXPECT_EQ(shown["FRESHBUILD"], 1);
-    EXPECT_EQ(shown["JsonData"], kDefaultDocument);
-    EXPECT_EQ(shown["values"]["soundON"], true);
+    const auto data = scratch / "new" / "rungs";
+    for (const std::string command : {"save show --json", "save show", "save reset"}) {
+        Result r = Rungs(scratch, command + " --data-dir " + data.string());
+        EXPECT_EQ(r.status, 0) << command << ": " << r.err;
+        EXPECT_NE(r.out.find("there is no save in " + data.string()), std::string::npos) << command << ": " << r.out;
+        EXPECT_FALSE(std::filesystem::exists(scratch / "new")) << command;
+    }
+}
 
+TEST(SaveCommand, showLoadsTheSaveAsAGameStartDoesAndWritesNothing) {
+    testing_support::TempDirectory scratch;
+    const auto data = scratch / "rungs";
+    std::filesystem::create_directories(data);
     {  // the player reaches level 9
         engine::StoredSettings settings;
         settings.Open(data);
+        settings.SetInt("FRESHBUILD", 1);
         std::string doc = kDefaultDocument;
         const std::string level0 = R"(playerLevel\",\"Value\":0)";
         doc.replace(doc.find(level0), level0.size(), R"(playerLevel\",\"Value\":9)");
         settings.SetString("JsonData", doc);
     }
+    const auto before = std::filesystem::last_write_time(data / "settings.json");
     Result second = Rungs(scratch, "save show --json --data-dir " + data.string());
     ASSERT_EQ(second.status, 0) << second.err;
     EXPECT_EQ(nlohmann::json::parse(second.out)["values"]["playerLevel"], 9) << "loaded, not reset";
+    EXPECT_EQ(std::filesystem::last_write_time(data / "settings.json"), before) << "show wrote the file";
 
     Result text = Rungs(scratch, "save show --data-dir " + data.string());
     EXPECT_NE(text.out.find("playerLevel"), std::string::npos);
@@ -78,10 +87,11 @@ TEST(SaveCommand, aDataDirectoryThatCannotBeMadeIsNamed) {
 TEST(SaveCommand, aResetThatCannotBeWrittenSaysSoAndTheSavedProgressStays) {
     testing_support::TempDirectory scratch;
     const auto data = scratch / "rungs";
-    ASSERT_EQ(Rungs(scratch, "save show --data-dir " + data.string()).status, 0);
+    std::filesystem::create_directories(data);
     {  // the player reaches level 9
         engine::StoredSettings settings;
         settings.Open(data);
+        settings.SetInt("FRESHBUILD", 1);
         std::string doc = kDefaultDocument;
         const std::string level0 = R"(playerLevel\",\"Value\":0)";
         doc.replace(doc.find(level0), level0.size(), R"(playerLevel\",\"Value\":9)");

@@ -113,3 +113,27 @@ TEST(Events, aCallbackOfADestroyedComponentIsSkipped) {
     assetEvent.Invoke(2);
     EXPECT_EQ(calls, 1);
 }
+
+TEST(Events, aDeliveryStartedInsideACallbackSeesTheChangesMadeBeforeIt) {
+    std::vector<std::string> log;
+    Event<int> changed;
+    // A one-shot listener: it leaves, then writes the value again (which delivers again).
+    Callback<int> once;
+    once = Callback<int>([&](int v) {
+        log.push_back("once" + std::to_string(v));
+        changed.Remove(once);
+        if (v < 5) changed.Invoke(v + 1);
+    });
+    Callback<int> joiner([&](int v) { log.push_back("joined" + std::to_string(v)); });
+    changed.Add(once);
+    changed.Add(Callback<int>([&](int v) {
+        log.push_back("watcher" + std::to_string(v));
+        if (v == 2) changed.Add(joiner);
+    }));
+    changed.Invoke(1);
+    // The nested delivery of 2 no longer has the one-shot listener; the outer delivery of 1 still
+    // calls the watcher it started with, and the joiner added during it waits for the next one.
+    EXPECT_EQ(log, (std::vector<std::string>{"once1", "watcher2", "watcher1"}));
+    changed.Invoke(3);
+    EXPECT_EQ(log, (std::vector<std::string>{"once1", "watcher2", "watcher1", "watcher3", "joined3"}));
+}

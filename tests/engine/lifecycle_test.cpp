@@ -457,3 +457,40 @@ TEST(Scheduling, aScheduledMethodMayRegisterFurtherMethodsWhileItRuns) {
     world.Step();
     EXPECT_EQ(g.registered, 2);
 }
+
+TEST(Scheduling, aKnockDownRescheduledEveryFrameUnderALongNameAllocatesNothing) {
+    World world;
+    struct KnockedDown : Component {
+        int recovered = 0;
+        void RegisterInvokables() override {
+            RegisterInvokable("RecoverFromTheKnockDownOnceTheHitHasPassed", [this] { ++recovered; });
+        }
+        void Update() override {
+            CancelInvoke("RecoverFromTheKnockDownOnceTheHitHasPassed");
+            Invoke("RecoverFromTheKnockDownOnceTheHitHasPassed", 0.5f);
+        }
+    };
+    for (int i = 0; i < 20; ++i) world.CreateObject("hit").AddComponent<KnockedDown>();
+    world.StepFrames(10);
+    testing_support::AllocationCounter counter;
+    world.StepFrames(60);
+    EXPECT_EQ(counter.count(), 0u);
+}
+
+TEST(Scheduling, aMethodCanBeScheduledBeforeItsComponentWakes) {
+    World world;
+    struct Fader : Component {
+        int faded = 0;
+        bool awake = false;
+        void RegisterInvokables() override { RegisterInvokable("Fade", [this] { ++faded; }); }
+        void Awake() override { awake = true; }
+    };
+    GameObject& hidden = world.CreateObject("popup");
+    hidden.SetActive(false);
+    auto& fader = hidden.AddComponent<Fader>();
+    ASSERT_FALSE(fader.awake);
+    fader.Invoke("Fade", 0);  // as a manager does for a popup it has not shown yet
+    EXPECT_TRUE(fader.IsInvoking("Fade"));
+    world.Step();
+    EXPECT_EQ(fader.faded, 1);
+}

@@ -248,3 +248,31 @@ TEST(Bodies, StepsAndQueriesAllocateNothingOnceTheWorldIsSettled) {
     run();
     EXPECT_EQ(counter.count(), 0u);
 }
+
+TEST(Bodies, TheCollisionMatrixHoldsForEachColliderOfABody) {
+    // A character whose body carries a foot box on the ground's layer partner and a sensor box on
+    // a layer that ignores the wall: it stands on the ground, and the wall does not stop it.
+    constexpr int kFeet = 14, kSensors = 15, kWall = 16;
+    World world;
+    Physics::IgnoreLayerCollision(kSensors, kWall);
+    Ground(world);
+    GameObject& wall = world.CreateObject("Wall");
+    wall.layer = kWall;
+    wall.transform().position({0, 2.5f, 0});
+    wall.AddComponent<BoxCollider>().size({4, 1, 4});
+    GameObject& character = world.CreateObject("Character");
+    character.layer = kFeet;
+    character.transform().position({0, 0.5f, 0});
+    character.AddComponent<BoxCollider>().size({0.6f, 1, 0.6f});
+    Rigidbody& body = character.AddComponent<Rigidbody>();
+    body.freezeRotation(true);
+    GameObject& sensor = world.CreateObject("Sensor", &character.transform());
+    sensor.layer = kSensors;
+    sensor.transform().localPosition({0, 1.2f, 0});
+    sensor.AddComponent<BoxCollider>().size({0.8f, 1.4f, 0.8f});  // reaches into the wall above
+    world.StepSeconds(1);
+    EXPECT_NEAR(character.transform().position().y, 0.5f, 0.05f) << "stands on the ground";
+    body.velocity({0, 6, 0});  // a jump: the sensor would hit the wall's underside at once
+    world.StepSeconds(0.2f);
+    EXPECT_GT(character.transform().position().y, 1.2f) << "the sensor's layer ignores the wall";
+}

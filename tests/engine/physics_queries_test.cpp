@@ -70,11 +70,11 @@ TEST(Queries, MasksChooseWhatAProbeSees) {
         RaycastHit hit;
         bool found = Physics::Raycast(c.from, c.dir, hit, 100, c.mask);
         EXPECT_EQ(found, c.expect != nullptr) << c.mask;
-        if (found && c.expect) EXPECT_EQ(hit.collider->gameObject().name, c.expect);
+        if (found && c.expect) { EXPECT_EQ(hit.collider->gameObject().name, c.expect); }
         RaycastHit swept;
         found = Physics::SphereCast(c.from, 0.2f, c.dir, swept, 100, c.mask);
         EXPECT_EQ(found, c.expect != nullptr) << c.mask;
-        if (found && c.expect) EXPECT_EQ(swept.collider->gameObject().name, c.expect);
+        if (found && c.expect) { EXPECT_EQ(swept.collider->gameObject().name, c.expect); }
     }
 }
 

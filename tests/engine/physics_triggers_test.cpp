@@ -95,7 +95,7 @@ TEST(Triggers, EnterStayAndExitArriveInTheirStepsOnceEachOnBothSides) {
         }
         EXPECT_EQ(zoneLog.log, expectZone);
         EXPECT_EQ(shapeLog.log, expectRunner);
-        if (bodyLog) EXPECT_EQ(bodyLog->log, expectRunner);
+        if (bodyLog) { EXPECT_EQ(bodyLog->log, expectRunner); }
     }
 }
 
@@ -188,4 +188,89 @@ TEST(Triggers, AHandlerThatThrowsIsReportedAndTheOtherSideStillHears) {
     SetLogQuiet(false);
     ASSERT_EQ(log.log.size(), 1u);
     EXPECT_EQ(log.log[0].what, "enter Zone");
+}
+
+TEST(Triggers, APartThatChangesKindOrLayerInsideThePickupStaysOnePair) {
+    constexpr int kPickups = 10, kCarried = 11, kDropped = 12, kCharacter = 13;
+    World world;
+    Physics::IgnoreLayerCollision(kDropped, kCharacter);
+    GameObject& character = world.CreateObject("Character");
+    character.layer = kCharacter;
+    character.AddComponent<BoxCollider>().isTrigger(true);
+    character.AddComponent<Rigidbody>().isKinematic(true);
+    auto& pickupLog = character.AddComponent<Recorder>();
+    GameObject& stack = world.CreateObject("Stack");
+    stack.AddComponent<Rigidbody>().isKinematic(true);
+    stack.transform().position({0, 30, 0});
+    GameObject& part = world.CreateObject("Part");
+    part.layer = kPickups;
+    part.AddComponent<BoxCollider>().size({0.5f, 0.2f, 0.5f});
+    Rigidbody& body = part.AddComponent<Rigidbody>();
+    body.useGravity(false);
+    auto& partLog = part.AddComponent<Recorder>();
+    world.Step(0.02);
+    // Joining the stack inside the trigger: kinematic, carried layer, then under the stack's body
+    // (losing its own); the character's layer changes too. Each change is followed by a step.
+    using Change = void (*)(GameObject& part, GameObject& character, GameObject& stack);
+    const Change changes[] = {
+        [](GameObject& p, GameObject&, GameObject&) { p.GetComponent<Rigidbody>()->isKinematic(true); },
+        [](GameObject& p, GameObject&, GameObject&) { p.layer = kCarried; },
+        [](GameObject& p, GameObject&, GameObject&) { p.GetComponent<Rigidbody>()->isKinematic(false); },
+        [](GameObject&, GameObject& c, GameObject&) { c.layer = kPickups; },
+        [](GameObject& p, GameObject&, GameObject& s) {
+            p.GetComponent<Rigidbody>()->enabled(false);
+            p.transform().SetParent(&s.transform(), true);
+        },
+        [](GameObject&, GameObject& c, GameObject&) { c.layer = kCharacter; },
+    };
+    for (Change change : changes) {
+        change(part, character, stack);
+        world.Step(0.02);
+    }
+    part.layer = kDropped;  // a part knocked off the stack: the two now ignore each other
+    world.Step(0.02);
+    world.Step(0.02);
+    for (auto* log : {&pickupLog, &partLog}) {
+        std::vector<std::string> seen;
+        for (auto& e : log->log) seen.push_back(e.what.substr(0, e.what.find(' ')));
+        std::vector<std::string> expected{"enter"};
+        expected.insert(expected.end(), 6, "stay");
+        expected.push_back("exit");
+        EXPECT_EQ(seen, expected);
+    }
+}
+
+TEST(Triggers, BothSidesHearTheEnterEvenWhenTheFirstSwitchesItselfOff) {
+    // A pickup that is collected on contact: its object goes off in its own handler.
+    struct Collect : Component {
+        void OnTriggerEnter(Collider&) override { gameObject().SetActive(false); }
+    };
+    for (bool zoneFirst : {true, false}) {
+        for (bool zoneCollects : {true, false}) {
+            SCOPED_TRACE(std::string(zoneFirst ? "zone made first" : "runner made first") +
+                         (zoneCollects ? ", zone switches off" : ", runner switches off"));
+            World world;
+            GameObject* zone = nullptr;
+            GameObject* runner = nullptr;
+            auto makeZone = [&] {
+                zone = &world.CreateObject("Zone");
+                zone->AddComponent<BoxCollider>().isTrigger(true);
+            };
+            auto makeRunner = [&] {
+                runner = &world.CreateObject("Runner");
+                runner->AddComponent<SphereCollider>();
+                runner->AddComponent<Rigidbody>().isKinematic(true);
+            };
+            if (zoneFirst) makeZone(), makeRunner();
+            else makeRunner(), makeZone();
+            auto& zoneLog = zone->AddComponent<Recorder>();
+            auto& runnerLog = runner->AddComponent<Recorder>();
+            (zoneCollects ? zone : runner)->AddComponent<Collect>();
+            world.Step(0.02);
+            ASSERT_EQ(zoneLog.log.size(), 1u);
+            ASSERT_EQ(runnerLog.log.size(), 1u);
+            EXPECT_EQ(zoneLog.log[0], (Recorder::Entry{1, "enter Runner"}));
+            EXPECT_EQ(runnerLog.log[0], (Recorder::Entry{1, "enter Zone"}));
+        }
+    }
 }

@@ -5,7 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -296,4 +299,36 @@ TEST(DataDirectory, TheOptionWinsThenXdgDataHomeThenHome) {
     else ::unsetenv("XDG_DATA_HOME");
     if (oldHome) ::setenv("HOME", keepHome.c_str(), 1);
     else ::unsetenv("HOME");
+}
+
+// A settings path that is no regular file is refused at once (a FIFO would block the read
+// forever), named for what it is, and left where it is; the store keeps its values in memory.
+TEST(StoredSettingsOddPaths, aPathThatIsNoRegularFileIsRefusedWithoutBlocking) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        const char* fragment;
+    };
+    const std::vector<Case> cases = {
+        {"FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "a FIFO (named pipe)"},
+        {"directory", [](const fs::path& p) { fs::create_directory(p); }, "a directory"},
+        {"device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "a character device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDirectory dir;
+        const fs::path file = dir / StoredSettings::kFileName;
+        c.make(file);
+        LogCapture log;
+        StoredSettings store;
+        store.Open(dir.path());  // returns: a FIFO without a writer would hang it
+        store.SetInt("playerLevel", 4);
+        EXPECT_EQ(store.GetInt("playerLevel"), 4);
+        EXPECT_FALSE(store.Save());
+        ASSERT_FALSE(log.errors.empty());
+        EXPECT_NE(log.errors[0].find(c.fragment), std::string::npos) << log.errors[0];
+        EXPECT_NE(log.errors[0].find(file.string()), std::string::npos) << log.errors[0];
+        EXPECT_TRUE(fs::exists(fs::symlink_status(file))) << "left where it is";
+        EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(file)));
+    }
 }

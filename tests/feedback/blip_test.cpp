@@ -141,7 +141,9 @@ TEST(BlipManager_Chained, AChainStepsThroughItsLooksFromTheStartLookAndHoldsBefo
     for (int frame = 1; frame <= 34; ++frame) {
         s.world.Step(kFrame);
         seen.push_back(s.renderer.material()->color);
-        if (frame == 33) EXPECT_TRUE(chain.blipInProgress);
+        if (frame == 33) {
+            EXPECT_TRUE(chain.blipInProgress);
+        }
     }
     EXPECT_FALSE(chain.blipInProgress);
 

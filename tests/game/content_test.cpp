@@ -3,6 +3,7 @@
 // climbed with the parts laid before it, levels last about 40 to 70 seconds, difficulty grows
 // with the unlock order, and each onboarding level teaches its one thing.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,7 @@
 
 #include "game/Content.h"
 #include "levels/LevelPlan.h"
+#include "support/RunRungs.h"
 
 namespace fs = std::filesystem;
 using game::Content;
@@ -279,6 +281,52 @@ TEST_F(BadContentFixture, aBadPropIsNamedByItsFileAndPointer) {
         Edit(c.file, c.change);
         ExpectRejected(c.file, c.pointer, c.fragment);
     }
+}
+
+// Text the JSON grammar allows but the game cannot hold, a value of the wrong type, and an
+// expansion past what a level can build: refused with exit 2, the file and the pointer named.
+TEST_F(BadContentFixture, contentThatCouldCrashOrExhaustTheGameIsRefusedByTheCommandToo) {
+    struct Case {
+        std::string file, from, to, pointer, fragment;
+    };
+    const std::string warmup = "chunks/warmup_rows.json";
+    const std::vector<Case> cases = {
+        {warmup, "\"count\": 8", "\"count\": 18446744073709551615", "/props/1/repeat/count", "18446744073709551615 is outside 1 to 1000"},
+        {warmup, "\"count\": 8", "\"count\": 1e400", "/props/1/repeat/count", "too large to hold"},
+        {warmup, "[4, 0, 0]", "[4, 0, -1e400]", "/props/1/position/2", "too large to hold"},
+        {warmup, "[4, 0, 0]", "[4, 0, -1e-400]", "", ""},  // underflows to zero: a valid position
+        {warmup, "\"height\": 1.5", "\"height\": [1.5]", "/props/4/height", "expected a number, got an array"},
+        {warmup, "\"repeat\": { \"count\": 8", "\"repeat\": [{ \"count\": 8", "", "not valid JSON"},
+        {warmup, "\"repeat\": { \"count\": 8, \"step\": [1.2, 0, 0] }", "\"repeat\": 8", "/props/1/repeat", "expected an object"},
+        {warmup, "\"lanes\": [-1.5, 0, 1.5], \"repeat\": { \"count\": 8", "\"lanes\": [-1.5, 0, 1.5], \"repeat\": { \"count\": 1000",
+         "/props/1", "more than the 1000 props a chunk can hold"},
+        {"levels.json", "\"width\": 5.6", "\"width\": \"5.6\"", "/track/width", "expected a number, got a string"},
+        {"levels.json", "\"minNumberOfChunks\": ", "\"minNumberOfChunks\": 1e999, \"x\": ", "/builder/minNumberOfChunks", "too large to hold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file + ": " + c.to);
+        fs::remove_all(dir);
+        fs::copy(RUNGS_CONTENT_DIR, dir, fs::copy_options::recursive);
+        std::ifstream in(dir / c.file);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.from;
+        Write(c.file, text.replace(at, c.from.size(), c.to));
+        const auto run = testing_support::RunRungs("levels --levels 0-3 --content " + dir.string(), 60);
+        if (c.fragment.empty()) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            continue;
+        }
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_NE(run.err.find((dir / c.file).string() + (c.pointer.empty() ? "" : ": " + c.pointer)), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.fragment), std::string::npos) << run.err;
+    }
+}
+
+TEST_F(BadContentFixture, aLevelsFileThatIsAFifoIsRefusedAtOnce) {
+    fs::remove(dir / "levels.json");
+    ASSERT_EQ(::mkfifo((dir / "levels.json").c_str(), 0644), 0);
+    ExpectRejected("levels.json", "", "is a FIFO");
 }
 
 TEST_F(BadContentFixture, aFileThatIsNotJsonIsNamedWithTheLineOfTheFault) {

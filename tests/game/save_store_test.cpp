@@ -2,7 +2,11 @@
 // loses it to a damaged document or a damaged settings file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
+
+#include <nlohmann/json.hpp>
 
 #include "core/BoolValue.h"
 #include "core/FloatValue.h"
@@ -14,6 +18,7 @@
 #include "progression/DataCenter.h"
 #include "support/TempDirectory.h"
 
+namespace fs = std::filesystem;
 using namespace DataSystem;
 using engine::PlayerPrefs;
 
@@ -284,4 +289,62 @@ TEST(SaveAssets, theSaveOrderOnlyEverGrowsAtItsEnd) {
     EXPECT_TRUE(world.assets().Get<BoolValue>("soundON").Value) << "sound starts on";
     EXPECT_TRUE(world.assets().Get<IntValue>("playerLevel").savable);
     EXPECT_EQ(containers[0]->GetMyData().name, "playerLevel") << "named before any load step";
+}
+
+// A file with the player's save document but a first-run mark that is missing or not the integer
+// 1 is not a first run: the file is copied aside, the progress loads, and saving on (three times
+// over, past every generation the store keeps) loses nothing of the original.
+TEST(SaveStoreOnDisk, aSaveWithoutAValidFirstRunMarkIsKeptAndLoaded) {
+    const std::string document =
+        R"({"saveDataHolders":[{"name":"playerLevel","jsondata":"{\"Name\":\"playerLevel\",\"Value\":12}"}]})";
+    const std::vector<std::pair<std::string, std::function<void(nlohmann::json&)>>> marks = {
+        {"no mark", [](nlohmann::json&) {}},
+        {"mark 0", [](nlohmann::json& f) { f["ints"]["FRESHBUILD"] = 0; }},
+        {"mark 2", [](nlohmann::json& f) { f["ints"]["FRESHBUILD"] = 2; }},
+        {"mark \"1\", a string", [](nlohmann::json& f) { f["strings"]["FRESHBUILD"] = "1"; }},
+    };
+    for (const auto& [name, mark] : marks) {
+        SCOPED_TRACE(name);
+        testing_support::TempDirectory dir;
+        nlohmann::json file = {{"format", "rungs stored settings"}, {"version", 1}, {"ints", nlohmann::json::object()},
+                               {"strings", {{"JsonData", document}}}};
+        mark(file);
+        const std::string asText = file.dump(2);
+        std::ofstream(dir / engine::StoredSettings::kFileName) << asText;
+        std::vector<std::string> warnings;
+        engine::SetLogQuiet(true);
+        const int sink = engine::AddLogSink([&](engine::LogLevel l, std::string_view m) {
+            if (l == engine::LogLevel::Warning) warnings.emplace_back(m);
+        });
+        {
+            engine::World world;
+            engine::StoredSettings::Current().Open(dir.path());
+            auto containers = game::SavableDataContainers(world.assets());
+            world.assets().LoadAll();
+            DataCenter* store = nullptr;
+            {
+                engine::World::BuildScope scope(world);
+                store = &world.CreateObject("DataCenter").AddComponent<DataCenter>();
+                store->dataContainers = containers;
+            }
+            EXPECT_EQ(world.assets().Get<IntValue>("playerLevel").Value, 12);
+            EXPECT_EQ(engine::PlayerPrefs::GetInt("FRESHBUILD"), 1);
+            for (int i = 0; i < 3; ++i) {
+                world.assets().Get<IntValue>("playerLevel").MyValue(13 + i);
+                store->SaveUsingSaveDataHolder();
+            }
+        }
+        engine::RemoveLogSink(sink);
+        engine::SetLogQuiet(false);
+        std::vector<fs::path> copies;
+        for (auto& e : fs::directory_iterator(dir.path()))
+            if (e.path().filename().string().find(engine::StoredSettings::kUnreadableSuffix) != std::string::npos)
+                copies.push_back(e.path());
+        ASSERT_EQ(copies.size(), 1u);
+        std::ifstream in(copies[0]);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), asText)
+            << "the original file, byte for byte";
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(copies[0].string()), std::string::npos) << warnings[0];
+    }
 }

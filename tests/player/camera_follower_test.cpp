@@ -51,7 +51,9 @@ TEST(CameraFollower, ACharacterSteeredToTheEdgeIsFollowedOnlyToTheBand) {
         rig.character->transform().position({0.1f * static_cast<float>(frame), 0, z});
         world.Step();
         widest = std::max(widest, std::abs(rig.point->transform().position().z));
-        if (frame == 149) EXPECT_FLOAT_EQ(rig.point->transform().position().z, 2.5f);
+        if (frame == 149) {
+            EXPECT_FLOAT_EQ(rig.point->transform().position().z, 2.5f);
+        }
     }
     EXPECT_LE(widest, 2.5f);
     EXPECT_FLOAT_EQ(rig.point->transform().position().z, -2.5f);

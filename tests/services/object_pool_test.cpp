@@ -65,7 +65,9 @@ TEST(ObjectPool, TheExpandingGetCreatesABurstOnlyWhenFiftyOrFewerAreLeft) {
         GameObject* top = c.available ? pool.availableObjectsInPool.back().lookup() : nullptr;
         GameObject* got = pooler.GetObjectFromPool(0);
         ASSERT_NE(got, nullptr);
-        if (top) EXPECT_EQ(got, top);
+        if (top) {
+            EXPECT_EQ(got, top);
+        }
         EXPECT_FALSE(got->activeSelf());  // the caller activates and places it
         EXPECT_EQ(pool.availableObjectsInPool.size(), c.leftAfter) << c.available;
         EXPECT_EQ(pool.pooledObjects.size(), c.pooledAfter) << c.available;

@@ -163,13 +163,20 @@ OpenALAudio::OpenALAudio(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 OpenALAudio::~OpenALAudio() = default;
 
 std::unique_ptr<AudioBackend> OpenALAudio::OpenDevice() {
-    ALCdevice* device = alcOpenDevice(nullptr);
+    ALCdevice* device = nullptr;
+    auto impl = std::make_unique<Impl>();
+    bool opened = false;
+    {
+        // Without a sound card OpenAL and ALSA print lines of their own; ours below says it once.
+        StderrToDebugLog quiet("audio: ");
+        device = alcOpenDevice(nullptr);
+        opened = device && impl->Open(device, nullptr);
+    }
     if (!device) {
         LogInfo("audio: no sound device could be opened; the game goes on without sound");
         return std::make_unique<SilentAudio>();
     }
-    auto impl = std::make_unique<Impl>();
-    if (!impl->Open(device, nullptr)) {
+    if (!opened) {
         LogInfo("audio: the sound device gave no context; the game goes on without sound");
         return std::make_unique<SilentAudio>();
     }

@@ -1,0 +1,144 @@
+#pragma once
+// The physics layer's own bookkeeping, shared by its sources (PhysicsWorld*.cpp): what it keeps
+// for each registered collider and body, and the Bullet objects of one world. Nothing outside
+// the physics sources includes this.
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/Collider.h"
+#include "engine/Math.h"
+#include "engine/PhysicsBullet.h"
+#include "engine/PhysicsWorld.h"
+#include "engine/Rigidbody.h"
+
+namespace engine {
+
+// What the physics world keeps for a registered collider. A trigger, or a collider without a
+// body, is its own collision object; a solid collider of a body is a part of that body's shape
+// (`childIndex`).
+struct ColliderLink {
+    btCollisionObject* object = nullptr;  // own collision object (static or trigger)
+    btCollisionShape* shape = nullptr;    // owned, sized with the transform's scale
+    Rigidbody* body = nullptr;
+    int childIndex = -1;
+    int slot = -1;                        // index in the world's list of colliders
+    int watch = -1;                       // index in the world's transform watches, if any
+    int layer = 0;                        // layer last synced into the collision filter
+    const uint32_t* matrix = nullptr;     // its world's collision matrix, by layer
+    long long movedAtStep = -1;           // physics step for which it was last moved by code
+    Vector3 scale{1};
+    Vector3 frameOffset{0};               // pose of the shape in its body's object frame
+    Quaternion frameRotation{1, 0, 0, 0};
+    bool registered = false;
+    bool shapeDirty = true;
+    bool orphan = false;                  // waiting to find its owner at the next sync
+    bool queued = false;                  // in the world's list of shapes to rebuild
+};
+
+// What the physics world keeps for a registered body.
+struct BodyLink {
+    btRigidBody* body = nullptr;
+    btCompoundShape* compound = nullptr;    // owned; used when the body has several shapes
+    std::vector<Collider*> solids;          // the body's solid colliders, by shape index
+    std::vector<Collider*> triggers;        // trigger colliders that move with it
+    Vector3 frameOffset{0};                 // body frame relative to the object's pose
+    Quaternion frameRotation{1, 0, 0, 0};
+    int slot = -1;
+    int watch = -1;                         // index in the world's transform watches
+    int group = 0;                          // collision filter last applied
+    int mask = 0;
+    int objectLayer = 0;
+    Vector3 writtenOrigin{0};               // body frame last placed or written back
+    Quaternion writtenRotation{1, 0, 0, 0};
+    bool registered = false;
+    bool inWorld = false;
+    bool shapeDirty = true;
+    bool filterDirty = true;
+    bool awake = true;                      // awake at the last write-back
+    bool queued = false;                    // in the world's list of bodies to update
+};
+
+namespace physics {
+
+// What a Bullet collision object stands for (its user index; the user pointer is the component).
+constexpr int kStandaloneObject = 1;  // a Collider
+constexpr int kBodyObject = 2;        // a Rigidbody
+
+// The collider a Bullet object (and a part of a compound shape) stands for.
+Collider* ColliderOf(const btCollisionObject* o, int part);
+
+}  // namespace physics
+
+struct PhysicsWorld::Bullet {
+    // Decides which pairs Bullet computes contacts for. Trigger pairs are computed while either
+    // side is awake or was moved by code, so triggers on resting bodies and on objects without a
+    // body still see what comes and goes; other pairs follow Bullet's rule.
+    class Dispatcher final : public btCollisionDispatcher {
+    public:
+        Dispatcher(btCollisionConfiguration* config, const PhysicsWorld& owner)
+            : btCollisionDispatcher(config), owner_(owner) {}
+        bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+            const int flags = a->getCollisionFlags() | b->getCollisionFlags();
+            if ((flags & btCollisionObject::CF_NO_CONTACT_RESPONSE) == 0) return btCollisionDispatcher::needsCollision(a, b);
+            return Awake(a) || Awake(b);
+        }
+        bool Awake(const btCollisionObject* o) const {
+            if (o->getUserIndex() == physics::kBodyObject) return o->isActive();
+            auto* c = static_cast<const Collider*>(o->getUserPointer());
+            if (c->link_->movedAtStep >= owner_.stepCount_) return true;
+            const Rigidbody* b = c->link_->body;
+            return b && b->link_->body && b->link_->body->isActive();
+        }
+
+    private:
+        const PhysicsWorld& owner_;
+    };
+
+    // Which pairs exist at all: the collision matrix, and only pairs that can collide or report
+    // (a body on at least one side, not two colliders of one body, and without a trigger at least
+    // one dynamic body).
+    struct PairFilter final : btOverlapFilterCallback {
+        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+            if ((p0->m_collisionFilterGroup & p1->m_collisionFilterMask) == 0 ||
+                (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) == 0)
+                return false;
+            auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+            auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+            const Rigidbody* ba = OwnerOf(a);
+            const Rigidbody* bb = OwnerOf(b);
+            if (!ba && !bb) return false;
+            if (ba == bb) return false;
+            const int flags = a->getCollisionFlags() | b->getCollisionFlags();
+            if (flags & btCollisionObject::CF_NO_CONTACT_RESPONSE) return true;
+            return (ba && !ba->isKinematic()) || (bb && !bb->isKinematic());
+        }
+        static const Rigidbody* OwnerOf(const btCollisionObject* o) {
+            if (o->getUserIndex() == physics::kBodyObject) return static_cast<const Rigidbody*>(o->getUserPointer());
+            return static_cast<const Collider*>(o->getUserPointer())->link_->body;
+        }
+    };
+
+    // Whether two shapes' colliders may collide by their layers (pairs inside compound shapes).
+    static bool ShapesMayCollide(const btCollisionShape* s0, const btCollisionShape* s1);
+
+    explicit Bullet(const PhysicsWorld& owner)
+        : dispatcher(&config, owner), world(&dispatcher, &broadphase, &solver, &config) {
+        world.getPairCache()->setOverlapFilterCallback(&filter);
+        // Objects at rest are not touched each step; the world updates the boxes of what it moves.
+        world.setForceUpdateAllAabbs(false);
+        anchor.setWorldTransform(btTransform::getIdentity());
+    }
+
+    btDefaultCollisionConfiguration config;
+    Dispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world;
+    PairFilter filter;
+    // Joints without a connected body hold on to this fixed body at the world origin.
+    btRigidBody anchor{0, nullptr, nullptr};
+};
+
+}  // namespace engine
