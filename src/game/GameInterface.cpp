@@ -1,14 +1,18 @@
 #include "game/GameInterface.h"
 
+#include <algorithm>
 #include <string>
 
+#include "core/BoolValue.h"
 #include "engine/Animator.h"
 #include "engine/Rendering.h"
 #include "feedback/PopValue.h"
 #include "feedback/PopupValueDisplayHandler.h"
+#include "feedback/WriteUIScriptable.h"
 #include "feedback/WriteUI_INT.h"
 #include "game/CharacterAnimation.h"
 #include "feedback/RealWorldToUIPopupDisplay.h"
+#include "game/InterfaceWidgets.h"
 #include "progression/BonusLevelCanvasEnabler.h"
 #include "progression/ScoreManager.h"
 #include "services/TapToStart.h"
@@ -17,18 +21,37 @@ namespace game {
 
 using engine::Color;
 using engine::GameObject;
+using engine::Transform;
 using engine::Vector2;
 using engine::World;
 
-namespace {
-
-// Interface sizes are laid out for a 720 pixel tall screen and scaled to the real one.
 float UiScale() {
     const auto& s = engine::Screen::Current();
-    return s.height > 0 ? static_cast<float>(s.height) / 720.0f : 1.0f;
+    const int side = std::min(s.width, s.height);
+    return side > 0 ? static_cast<float>(side) / kUiReferenceSide : 1.0f;
 }
 
-GameObject& UiNode(World& w, const std::string& name, engine::Transform* parent, Vector2 anchor, Vector2 pivot,
+namespace {
+
+// The reference canvas's size in interface units.
+Vector2 CanvasSize() {
+    const auto& s = engine::Screen::Current();
+    const float k = UiScale();
+    return {static_cast<float>(s.width) / k, static_cast<float>(s.height) / k};
+}
+
+// The landscape layout puts the upgrade buttons in the bottom corners with the hint between
+// them; it needs this much width.
+constexpr float kWideLayoutWidth = 1100;
+
+const Color kPanel{0.08f, 0.12f, 0.25f, 0.5f};
+const Color kWhite{1, 1, 1, 1};
+const Color kGold = Color::FromHex(0xffe15a);
+// The crystal prop's material (PropTemplates' "Crystal"), lit and in shade.
+const Color kCrystalLit = Color::FromHex(0x8ff3f8);
+const Color kCrystal = Color::FromHex(0x3fe6f0);
+
+GameObject& UiNode(World& w, const std::string& name, Transform* parent, Vector2 anchor, Vector2 pivot,
                    Vector2 position, Vector2 size) {
     GameObject& go = w.CreateObject(name, parent);
     auto& rt = go.AddComponent<engine::RectTransform>();
@@ -40,6 +63,12 @@ GameObject& UiNode(World& w, const std::string& name, engine::Transform* parent,
     return go;
 }
 
+GameObject& FullScreen(World& w, const std::string& name, Transform* parent) {
+    GameObject& go = w.CreateObject(name, parent);
+    go.AddComponent<engine::RectTransform>().StretchToParent();
+    return go;
+}
+
 engine::Image& AddImage(GameObject& go, Color c, const std::string& sprite = "", bool raycastTarget = false) {
     auto& img = go.AddComponent<engine::Image>();
     img.color = c;
@@ -48,7 +77,7 @@ engine::Image& AddImage(GameObject& go, Color c, const std::string& sprite = "",
     return img;
 }
 
-engine::Text& AddText(GameObject& go, const std::string& text, float size, Color c = Color{1, 1, 1, 1},
+engine::Text& AddText(GameObject& go, const std::string& text, float size, Color c = kWhite,
                       engine::TextAlignment align = engine::TextAlignment::Center) {
     auto& t = go.AddComponent<engine::Text>();
     t.text(text);
@@ -59,6 +88,38 @@ engine::Text& AddText(GameObject& go, const std::string& text, float size, Color
     return t;
 }
 
+// A text label filling a new child rect.
+engine::Text& Label(World& w, const std::string& name, Transform* parent, Vector2 anchor, Vector2 pivot,
+                    Vector2 position, Vector2 size, const std::string& text, float fontSize, Color c = kWhite,
+                    engine::TextAlignment align = engine::TextAlignment::Center) {
+    return AddText(UiNode(w, name, parent, anchor, pivot, position, size), text, fontSize, c, align);
+}
+
+// The crystal as the track shows it: a cube stood on its corner, seen as a rhombus with a lit
+// and a shaded half. The interface draws rects only, so the rhombus is a stack of strips.
+engine::RectTransform& CrystalIcon(World& w, Transform* parent, Vector2 anchor, Vector2 pivot, Vector2 position,
+                                  float side) {
+    GameObject& icon = UiNode(w, "Crystal Icon", parent, anchor, pivot, position, {side, side});
+    constexpr int kStrips = 10;
+    const float k = UiScale();
+    const float strip = side / kStrips;
+    for (int i = 0; i < kStrips; ++i) {
+        // Strip i spans [i, i + 1] strips from the bottom; its width follows the rhombus at its middle.
+        const float middle = (static_cast<float>(i) + 0.5f) * strip - side * 0.5f;
+        const float half = std::max(0.5f, side * 0.5f - std::abs(middle));
+        for (int s = 0; s < 2; ++s) {
+            GameObject& piece = w.CreateObject("Facet", &icon.transform());
+            auto& rt = piece.AddComponent<engine::RectTransform>();
+            rt.anchorMin = rt.anchorMax = {0.5f, 0};
+            rt.pivot = {s == 0 ? 1.0f : 0.0f, 0};
+            rt.anchoredPosition = Vector2{0, static_cast<float>(i) * strip} * k;
+            rt.sizeDelta = Vector2{half, strip} * k;
+            AddImage(piece, s == 0 ? kCrystalLit : kCrystal);
+        }
+    }
+    return *icon.GetComponent<engine::RectTransform>();
+}
+
 void AddValueLabel(GameObject& go, engine::Text& text, DataSystem::IntValue* value, const std::string& prefix = "") {
     auto& writer = go.AddComponent<WriteUI_INT>();
     writer.myTextField = &text;
@@ -66,28 +127,51 @@ void AddValueLabel(GameObject& go, engine::Text& text, DataSystem::IntValue* val
     writer.prefix = prefix;
 }
 
-void AddCounter(World& w, engine::Transform* parent, const std::string& name, float x, Color icon,
-                const std::string& sprite, DataSystem::IntValue* value) {
-    GameObject& pill = UiNode(w, name, parent, {1, 1}, {1, 1}, {x, -24}, {170, 56});
-    AddImage(pill, Color{0.08f, 0.12f, 0.25f, 0.45f}, "circle");
-    GameObject& ic = UiNode(w, name + " Icon", &pill.transform(), {0, 0.5f}, {0, 0.5f}, {10, 0}, {36, 36});
-    AddImage(ic, icon, sprite);
-    GameObject& txt = UiNode(w, name + " Text", &pill.transform(), {0, 0.5f}, {0, 0.5f}, {54, 0}, {104, 50});
-    auto& label = AddText(txt, "0", 30, Color{1, 1, 1, 1}, engine::TextAlignment::Left);
-    AddValueLabel(txt, label, value);
+// Shows a curve's value at an upgrade's level.
+void AddCurveLabel(GameObject& go, engine::Text& text, DataSystem::IntValue* level, UpgradeProgressionCurveInt* curve,
+                   const std::string& prefix, const std::string& suffix) {
+    auto& writer = go.AddComponent<WriteUIScriptable>();
+    writer.myTextField = &text;
+    writer.useInt = true;
+    writer.intValue.UseConstant = false;
+    writer.intValue.Variable = level;
+    writer.useCurve = true;
+    writer.intCurve = true;
+    writer.progressionCurveInt = curve;
+    writer.prefix = prefix;
+    writer.suFix = suffix;
 }
+
+// ---- The HUD: crystals top left, the level label top centre.
+
+// Returns the crystal counter's icon, where the crystal popups fly to.
+engine::RectTransform& BuildHud(World& w, const SceneAssets& a, Transform* root) {
+    GameObject& crystals = UiNode(w, "Crystals", root, {0, 1}, {0, 1}, {20, -20}, {190, 64});
+    AddImage(crystals, kPanel, "circle");
+    engine::RectTransform& icon = CrystalIcon(w, &crystals.transform(), {0, 0.5f}, {0, 0.5f}, {14, 0}, 40);
+    GameObject& count = UiNode(w, "Crystals Text", &crystals.transform(), {0, 0.5f}, {0, 0.5f}, {64, 0}, {116, 56});
+    AddValueLabel(count, AddText(count, "0", 32, kWhite, engine::TextAlignment::Left), a.mainScore);
+
+    GameObject& level = UiNode(w, "Level", root, {0.5f, 1}, {0.5f, 1}, {0, -20}, {230, 64});
+    AddImage(level, kPanel, "circle");
+    auto& label = level.AddComponent<LevelLabel>();
+    label.label = &Label(w, "Level Text", &level.transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {220, 60}, "LEVEL", 32);
+    label.startedLevel = a.startedLevel;
+    label.bonusLoaded = a.bonusLoaded;
+    return icon;
+}
+
+// ---- The text popups: gains shown where they happen, under the screens.
 
 // The container of the prepared text popups: each one a rect with its pop animation and a
 // "Label" child, inactive until its first use.
-PopValue& BuildTextPopups(World& w, engine::Transform* root) {
-    GameObject& container = w.CreateObject("TextPopups", root);
-    container.AddComponent<engine::RectTransform>().StretchToParent();
+PopValue& BuildTextPopups(World& w, Transform* root) {
+    GameObject& container = FullScreen(w, "TextPopups", root);
     auto& pop = container.AddComponent<PopValue>();
     for (int i = 0; i < kTextPopups; ++i) {
         GameObject& popup = UiNode(w, "Popup " + std::to_string(i), &container.transform(), {0, 0}, {0.5f, 0.5f},
                                    {0, 0}, {160, 60});
-        GameObject& label = UiNode(w, "Label", &popup.transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {160, 60});
-        auto& text = AddText(label, "", 40, Color::FromHex(0xffe15a));
+        auto& text = Label(w, "Label", &popup.transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {160, 60}, "", 40, kGold);
         auto& animator = popup.AddComponent<engine::Animator>();
         animator.runtimeAnimatorController = &CharacterAnimation::PopupController(w.assets());
         animator.enabled(false);
@@ -97,6 +181,106 @@ PopValue& BuildTextPopups(World& w, engine::Transform* root) {
         popup.SetActive(false);
     }
     return pop;
+}
+
+// ---- The start screen.
+
+// One upgrade: its title, the effect it gives now, its level and the price of the next level.
+UpgradeButton BuildUpgradeButton(World& w, Transform* parent, const GameUpgrade& u, Vector2 anchor, Vector2 pivot,
+                                 Vector2 position) {
+    const UpgradeDefinition& d = *u.definition;
+    GameObject& go = UiNode(w, std::string("Upgrade ") + std::string(d.title), parent, anchor, pivot, position, {290, 200});
+    auto& background = AddImage(go, kPanel, "rounded", true);
+    auto& button = go.AddComponent<engine::Button>();
+    Transform* t = &go.transform();
+    Label(w, "Title", t, {0.5f, 1}, {0.5f, 1}, {0, -12}, {270, 40}, std::string(d.title), 28);
+    GameObject& effect = UiNode(w, "Effect", t, {0.5f, 1}, {0.5f, 1}, {0, -54}, {270, 48});
+    AddCurveLabel(effect, AddText(effect, "", 36, kGold), u.level, u.effectCurve, std::string(d.effectPrefix),
+                  std::string(d.effectSuffix));
+    auto& view = go.AddComponent<UpgradeButtonView>();
+    view.upgrade = u;
+    view.levelText = &Label(w, "Level", t, {0.5f, 1}, {0.5f, 1}, {0, -104}, {270, 34}, "LV 1", 24);
+    view.background = &background;
+    view.button = &button;
+    // The price of the next level, in crystals.
+    CrystalIcon(w, t, {0.5f, 0}, {1, 0}, {-30, 18}, 34);
+    GameObject& price = UiNode(w, "Price", t, {0.5f, 0}, {0, 0}, {-22, 14}, {130, 44});
+    AddCurveLabel(price, AddText(price, "", 32, kWhite, engine::TextAlignment::Left), u.level, u.priceCurve, "", "");
+    return {&button, u};
+}
+
+void BuildStartScreen(World& w, Transform* root, Interface& ui) {
+    // The whole screen takes the press that starts the run; its buttons take their own.
+    ui.startScreen = &FullScreen(w, "TapToStart", root);
+    AddImage(*ui.startScreen, Color{0, 0, 0, 0}, "", true);
+    ui.start = &ui.startScreen->AddComponent<TapToStart>();
+    Transform* t = &ui.startScreen->transform();
+
+    GameObject& sound = UiNode(w, "Sound Toggle", t, {1, 1}, {1, 1}, {-20, -20}, {170, 64});
+    auto& soundLabel = sound.AddComponent<SoundToggleLabel>();
+    soundLabel.background = &AddImage(sound, kPanel, "circle", true);
+    soundLabel.label = &Label(w, "Label", &sound.transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {160, 56}, "SOUND ON", 24);
+    soundLabel.soundON = &w.assets().Get<DataSystem::BoolValue>("soundON");
+    ui.soundToggle = &sound.AddComponent<engine::Button>();
+
+    // The character stands in the lower middle: in portrait the buttons sit below it, side by
+    // side, with the hint above them; on a wide screen they take the bottom corners.
+    const std::vector<GameUpgrade> upgrades = PrepareUpgrades(w.assets());
+    const bool wide = CanvasSize().x >= kWideLayoutWidth;
+    const float hintY = wide ? 40 : 270;
+    GameObject& hint = UiNode(w, "Hint", t, {0.5f, 0}, {0.5f, 0}, {0, hintY}, {440, 84});
+    AddImage(hint, kPanel, "circle");
+    Label(w, "Hint Text", &hint.transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {420, 80}, "TAP TO START", 38);
+    for (std::size_t i = 0; i < upgrades.size() && i < 2; ++i) {
+        const bool left = i == 0;
+        if (wide)
+            ui.upgradeButtons.push_back(BuildUpgradeButton(w, t, upgrades[i], {left ? 0.0f : 1.0f, 0},
+                                                           {left ? 0.0f : 1.0f, 0}, {left ? 20.0f : -20.0f, 20}));
+        else
+            ui.upgradeButtons.push_back(
+                BuildUpgradeButton(w, t, upgrades[i], {0.5f, 0}, {0.5f, 0}, {left ? -155.0f : 155.0f, 40}));
+    }
+}
+
+// ---- The end screens: titles in the upper part, "TAP TO CONTINUE" at the bottom, the
+// character free between them.
+
+// The level's score, counting down into the crystals while it flows into them.
+void LevelScoreLine(World& w, Transform* parent, DataSystem::IntValue* inGameScore) {
+    GameObject& line = UiNode(w, "Level Score", parent, {0.5f, 1}, {0.5f, 1}, {0, -250}, {300, 72});
+    AddImage(line, kPanel, "circle");
+    CrystalIcon(w, &line.transform(), {0, 0.5f}, {0, 0.5f}, {24, 0}, 44);
+    GameObject& text = UiNode(w, "Text", &line.transform(), {0, 0.5f}, {0, 0.5f}, {84, 0}, {200, 64});
+    AddValueLabel(text, AddText(text, "+0", 42, kWhite, engine::TextAlignment::Left), inGameScore, "+");
+}
+
+GameObject& EndVariant(World& w, const std::string& name, Transform* parent, const std::string& title, Color colour) {
+    GameObject& go = FullScreen(w, name, parent);
+    Label(w, "Title", &go.transform(), {0.5f, 1}, {0.5f, 1}, {0, -130}, {680, 100}, title, 64, colour);
+    return go;
+}
+
+void BuildEndScreens(World& w, Transform* root, Interface& ui) {
+    ui.endScreen = &FullScreen(w, "EndScreen", root);
+    AddImage(*ui.endScreen, Color{0.05f, 0.08f, 0.18f, 0.45f}, "", true);
+    ui.continueButton = &ui.endScreen->AddComponent<engine::Button>();
+    Transform* t = &ui.endScreen->transform();
+    auto* inGameScore = &w.assets().Get<DataSystem::IntValue>("inGameScore");
+
+    ui.successScreen = &FullScreen(w, "SuccessScreen", t);
+    ui.regularEndScreen = &EndVariant(w, "RegularEndScreen", &ui.successScreen->transform(), "LEVEL COMPLETE", kGold);
+    LevelScoreLine(w, &ui.regularEndScreen->transform(), inGameScore);
+    ui.bonusEndScreen = &EndVariant(w, "BonusEndScreen", &ui.successScreen->transform(), "BONUS COMPLETE", kCrystalLit);
+    LevelScoreLine(w, &ui.bonusEndScreen->transform(), inGameScore);
+    ui.bonusEndScreen->SetActive(false);
+
+    ui.failScreen = &EndVariant(w, "FailScreen", t, "TRY AGAIN", Color::FromHex(0xff8a6a));
+    ui.failScreen->SetActive(false);
+
+    GameObject& cont = UiNode(w, "Continue", t, {0.5f, 0}, {0.5f, 0}, {0, 60}, {520, 76});
+    AddImage(cont, kPanel, "circle");
+    Label(w, "Text", &cont.transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {500, 70}, "TAP TO CONTINUE", 36);
+    ui.endScreen->SetActive(false);
 }
 
 // ---- End game: the crystal popups and the bonus end screen.
@@ -111,8 +295,7 @@ void BuildCrystalPopups(World& w, engine::Transform* root, engine::RectTransform
     GameObject& texts = w.CreateObject("Texts", &container.transform());
     texts.AddComponent<engine::RectTransform>().StretchToParent();
     for (int i = 0; i < kCrystalPopups; ++i) {
-        AddImage(UiNode(w, "Icon " + std::to_string(i), &icons.transform(), {0, 0}, {0.5f, 0.5f}, {0, 0}, {34, 34}),
-                 Color::FromHex(0x3fe6f0), "rounded");
+        CrystalIcon(w, &icons.transform(), {0, 0}, {0.5f, 0.5f}, {0, 0}, 34).gameObject().name = "Icon " + std::to_string(i);
         GameObject& popup = UiNode(w, "Popup " + std::to_string(i), &texts.transform(), {0, 0}, {0.5f, 0.5f}, {0, 0},
                                    {120, 50});
         GameObject& label = UiNode(w, "Label", &popup.transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 30}, {120, 50});
@@ -137,68 +320,36 @@ void BuildCrystalPopups(World& w, engine::Transform* root, engine::RectTransform
 }
 
 // The end screen's two faces: the regular one (its title) and, on a bonus level, the bonus one.
-void BuildBonusScreen(World& w, const SceneAssets& a, GameObject& endScreen, GameObject& regular) {
-    GameObject& bonus = UiNode(w, "BonusTitle", &endScreen.transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {900, 110});
-    AddText(bonus, "BONUS COMPLETE", 72, Color::FromHex(0x9ff6fb));
-    bonus.SetActive(false);
-    // On the canvas: the end screen is hidden until the run is over, and a hidden object's
-    // routine would not run.
-    auto& enabler = endScreen.transform().parent()->gameObject().AddComponent<BonusLevelCanvasEnabler>();
+// On a bonus level the success screen shows its bonus face 2 s in. The switch sits on the
+// canvas: the end screen is hidden until the run is over, and a hidden object's routine would
+// not run.
+void BuildBonusSwitch(const SceneAssets& a, GameObject& canvas, const Interface& ui) {
+    auto& enabler = canvas.AddComponent<BonusLevelCanvasEnabler>();
     enabler.bonusLevelLoaded = a.bonusLoaded;
-    enabler.retularScreen = &regular;
-    enabler.bonusScreen = &bonus;
+    enabler.retularScreen = ui.regularEndScreen;
+    enabler.bonusScreen = ui.bonusEndScreen;
 }
 
 }  // namespace
 
 Interface BuildInterface(World& w, const SceneAssets& a) {
     Interface ui;
-    ui.canvas = &w.CreateObject("Canvas");
-    ui.canvas->AddComponent<engine::RectTransform>().StretchToParent();
-    engine::Transform* root = &ui.canvas->transform();
-
-    // The level number, top centre.
-    GameObject& level = UiNode(w, "Level", root, {0.5f, 1}, {0.5f, 1}, {0, -22}, {230, 60});
-    AddImage(level, Color{0.08f, 0.12f, 0.25f, 0.45f}, "circle");
-    GameObject& levelText = UiNode(w, "Level Text", &level.transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {230, 60});
-    AddValueLabel(levelText, AddText(levelText, "LEVEL", 34), a.startedLevel, "LEVEL ");
-
-    // Score and currency, top right.
-    AddCounter(w, root, "Score", -22, Color::FromHex(0xffd23f), "circle", a.mainScore);
-    AddCounter(w, root, "Currency", -206, Color::FromHex(0x35e0f0), "rounded", a.currency);
-
-    // Gains shown where they happen, under the screens.
+    ui.canvas = &FullScreen(w, "Canvas", nullptr);
+    Transform* root = &ui.canvas->transform();
+    engine::RectTransform& crystalCounter = BuildHud(w, a, root);
     ui.popups = &BuildTextPopups(w, root);
-    // End game: crystals fly to the score counter.
-    if (GameObject* scoreIcon = w.Find("Score Icon"))
-        BuildCrystalPopups(w, root, scoreIcon->GetComponent<engine::RectTransform>());
-
-    // Tap to start: the whole screen takes the press.
-    ui.startScreen = &w.CreateObject("TapToStart", root);
-    ui.startScreen->AddComponent<engine::RectTransform>().StretchToParent();
-    AddImage(*ui.startScreen, Color{0, 0, 0, 0}, "", true);
-    ui.start = &ui.startScreen->AddComponent<TapToStart>();
-    GameObject& hint = UiNode(w, "Hint", &ui.startScreen->transform(), {0.5f, 0}, {0.5f, 0}, {0, 90}, {420, 80});
-    AddImage(hint, Color{0.08f, 0.12f, 0.25f, 0.5f}, "circle");
-    GameObject& hintText = UiNode(w, "Hint Text", &hint.transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {420, 80});
-    AddText(hintText, "TAP TO START", 38);
-
-    // The end screen, hidden until the run is over.
-    ui.endScreen = &w.CreateObject("EndScreen", root);
-    ui.endScreen->AddComponent<engine::RectTransform>().StretchToParent();
-    AddImage(*ui.endScreen, Color{0.05f, 0.08f, 0.18f, 0.55f}, "", true);
-    ui.continueButton = &ui.endScreen->AddComponent<engine::Button>();
-    GameObject& title = UiNode(w, "Title", &ui.endScreen->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 60}, {900, 110});
-    ui.endTitle = &AddText(title, "LEVEL COMPLETE", 72, Color::FromHex(0xffe15a));
-    GameObject& cont = UiNode(w, "Continue", &ui.endScreen->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -70}, {600, 70});
-    AddText(cont, "TAP TO CONTINUE", 36);
-    // End game: the bonus screen; and a level left before its score has flowed keeps it (this
-    // runs before the level flow's own response, which saves and loads the next level).
-    BuildBonusScreen(w, a, *ui.endScreen, title);
+    BuildCrystalPopups(w, root, &crystalCounter);
+    BuildStartScreen(w, root, ui);
+    BuildEndScreens(w, root, ui);
+    BuildBonusSwitch(a, *ui.canvas, ui);
+    // A level left before its score has flowed keeps it: this runs before the level flow's own
+    // response, which saves and loads the next level.
     ui.continueButton->onClick.AddListener([&w] {
         if (auto* score = w.FindObjectOfType<ScoreManager>()) score->CompleteFlows();
     });
-    ui.endScreen->SetActive(false);
+
+    // The upgrades' effects follow their levels for as long as the scene lives.
+    w.CreateObject("Upgrades").AddComponent<UpgradeEffects>().upgrades = PrepareUpgrades(w.assets());
     return ui;
 }
 

@@ -162,6 +162,12 @@ Vector2 TapToStartPoint() {
 void PlayHeadless(World& world, double seconds) {
     world.MakeCurrent();
     world.LoadScene(0);
+    if (seconds <= 0) {
+        // The picture before the press: one frame without time, so the level stands built
+        // (before-first-frame steps) and the camera placed behind the start screen.
+        world.Step(0.0);
+        return;
+    }
     engine::TouchInput& input = engine::TouchInput::For(world);
     engine::InputScript script;
     script.Tap(0, TapToStartPoint());

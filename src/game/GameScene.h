@@ -31,7 +31,8 @@ void OverrideNextLevel(engine::World& world, int level, std::optional<int32_t> s
 engine::Vector2 TapToStartPoint();
 
 // Headless play as `rungs shot` does it: loads the game scene, presses start at game time 0 and
-// plays with the fixed frame step until game time `seconds`.
+// plays with the fixed frame step until game time `seconds`. At 0 it stops before the press, with
+// the level built behind the start screen.
 void PlayHeadless(engine::World& world, double seconds);
 
 }  // namespace game

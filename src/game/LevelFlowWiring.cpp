@@ -2,12 +2,15 @@
 
 #include <cstdint>
 
+#include "core/BoolValue.h"
 #include "core/GameEventListeners.h"
 #include "engine/GameObject.h"
 #include "engine/UI.h"
 #include "feedback/Sounder.h"
+#include "game/SaveOnProgress.h"
 #include "game/SoundBank.h"
 #include "progression/DataCenter.h"
+#include "progression/UpgradeScriptable.h"
 #include "services/Analytics.h"
 #include "services/GameManager.h"
 #include "services/Restart.h"
@@ -16,7 +19,6 @@
 
 namespace game {
 
-using engine::Color;
 using engine::GameObject;
 using engine::World;
 
@@ -35,6 +37,27 @@ Sounder& AddFlowSounder(World& w, GameObject& go) {
     return sounder;
 }
 
+// The moments the save is written at: a won or lost level, the press that continues, a purchase
+// and a setting at once; anything else that changes a saved value (the score flowing in on the end
+// screen, the bonus record) at the end of its frame.
+void WireSaves(GameObject& flow, const Services& s, const Interface& ui, DataSystem::BoolValue* soundON) {
+    auto& saver = flow.AddComponent<SaveOnProgress>();
+    saver.store = s.store;
+    engine::Ref<SaveOnProgress> save = &saver;
+    if (ui.soundToggle) {
+        ui.soundToggle->onClick.AddListener([soundON, save] {
+            soundON->MyValue(!soundON->Value);
+            if (save) save->SaveNow();
+        });
+    }
+    for (const UpgradeButton& b : ui.upgradeButtons) {
+        DataSystem::UpgradeScriptable* upgrade = b.upgrade.upgrade;
+        b.button->onClick.AddListener([upgrade, save] {
+            upgrade->Upgrade();
+            if (save) save->SaveNow();
+        });
+    }
+}
 }  // namespace
 
 void WireLevelFlow(World& w, const SceneAssets& a, const Services& s, const Interface& ui, const Character& character) {
@@ -44,7 +67,8 @@ void WireLevelFlow(World& w, const SceneAssets& a, const Services& s, const Inte
     engine::Ref<Analytics> analytics = s.analytics;
     engine::Ref<DataSystem::DataCenter> store = s.store;
     engine::Ref<GameObject> startScreen = ui.startScreen, endScreen = ui.endScreen;
-    engine::Ref<engine::Text> endTitle = ui.endTitle;
+    engine::Ref<GameObject> successScreen = ui.successScreen, failScreen = ui.failScreen;
+    WireSaves(flow, s, ui, &w.assets().Get<DataSystem::BoolValue>("soundON"));
 
     // The run's first state set, on the character's state driver.
     State_Scriptable* running = &w.assets().Get<State_Scriptable>("Running");
@@ -58,32 +82,27 @@ void WireLevelFlow(World& w, const SceneAssets& a, const Services& s, const Inte
         sounder->PlaySoundHandler("OnDefault");
     });
 
-    auto showEnd = [endScreen, endTitle](const char* title, uint32_t colour) {
-        if (endTitle) {
-            endTitle->text(title);
-            endTitle->color = Color::FromHex(colour);
-        }
+    auto showEnd = [endScreen, successScreen, failScreen](bool won) {
+        if (successScreen) successScreen->SetActive(won);
+        if (failScreen) failScreen->SetActive(!won);
         if (endScreen) endScreen->SetActive(true);
     };
-    Listen(flow, a.onGameSuccess).OnRaiseEmpty.AddListener([manager, analytics, store, showEnd, sounder] {
+    // Every won level pays the income upgrade's crystals.
+    DataSystem::IntValue* mainScore = a.mainScore;
+    DataSystem::IntValue* income = &w.assets().Get<DataSystem::IntValue>("levelIncome");
+    Listen(flow, a.onGameSuccess).OnRaiseEmpty.AddListener([manager, analytics, store, showEnd, sounder, mainScore, income] {
         sounder->PlaySoundHandler("GatePass");
         manager->OnGameSuccess();
+        if (income->Value > 0) mainScore->MyValue(mainScore->Value + income->Value);
         analytics->CallGameSuccess();
         store->SaveUsingSaveDataHolder();
-        showEnd("LEVEL COMPLETE", 0xffe15a);
-    });
-    // A won bonus level is recorded by the level builder, which hears of the win after these
-    // responses: a second save a moment later keeps that record too.
-    auto& saveAfterWin = Listen(flow, a.onGameSuccess);
-    saveAfterWin.delay = 0.001f;
-    saveAfterWin.OnRaiseEmpty.AddListener([store] {
-        if (store) store->SaveUsingSaveDataHolder();
+        showEnd(true);
     });
     Listen(flow, a.onGameFailed).OnRaiseEmpty.AddListener([analytics, store, showEnd, sounder] {
         sounder->PlaySoundHandler("EnemyHit");
         analytics->CallGameOver();
         store->SaveUsingSaveDataHolder();
-        showEnd("TRY AGAIN", 0xff8a6a);
+        showEnd(false);
     });
     auto* reload = &w.assets().Get<SceneHandler_Scriptable>("SceneHandler");
     // The next level's load reads the save again: what changed since the level ended (points

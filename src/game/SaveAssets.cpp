@@ -17,6 +17,8 @@ constexpr SavableAsset kSavable[] = {
     {"currency", Kind::Int, 0},
     {"lastColor", Kind::Int, 0},
     {"soundON", Kind::Bool, 1},
+    {"startingPartsLevel", Kind::Int, 0},  // the upgrades bought on the start screen
+    {"levelIncomeLevel", Kind::Int, 0},
 };
 
 template <class V>

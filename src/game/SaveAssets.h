@@ -19,7 +19,7 @@ struct SavableAsset {
 };
 
 // In save order: level counter, level seed, last bonus level won, main score, currency, start
-// colour, sound on.
+// colour, sound on, the two upgrade levels.
 std::span<const SavableAsset> SavableAssets();
 
 // The savable assets in `assets`, created with their settings (savable, default, starting value)

@@ -29,7 +29,9 @@ const char* kDefaultDocument =
     R"({"name":"mainScore","jsondata":"{\"Name\":\"mainScore\",\"Value\":0}"},)"
     R"({"name":"currency","jsondata":"{\"Name\":\"currency\",\"Value\":0}"},)"
     R"({"name":"lastColor","jsondata":"{\"Name\":\"lastColor\",\"Value\":0}"},)"
-    R"({"name":"soundON","jsondata":"{\"Name\":\"soundON\",\"value\":true}"}]})";
+    R"({"name":"soundON","jsondata":"{\"Name\":\"soundON\",\"value\":true}"},)"
+    R"({"name":"startingPartsLevel","jsondata":"{\"Name\":\"startingPartsLevel\",\"Value\":0}"},)"
+    R"({"name":"levelIncomeLevel","jsondata":"{\"Name\":\"levelIncomeLevel\",\"Value\":0}"}]})";
 
 }  // namespace
 

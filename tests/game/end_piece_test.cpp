@@ -189,7 +189,11 @@ TEST(EndPiece, aBonusLevelEndsOnTheBonusScreen) {
         s.Seconds(2.1);
         engine::Transform* end = s.world.Find("Canvas")->transform().Find("EndScreen");
         ASSERT_NE(end, nullptr);
-        EXPECT_EQ(end->Find("BonusTitle")->gameObject().activeSelf(), bonus);
-        EXPECT_EQ(end->Find("Title")->gameObject().activeSelf(), !bonus);
+        engine::Transform* success = end->Find("SuccessScreen");
+        ASSERT_NE(success, nullptr);
+        ASSERT_NE(success->Find("BonusEndScreen"), nullptr);
+        ASSERT_NE(success->Find("RegularEndScreen"), nullptr);
+        EXPECT_EQ(success->Find("BonusEndScreen")->gameObject().activeSelf(), bonus);
+        EXPECT_EQ(success->Find("RegularEndScreen")->gameObject().activeSelf(), !bonus);
     }
 }

@@ -1,0 +1,65 @@
+#pragma once
+// Small components of the game's interface that show more than one shared value: the level
+// label ("LEVEL 7", or "BONUS" on a bonus level), the sound switch's label and an upgrade
+// button's level and affordability.
+#include <cstdint>
+#include <string>
+
+#include "core/BoolValue.h"
+#include "core/IntValue.h"
+#include "engine/Component.h"
+#include "engine/UI.h"
+#include "game/Upgrades.h"
+
+namespace game {
+
+// The level builder says whether the level is a bonus level before the first frame; the label
+// follows it and the level number.
+class LevelLabel : public engine::Component {
+public:
+    engine::Ref<engine::Text> label;
+    DataSystem::IntValue* startedLevel = nullptr;
+    DataSystem::BoolValue* bonusLoaded = nullptr;
+
+    void Write();
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    void LevelChanged(int32_t) { Write(); }
+    void BonusChanged(bool) { Write(); }
+};
+
+// "SOUND ON" or "SOUND OFF", dimmed when off.
+class SoundToggleLabel : public engine::Component {
+public:
+    engine::Ref<engine::Text> label;
+    engine::Ref<engine::Image> background;
+    DataSystem::BoolValue* soundON = nullptr;
+
+    void Write();
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    void Changed(bool) { Write(); }
+};
+
+// An upgrade button's level ("LV 3", counted from 1 for players) and its look: bright when the
+// player can pay the price, dimmed when not. Price and effect are curve writers beside it.
+class UpgradeButtonView : public engine::Component {
+public:
+    GameUpgrade upgrade{};
+    engine::Ref<engine::Text> levelText;
+    engine::Ref<engine::Image> background;
+    engine::Ref<engine::Button> button;
+
+    void Write();
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    void Changed(int32_t) { Write(); }
+};
+
+}  // namespace game

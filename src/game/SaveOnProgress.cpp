@@ -1,0 +1,54 @@
+#include "game/SaveOnProgress.h"
+
+#include "core/BoolValue.h"
+#include "core/FloatValue.h"
+#include "core/IntValue.h"
+#include "game/SaveAssets.h"
+#include "progression/DataCenter.h"
+
+namespace game {
+
+template <class F>
+void SaveOnProgress::ForEachValue(F&& f) {
+    auto& assets = world().assets();
+    for (const SavableAsset& s : SavableAssets()) {
+        switch (s.kind) {
+            case SavableAsset::Kind::Int:
+                if (auto* v = assets.Find<DataSystem::IntValue>(s.name)) f(v->MyValueChanged, &SaveOnProgress::IntChanged);
+                break;
+            case SavableAsset::Kind::Float:
+                if (auto* v = assets.Find<DataSystem::FloatValue>(s.name))
+                    f(v->MyValueChanged, &SaveOnProgress::FloatChanged);
+                break;
+            case SavableAsset::Kind::Bool:
+                if (auto* v = assets.Find<DataSystem::BoolValue>(s.name))
+                    f(v->MyValueChanged, &SaveOnProgress::BoolChanged);
+                break;
+        }
+    }
+}
+
+void SaveOnProgress::OnEnable() {
+    ForEachValue([this](auto& event, auto method) { event.Add(this, method); });
+}
+
+void SaveOnProgress::OnDisable() {
+    ForEachValue([this](auto& event, auto method) { event.Remove(this, method); });
+}
+
+void SaveOnProgress::IntChanged(int32_t) { dirty = true; }
+void SaveOnProgress::FloatChanged(float) { dirty = true; }
+void SaveOnProgress::BoolChanged(bool) { dirty = true; }
+
+void SaveOnProgress::SaveNow() {
+    if (!store) return;
+    store->SaveUsingSaveDataHolder();
+    dirty = false;
+    lastSave = world().time();
+}
+
+void SaveOnProgress::LateUpdate() {
+    if (dirty && world().time() - lastSave >= minimumInterval) SaveNow();
+}
+
+}  // namespace game

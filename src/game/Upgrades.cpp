@@ -1,0 +1,78 @@
+#include "game/Upgrades.h"
+
+#include <string>
+
+#include "engine/World.h"
+
+namespace game {
+
+namespace {
+
+// Prices grow by one step per level; effects by one step too, so every purchase is felt. A
+// fresh player earns a few dozen crystals a level: the first purchase comes after a level or two.
+constexpr UpgradeDefinition kUpgrades[] = {
+    {"startingPartsUpgrade", "START PARTS", "startingPartsLevel", "startingParts", "+", " PARTS",
+     {25, 525, 10}, {0, 10, 10}},
+    {"levelIncomeUpgrade", "INCOME", "levelIncomeLevel", "levelIncome", "+", " / LEVEL",
+     {30, 630, 10}, {0, 50, 10}},
+};
+
+UpgradeProgressionCurveInt& Curve(engine::AssetStore& assets, const std::string& name, const CurveSetting& s) {
+    const bool existed = assets.Find<UpgradeProgressionCurveInt>(name) != nullptr;
+    auto& curve = assets.Get<UpgradeProgressionCurveInt>(name);
+    if (!existed) {
+        curve.lvlProgressionCurve = engine::AnimationCurve::Linear(0, 0, 1, 1);
+        curve.startLevel = s.start;
+        curve.maxLevel = s.max;
+        curve.numberOfLevels = s.levels;
+        curve.Name = name;
+        // The asset's load step builds the same table again; the scene may read it before that.
+        curve.SetLevelPoints();
+    }
+    return curve;
+}
+
+}  // namespace
+
+std::span<const UpgradeDefinition> UpgradeDefinitions() { return kUpgrades; }
+
+std::vector<GameUpgrade> PrepareUpgrades(engine::AssetStore& assets) {
+    std::vector<GameUpgrade> out;
+    for (const UpgradeDefinition& d : kUpgrades) {
+        const std::string name(d.name);
+        GameUpgrade u{&d, nullptr, nullptr, nullptr, nullptr, nullptr};
+        u.priceCurve = &Curve(assets, name + "Price", d.price);
+        u.effectCurve = &Curve(assets, name + "Effect", d.effect);
+        u.level = &assets.Get<DataSystem::IntValue>(d.levelAsset);  // savable: SaveAssets lists it
+        u.effect = &assets.Get<DataSystem::IntValue>(d.effectAsset);
+        u.upgrade = &assets.Get<DataSystem::UpgradeScriptable>(d.name);
+        auto& currency = assets.Get<DataSystem::IntValue>("mainScore");
+        u.upgrade->currencyInt.UseConstant = false;
+        u.upgrade->currencyInt.Variable = &currency;
+        u.upgrade->level.UseConstant = false;
+        u.upgrade->level.Variable = u.level;
+        u.upgrade->priceCurveUpgradeInt = u.priceCurve;
+        out.push_back(u);
+    }
+    return out;
+}
+
+void UpgradeEffects::Awake() {
+    for (const GameUpgrade& u : upgrades) u.effect->Value = u.Effect();
+}
+
+void UpgradeEffects::OnEnable() {
+    for (const GameUpgrade& u : upgrades) u.level->MyValueChanged.Add(this, &UpgradeEffects::LevelChanged);
+}
+
+void UpgradeEffects::OnDisable() {
+    for (const GameUpgrade& u : upgrades) u.level->MyValueChanged.Remove(this, &UpgradeEffects::LevelChanged);
+}
+
+void UpgradeEffects::LevelChanged(int32_t) {
+    // Which level changed does not matter: an unchanged effect is written to the same value.
+    for (const GameUpgrade& u : upgrades)
+        if (u.effect->Value != u.Effect()) u.effect->MyValue(u.Effect());
+}
+
+}  // namespace game

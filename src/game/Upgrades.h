@@ -1,0 +1,68 @@
+#pragma once
+// The game's upgrades, bought on the start screen with crystals (`mainScore`): their names,
+// price and effect curves, and the shared values their effects are read from. The effect values
+// follow the upgrade levels: the ladder stack reads "startingParts" (parts on the back at the
+// start), the level flow pays "levelIncome" (crystals for every won level).
+#include <algorithm>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "core/IntValue.h"
+#include "core/UpgradeProgressionCurve.h"
+#include "engine/Assets.h"
+#include "engine/Component.h"
+#include "progression/UpgradeScriptable.h"
+
+namespace game {
+
+// A straight table from `start` to `max` over `levels` entries, continued by its last step.
+struct CurveSetting {
+    int start;
+    int max;
+    int levels;
+};
+
+struct UpgradeDefinition {
+    std::string_view name;        // the UpgradeScriptable asset
+    std::string_view title;       // the button's title
+    std::string_view levelAsset;  // the savable IntValue holding the bought level
+    std::string_view effectAsset; // the IntValue the effect is read from
+    std::string_view effectPrefix, effectSuffix;  // around the effect's number on the button
+    CurveSetting price;
+    CurveSetting effect;
+};
+
+// In the order of the buttons.
+std::span<const UpgradeDefinition> UpgradeDefinitions();
+
+// One upgrade's assets, created with their settings on first request.
+struct GameUpgrade {
+    const UpgradeDefinition* definition;
+    DataSystem::UpgradeScriptable* upgrade;
+    DataSystem::IntValue* level;
+    UpgradeProgressionCurveInt* priceCurve;
+    UpgradeProgressionCurveInt* effectCurve;
+    DataSystem::IntValue* effect;
+
+    // A level below 0 can only come from a damaged save: it reads as the first level.
+    int32_t Price() const { return priceCurve->GetValueAtLevel(std::max(0, level->Value)); }
+    int32_t Effect() const { return effectCurve->GetValueAtLevel(std::max(0, level->Value)); }
+};
+std::vector<GameUpgrade> PrepareUpgrades(engine::AssetStore& assets);
+
+// Keeps every effect value at its curve's value for the bought level: set quietly when the scene
+// wakes (the save store has just loaded the levels), through MyValue after each purchase.
+class UpgradeEffects : public engine::Component {
+public:
+    std::vector<GameUpgrade> upgrades;
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    void LevelChanged(int32_t level);
+};
+
+}  // namespace game
