@@ -44,15 +44,19 @@ void InputControlManager::FingerDown(const Finger& finger) {
     OnFingerDown.Invoke(true, finger.screenPosition);
 }
 
+// Only a finger held in a slot counts: matching the number alone would let a finger whose press
+// went to the interface (or a lifted slot's old number) take a slot without coming down in it.
 void InputControlManager::FingerMove(const Finger& finger) {
+    bool tracked = false;
+    for (const FingerData& slot : fingersData) tracked |= slot.touching && slot.index == finger.index;
+    if (!tracked) return;
     touching = moving = true;
     OnFingerMove.Invoke(finger.screenPosition);
     for (FingerData& slot : fingersData) {
-        if (slot.index != finger.index) continue;
+        if (!slot.touching || slot.index != finger.index) continue;
         slot.position = finger.screenPosition;
         slot.deltaMovement = finger.screenPosition - slot.oldPosition;
         slot.oldPosition = finger.screenPosition;
-        slot.touching = true;
     }
 }
 
