@@ -593,6 +593,9 @@ void World::LoadSceneNow(int index, bool additive) {
     {
         BuildScope scope(*this);
         if (scenes_[static_cast<std::size_t>(index)].build) scenes_[static_cast<std::size_t>(index)].build(*this);
+        // An asset the builder named first loads before the scene wakes: a load step at the next
+        // scene load would reset what this scene's components write into it.
+        assets_.LoadAll();
     }
     // Outside a frame, a load the new scene asked for while it woke follows at once.
     if (!inFrame_ && !Building()) RunPendingLoads();

@@ -81,3 +81,47 @@ TEST(Worlds, aWorldReplacedByANewOneIsNeverCurrentAgainOnceFreed) {
     second.reset();
     EXPECT_EQ(World::CurrentOrNull(), nullptr);  // not the freed first world
 }
+
+namespace {
+// A shared value whose load step resets it, as the game's value and event assets do.
+struct SharedCount : Asset {
+    int value = 0;
+    int loads = 0;
+    void OnLoad() override {
+        value = 0;
+        ++loads;
+    }
+};
+// Counts itself into the shared value when it wakes and notes whether the value was ready.
+struct Counter : Component {
+    SharedCount* shared = nullptr;
+    bool sawLoaded = false;
+    void Awake() override {
+        sawLoaded = shared->loaded();
+        ++shared->value;
+    }
+};
+}  // namespace
+
+TEST(Scenes, anAssetFirstNamedByASceneLoadsInThatSceneBeforeItWakes) {
+    // Reloading the scene, or adding one, must keep what the first scene wrote.
+    for (bool additive : {false, true}) {
+        SCOPED_TRACE(additive ? "additive" : "reload");
+        World world;
+        world.RegisterScene("Game", [](World& w) {
+            auto& c = w.CreateObject("counter").AddComponent<Counter>();
+            c.shared = &w.assets().Get<SharedCount>("shared");
+        });
+        world.RegisterScene("Overlay", [](World& w) { w.CreateObject("overlay"); });
+        world.LoadScene(0);
+        SharedCount* shared = world.assets().Find<SharedCount>("shared");
+        ASSERT_NE(shared, nullptr);
+        EXPECT_TRUE(world.FindObjectOfType<Counter>()->sawLoaded);
+        EXPECT_EQ(shared->value, 1);
+        world.Step();
+        if (additive) world.LoadSceneAdditive(1);
+        else world.LoadScene(0);
+        EXPECT_EQ(shared->loads, 1);
+        EXPECT_EQ(shared->value, additive ? 1 : 2);
+    }
+}
