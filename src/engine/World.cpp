@@ -25,6 +25,16 @@ void ReportCallbackException(const Object* owner, const char* what) {
     else LogError(fmt::format("exception in a callback: {}", what));
 }
 
+World* DeliveryStarted() {
+    World* w = tCurrent;
+    if (w) ++w->delivering_;
+    return w;
+}
+void DeliveryEnded(World* w) {
+    if (!w || --w->delivering_ > 0) return;
+    if (!w->inFrame_ && !w->Building()) w->RunPendingLoads();
+}
+
 World::World(WorldSettings settings) : settings_(settings), random_(settings.seed) {
     tLive.push_back(this);
     tCurrent = this;
@@ -553,8 +563,9 @@ void World::LoadScene(int index) {
         LogError(fmt::format("no scene with index {}", index));
         return;
     }
-    // Replacing the scene while its build is being visited would free what is being woken.
-    if (inFrame_ || Building()) pendingScene_ = index;
+    // Replacing the scene while its build is being visited, or while an event is delivered,
+    // would free what is being woken or called.
+    if (inFrame_ || Building() || delivering_ > 0) pendingScene_ = index;
     else LoadSceneNow(index, false);
 }
 void World::LoadScene(std::string_view name) {
@@ -567,7 +578,7 @@ void World::LoadSceneAdditive(int index) {
         LogError(fmt::format("no scene with index {}", index));
         return;
     }
-    if (inFrame_ || Building()) pendingAdditive_.push_back(index);
+    if (inFrame_ || Building() || delivering_ > 0) pendingAdditive_.push_back(index);
     else LoadSceneNow(index, true);
 }
 
@@ -598,7 +609,7 @@ void World::LoadSceneNow(int index, bool additive) {
         assets_.LoadAll();
     }
     // Outside a frame, a load the new scene asked for while it woke follows at once.
-    if (!inFrame_ && !Building()) RunPendingLoads();
+    if (!inFrame_ && !Building() && delivering_ == 0) RunPendingLoads();
 }
 
 void World::RunPendingLoads() {

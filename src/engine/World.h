@@ -123,8 +123,9 @@ public:
     WorldSettings& settings() { return settings_; }
 
     // Scenes: registered builders, index 0 first. Loading replaces the scene at the end of the
-    // frame (at once when called outside a frame, or once the scene being built has woken when
-    // called from its builder or its hooks); additive loading adds one.
+    // frame (at once when called outside a frame, once the scene being built has woken when
+    // called from its builder or its hooks, or once the event being delivered has reached
+    // everyone when called from a callback); additive loading adds one.
     int RegisterScene(std::string name, std::function<void(World&)> build);
     void LoadScene(int index);
     void LoadScene(std::string_view name);
@@ -212,6 +213,9 @@ private:
     bool inFrame_ = false;
     int waking_ = 0;  // EndBuild is visiting what was built
     bool runningLoads_ = false;
+    int delivering_ = 0;  // event deliveries under way
+    friend World* DeliveryStarted();
+    friend void DeliveryEnded(World* world);
     bool compactPending_ = false;
 
     // The method's entry lives as long as its component (entries never move), which the handle

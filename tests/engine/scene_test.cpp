@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "engine/Callback.h"
 #include "engine/World.h"
 
 using namespace engine;
@@ -123,5 +126,39 @@ TEST(Scenes, anAssetFirstNamedByASceneLoadsInThatSceneBeforeItWakes) {
         else world.LoadScene(0);
         EXPECT_EQ(shared->loads, 1);
         EXPECT_EQ(shared->value, additive ? 1 : 2);
+    }
+}
+
+namespace {
+// A scene-0 button whose responses ask for a scene load and then go on using the scene.
+struct Panel : Component {
+    ResponseList<> onPress;
+};
+}  // namespace
+
+TEST(Scenes, aLoadAskedForDuringADeliveryOutsideAFrameWaitsUntilTheDeliveryEnds) {
+    // The load comes from the outer delivery or from one nested inside it.
+    for (bool nested : {false, true}) {
+        SCOPED_TRACE(nested ? "nested" : "direct");
+        World world;
+        world.RegisterScene("Game", [](World& w) { w.CreateObject("panel").AddComponent<Panel>(); });
+        world.RegisterScene("Next", [](World& w) { w.CreateObject("next"); });
+        world.LoadScene(0);
+        Panel* panel = world.FindObjectOfType<Panel>();
+        Ref<Panel> alive(*panel);
+        Event<> inner;
+        inner.Add(Callback<>([&] { world.LoadScene(1); }));
+        panel->onPress.AddListener(Callback<>([&, nested] {
+            if (nested) inner.Invoke();
+            else world.LoadScene(1);
+        }));
+        std::vector<std::string> seen;
+        panel->onPress.AddListener(Callback<>([&] { seen.push_back(world.activeSceneName()); }));
+        panel->onPress.Invoke();
+        // Everyone heard the press in the scene that was pressed; the next one came after.
+        EXPECT_EQ(seen, std::vector<std::string>{"Game"});
+        EXPECT_FALSE(alive);
+        EXPECT_EQ(world.activeSceneName(), "Next");
+        EXPECT_NE(world.Find("next"), nullptr);
     }
 }
