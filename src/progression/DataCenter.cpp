@@ -84,6 +84,13 @@ void DataCenter::SaveUsingSaveDataHolder() {
 }
 
 namespace {
+// A name that is not UTF-8 was saved with U+FFFD in its place, and still names its record.
+bool SameRecordName(const std::string& entry, const std::string& saved) {
+    if (entry == saved) return true;
+    const auto replace = nlohmann::json::error_handler_t::replace;
+    return nlohmann::json(entry).dump(-1, ' ', false, replace) == nlohmann::json(saved).dump(-1, ' ', false, replace);
+}
+
 std::string WhereSaved() {
     const auto& file = engine::StoredSettings::Current().file();
     return file.empty() ? std::string("the stored settings") : file.string();
@@ -112,7 +119,7 @@ void DataCenter::LoadUsingSaveDataHolder() {
         ISaveDataHolderJson* entry = dataContainers[i];
         // Positions, not names, match records to entries; a name check guards only a list of
         // unchanged length.
-        if (sameCount && entry->GetMyData().name != records[i].name) continue;
+        if (sameCount && !SameRecordName(entry->GetMyData().name, records[i].name)) continue;
         try {
             entry->SetMyData(records[i]);
         } catch (const std::invalid_argument& e) {
