@@ -38,9 +38,17 @@ public:
     // Adds a component. Outside a build scope it wakes at once (Awake, OnEnable) when the
     // object is active; inside one (templates, scene builders) when the scope ends, so the
     // builder can set its fields first.
+    // A type that declares `kOnePerObject` (Rigidbody) is refused a second time on one object:
+    // the error is logged and the one already there is returned.
     template <class T>
     T& AddComponent() {
         static_assert(std::is_base_of_v<Component, T>);
+        if constexpr (requires { T::kOnePerObject; }) {
+            if (T* existing = GetComponent<T>()) {
+                RefuseSecond(*existing);
+                return *existing;
+            }
+        }
         auto owned = std::make_unique<T>();
         T& ref = *owned;
         Attach(std::move(owned));
@@ -89,6 +97,7 @@ private:
     friend class World;
     friend class Component;
     void Attach(std::unique_ptr<Component> c);
+    void RefuseSecond(const Component& existing) const;
     template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy()) return;
         for (auto& c : components_) if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);

@@ -595,7 +595,8 @@ void World::LoadSceneNow(int index, bool additive) {
         invokes_.clear();
         std::erase_if(routines_, [](const RunningRoutine& r) { return !r.handle; });
         delayedDestroys_.clear();
-        std::fill(instances_.begin(), instances_.end(), nullptr);
+        for (auto& cell : instances_)
+            if (cell) cell->Clear();
         activeScene_ = scenes_[static_cast<std::size_t>(index)].name;
         activeSceneIndex_ = index;
     }

@@ -152,10 +152,14 @@ public:
     }
 
     // One slot per service type for the scene's static instances (event holder, ticker, pool...).
+    // The reference stays valid while the world lives: each slot sits in its own typed cell, so
+    // naming a new service type never moves the others.
     template <class T> T*& Instance() {
         static const std::size_t slot = NextInstanceSlot();
-        if (instances_.size() <= slot) instances_.resize(slot + 1, nullptr);
-        return reinterpret_cast<T*&>(instances_[slot]);
+        if (instances_.size() <= slot) instances_.resize(slot + 1);
+        auto& cell = instances_[slot];
+        if (!cell) cell = std::make_unique<InstanceCell<T>>();
+        return static_cast<InstanceCell<T>&>(*cell).value;
     }
 
     // A world-owned object of type T, created on first use (screen, render settings, backends).
@@ -237,7 +241,15 @@ private:
     AssetStore assets_;
     Random random_;
     std::vector<std::unique_ptr<System>> systems_;
-    std::vector<void*> instances_;
+    struct InstanceCellBase {
+        virtual ~InstanceCellBase() = default;
+        virtual void Clear() = 0;
+    };
+    template <class T> struct InstanceCell final : InstanceCellBase {
+        T* value = nullptr;
+        void Clear() override { value = nullptr; }
+    };
+    std::vector<std::unique_ptr<InstanceCellBase>> instances_;
     std::vector<std::shared_ptr<void>> singletons_;
 
     double time_ = 0;

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Callback.h"
@@ -493,4 +494,25 @@ TEST(Scheduling, aMethodCanBeScheduledBeforeItsComponentWakes) {
     EXPECT_TRUE(fader.IsInvoking("Fade"));
     world.Step();
     EXPECT_EQ(fader.faded, 1);
+}
+
+namespace {
+template <int N> struct Service {};
+template <int... N> void NameServices(World& world, std::integer_sequence<int, N...>) {
+    (world.Instance<Service<N>>(), ...);
+}
+}  // namespace
+
+TEST(Instances, aSlotHeldByReferenceStaysTheSlotWhileNewServiceTypesAreNamed) {
+    World world;
+    auto& owner = world.CreateObject("ticker");
+    Component& ticker = owner.AddComponent<Component>();
+    Component*& slot = world.Instance<Component>();
+    // Many new types, each with a slot of its own, after the one held.
+    NameServices(world, std::make_integer_sequence<int, 64>{});
+    slot = &ticker;
+    EXPECT_EQ(world.Instance<Component>(), &ticker);
+    world.RegisterScene("Game", [](World&) {});
+    world.LoadScene(0);
+    EXPECT_EQ(world.Instance<Component>(), nullptr) << "a scene load empties the slots";
 }
