@@ -39,6 +39,8 @@ bool GameObject::SendMessage(std::string_view method) {
     return received;
 }
 
+void GameObject::SetHooks(Component& c, unsigned char hooks) { c.hooks_ = hooks; }
+
 void GameObject::Attach(std::unique_ptr<Component> c) {
     c->gameObject_ = this;
     Component& ref = *c;

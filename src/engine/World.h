@@ -206,6 +206,10 @@ private:
     WorldSettings settings_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;  // creation order; nulled when destroyed
+    // Those that override FixedUpdate, Update, LateUpdate, in creation order; nulled likewise.
+    std::vector<Component*> fixedUpdaters_, updaters_, lateUpdaters_;
+    void Forget(Component* c);
+    void CompactComponents();
     std::vector<Component*> startQueue_;
     std::vector<Component*> pendingAwake_;
     // Handles: what is queued may be freed first by a scene load, whose unload can queue more.

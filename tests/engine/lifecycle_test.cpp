@@ -516,3 +516,39 @@ TEST(Instances, aSlotHeldByReferenceStaysTheSlotWhileNewServiceTypesAreNamed) {
     world.LoadScene(0);
     EXPECT_EQ(world.Instance<Component>(), nullptr) << "a scene load empties the slots";
 }
+
+namespace {
+struct Counts {
+    int fixed = 0, update = 0, late = 0;
+};
+// Overrides kept private, and hooks that come from a base between the type and Component.
+class PrivateHooks : public Component {
+public:
+    Counts* counts = nullptr;
+private:
+    void FixedUpdate() override { ++counts->fixed; }
+    void Update() override { ++counts->update; }
+    void LateUpdate() override { ++counts->late; }
+};
+class Inherited final : public PrivateHooks {};
+struct OnlyLate : Component {
+    Counts* counts = nullptr;
+    void LateUpdate() override { ++counts->late; }
+};
+}  // namespace
+
+TEST(FrameLoop, everyHookAComponentOverridesIsCalledHoweverItIsDeclared) {
+    World world;
+    Counts a, b, c;
+    GameObject& go = world.CreateObject("hooks");
+    go.AddComponent<PrivateHooks>().counts = &a;
+    go.AddComponent<Inherited>().counts = &b;
+    go.AddComponent<OnlyLate>().counts = &c;
+    world.StepFrames(6);  // 0.1 s: five physics steps
+    for (const Counts* k : {&a, &b}) {
+        EXPECT_EQ(k->fixed, 5);
+        EXPECT_EQ(k->update, 6);
+        EXPECT_EQ(k->late, 6);
+    }
+    EXPECT_EQ(c.late, 6);
+}
