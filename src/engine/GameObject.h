@@ -74,6 +74,7 @@ public:
         auto owned = std::make_unique<T>();
         T& ref = *owned;
         SetHooks(ref, HooksOf<T>());
+        hooks_ |= HooksOf<T>();
         Attach(std::move(owned));
         return ref;
     }
@@ -112,6 +113,9 @@ public:
     }
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Internal: whether a component ever added here overrides the hook (trigger delivery skips
+    // objects where none listens).
+    bool AnyOverrides(ComponentHook h) const { return (hooks_ & h) != 0; }
 
     // Internal: the transform tells the object that its parent changed.
     void OnParentChanged();
@@ -135,6 +139,7 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyQueued_ = false;
+    unsigned char hooks_ = 0;
 };
 
 }  // namespace engine

@@ -111,6 +111,7 @@ void PhysicsWorld::DeliverTo(GameObject& go, Collider& other, TriggerPhase phase
     static constexpr const char* kHook[] = {"OnTriggerEnter", "OnTriggerStay", "OnTriggerExit"};
     static constexpr Component::Hook kListens[] = {Component::kTriggerEnter, Component::kTriggerStay,
                                                    Component::kTriggerExit};
+    if (!go.AnyOverrides(kListens[static_cast<int>(phase)])) return;
     const auto& components = go.components();
     // Like the engine this game was made for, disabled components hear trigger messages too.
     for (std::size_t i = 0; i < components.size(); ++i) {
