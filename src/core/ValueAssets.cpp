@@ -15,7 +15,10 @@ namespace DataSystem {
 
 namespace {
 
-std::string Quoted(const std::string& s) { return nlohmann::json(s).dump(); }
+// A name that is not UTF-8 is written with U+FFFD rather than throwing out of the save.
+std::string Quoted(const std::string& s) {
+    return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
 // Reads a record body; a body that is missing or is not a JSON object is a bad record.
 nlohmann::json ParseBody(const SaveDataHolder& record) {

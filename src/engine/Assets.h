@@ -1,7 +1,7 @@
 #pragma once
 // Data assets (values, events, states, curves, sound tables, materials) and the store that owns
-// them. Assets outlive scene loads; each runs its load step once per run, before the first scene
-// that follows its creation is built.
+// them. Assets outlive scene loads; each runs its load step once per run: at the next scene load
+// or, when a scene's builder names it first, before that scene wakes.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -72,6 +72,7 @@ private:
     };
     std::vector<std::unique_ptr<Asset>> assets_;
     std::unordered_map<Key, Asset*, KeyHash> index_;
+    std::size_t loadedUpTo_ = 0;  // every asset before this index has run its load step
 };
 
 }  // namespace engine

@@ -14,6 +14,11 @@
 namespace engine {
 
 void ReportCallbackException(const Object* owner, const char* what);
+// Deliveries tell the current world when they start and end: a scene load asked for during one
+// outside a frame waits until the outermost has ended, so no callback runs on what it frees.
+class World;
+World* DeliveryStarted();
+void DeliveryEnded(World* world);
 
 template <class... A>
 class Callback {
@@ -124,6 +129,7 @@ public:
     }
 
     void Invoke(A... args) {
+        World* world = DeliveryStarted();
         ++delivering_;
         const unsigned long long start = stamp_;
         // Entries only move once no delivery runs, so indices stay valid; the callback is copied
@@ -142,6 +148,8 @@ public:
             }
         }
         if (--delivering_ == 0 && retired_) Compact();
+        // Last: the load this may run can free the event itself.
+        DeliveryEnded(world);
     }
     void operator()(A... args) { Invoke(std::forward<A>(args)...); }
 

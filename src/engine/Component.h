@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/Object.h"
@@ -61,6 +62,14 @@ public:
 
     template <class T> T* GetComponent() const;
 
+    // Internal: the hooks the component's type overrides, found when it is added, so the frame
+    // loop and the trigger delivery visit only those.
+    using Hook = ComponentHook;
+    static constexpr Hook kFixedUpdate = ComponentHook::kFixedUpdate, kUpdate = ComponentHook::kUpdate,
+                          kLateUpdate = ComponentHook::kLateUpdate, kTriggerEnter = ComponentHook::kTriggerEnter,
+                          kTriggerStay = ComponentHook::kTriggerStay, kTriggerExit = ComponentHook::kTriggerExit;
+    bool Overrides(Hook h) const { return (hooks_ & h) != 0; }
+
 protected:
     // Names a method that can be scheduled with Invoke or called by SendMessage.
     void RegisterInvokable(std::string name, std::function<void()> method);
@@ -74,6 +83,8 @@ private:
     struct Invokable { std::string name; std::function<void()> method; };
     const std::function<void()>* FindInvokable(std::string_view name) const;
     const Invokable* FindInvokableEntry(std::string_view name) const;
+
+    unsigned char hooks_ = 0;
 
     GameObject* gameObject_ = nullptr;
     // A deque: a scheduled method may register another while it runs.

@@ -1,6 +1,9 @@
 #include "engine/GameObject.h"
 
+#include <fmt/format.h>
+
 #include "engine/Component.h"
+#include "engine/Log.h"
 #include "engine/World.h"
 
 namespace engine {
@@ -36,11 +39,18 @@ bool GameObject::SendMessage(std::string_view method) {
     return received;
 }
 
+void GameObject::SetHooks(Component& c, unsigned char hooks) { c.hooks_ = hooks; }
+
 void GameObject::Attach(std::unique_ptr<Component> c) {
     c->gameObject_ = this;
     Component& ref = *c;
     components_.push_back(std::move(c));
     world_->OnComponentAttached(ref);
+}
+
+void GameObject::RefuseSecond(const Component& existing) const {
+    LogError(fmt::format("{}: a second {} on one object is refused; the one already there is used", name,
+                         existing.TypeName()));
 }
 
 }  // namespace engine

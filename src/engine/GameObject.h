@@ -14,6 +14,28 @@ namespace engine {
 class Component;
 class World;
 
+class Collider;
+
+// The hooks T overrides: one that T, or a base between it and Component, declares has a member
+// pointer of that class's type; one left as Component's has Component's. An override declared
+// private or protected cannot be named from here, which also tells that it is one.
+#define RUNGS_HOOK_OVERRIDDEN(T, name, Pointer) \
+    ([] { if constexpr (requires { &T::name; }) return !std::is_same_v<decltype(&T::name), Pointer>; else return true; }())
+template <class T>
+constexpr unsigned char HooksOf() {
+    using Plain = void (Component::*)();
+    using Touch = void (Component::*)(Collider&);
+    unsigned char h = 0;
+    if (RUNGS_HOOK_OVERRIDDEN(T, FixedUpdate, Plain)) h |= kFixedUpdate;
+    if (RUNGS_HOOK_OVERRIDDEN(T, Update, Plain)) h |= kUpdate;
+    if (RUNGS_HOOK_OVERRIDDEN(T, LateUpdate, Plain)) h |= kLateUpdate;
+    if (RUNGS_HOOK_OVERRIDDEN(T, OnTriggerEnter, Touch)) h |= kTriggerEnter;
+    if (RUNGS_HOOK_OVERRIDDEN(T, OnTriggerStay, Touch)) h |= kTriggerStay;
+    if (RUNGS_HOOK_OVERRIDDEN(T, OnTriggerExit, Touch)) h |= kTriggerExit;
+    return h;
+}
+#undef RUNGS_HOOK_OVERRIDDEN
+
 class GameObject final : public Object {
 public:
     GameObject(World& world, std::string name);
@@ -38,11 +60,21 @@ public:
     // Adds a component. Outside a build scope it wakes at once (Awake, OnEnable) when the
     // object is active; inside one (templates, scene builders) when the scope ends, so the
     // builder can set its fields first.
+    // A type that declares `kOnePerObject` (Rigidbody) is refused a second time on one object:
+    // the error is logged and the one already there is returned.
     template <class T>
     T& AddComponent() {
         static_assert(std::is_base_of_v<Component, T>);
+        if constexpr (requires { T::kOnePerObject; }) {
+            if (T* existing = GetComponent<T>()) {
+                RefuseSecond(*existing);
+                return *existing;
+            }
+        }
         auto owned = std::make_unique<T>();
         T& ref = *owned;
+        SetHooks(ref, HooksOf<T>());
+        hooks_ |= HooksOf<T>();
         Attach(std::move(owned));
         return ref;
     }
@@ -81,6 +113,9 @@ public:
     }
 
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Internal: whether a component ever added here overrides the hook (trigger delivery skips
+    // objects where none listens).
+    bool AnyOverrides(ComponentHook h) const { return (hooks_ & h) != 0; }
 
     // Internal: the transform tells the object that its parent changed.
     void OnParentChanged();
@@ -89,6 +124,8 @@ private:
     friend class World;
     friend class Component;
     void Attach(std::unique_ptr<Component> c);
+    void RefuseSecond(const Component& existing) const;
+    static void SetHooks(Component& c, unsigned char hooks);
     template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy()) return;
         for (auto& c : components_) if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
@@ -102,6 +139,7 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyQueued_ = false;
+    unsigned char hooks_ = 0;
 };
 
 }  // namespace engine

@@ -8,6 +8,12 @@
 
 namespace engine {
 
+// The hooks a component's type may override, as bits (see HooksOf in GameObject.h).
+enum ComponentHook : unsigned char {
+    kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4, kTriggerEnter = 8, kTriggerStay = 16, kTriggerExit = 32,
+};
+
+
 // Shared between an object and every handle to it; outlives the object while handles exist.
 // Not atomic: a world and its handles stay on one thread.
 class Liveness {

@@ -109,11 +109,14 @@ void PhysicsWorld::DeliverTriggerEvents() {
 
 void PhysicsWorld::DeliverTo(GameObject& go, Collider& other, TriggerPhase phase) {
     static constexpr const char* kHook[] = {"OnTriggerEnter", "OnTriggerStay", "OnTriggerExit"};
+    static constexpr Component::Hook kListens[] = {Component::kTriggerEnter, Component::kTriggerStay,
+                                                   Component::kTriggerExit};
+    if (!go.AnyOverrides(kListens[static_cast<int>(phase)])) return;
     const auto& components = go.components();
     // Like the engine this game was made for, disabled components hear trigger messages too.
     for (std::size_t i = 0; i < components.size(); ++i) {
         Component* c = components[i].get();
-        if (!c->alive()) continue;
+        if (!c->alive() || !c->Overrides(kListens[static_cast<int>(phase)])) continue;
         try {
             switch (phase) {
                 case TriggerPhase::Enter: c->OnTriggerEnter(other); break;

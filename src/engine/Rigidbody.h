@@ -52,6 +52,7 @@ constexpr bool HasFlag(RigidbodyConstraints set, RigidbodyConstraints flag) {
 
 class Rigidbody final : public Component {
 public:
+    static constexpr bool kOnePerObject = true;  // a second one on the same object is refused
     Rigidbody();
     ~Rigidbody() override;
 

@@ -63,6 +63,17 @@ Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
     return {safeDiv(v.x, localScale_.x), safeDiv(v.y, localScale_.y), safeDiv(v.z, localScale_.z)};
 }
 
+Vector3 Transform::TransformVector(const Vector3& v) const {
+    Vector3 local = localRotation_ * (localScale_ * v);
+    return parent_ ? parent_->TransformVector(local) : local;
+}
+Vector3 Transform::InverseTransformVector(const Vector3& v) const {
+    Vector3 inParent = parent_ ? parent_->InverseTransformVector(v) : v;
+    Vector3 u = math::Inverse(localRotation_) * inParent;
+    auto safeDiv = [](float a, float s) { return s == 0.0f ? 0.0f : a / s; };
+    return {safeDiv(u.x, localScale_.x), safeDiv(u.y, localScale_.y), safeDiv(u.z, localScale_.z)};
+}
+
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent == parent_) return;
     for (Transform* p = newParent; p; p = p->parent_)

@@ -51,8 +51,20 @@ public:
     Matrix4 worldToLocalMatrix() const;
     Vector3 TransformPoint(const Vector3& p) const;
     Vector3 InverseTransformPoint(const Vector3& p) const;
+    // Directions turn only; vectors turn and scale (an offset in local units), as points do
+    // without the translation.
     Vector3 TransformDirection(const Vector3& d) const { return rotation() * d; }
     Vector3 InverseTransformDirection(const Vector3& d) const { return math::Inverse(rotation()) * d; }
+    Vector3 TransformVector(const Vector3& v) const;
+    Vector3 InverseTransformVector(const Vector3& v) const;
+    Vector3 TransformPoint(float x, float y, float z) const { return TransformPoint(Vector3(x, y, z)); }
+    Vector3 InverseTransformPoint(float x, float y, float z) const { return InverseTransformPoint(Vector3(x, y, z)); }
+    Vector3 TransformDirection(float x, float y, float z) const { return TransformDirection(Vector3(x, y, z)); }
+    Vector3 InverseTransformDirection(float x, float y, float z) const {
+        return InverseTransformDirection(Vector3(x, y, z));
+    }
+    Vector3 TransformVector(float x, float y, float z) const { return TransformVector(Vector3(x, y, z)); }
+    Vector3 InverseTransformVector(float x, float y, float z) const { return InverseTransformVector(Vector3(x, y, z)); }
 
     Transform* parent() const { return parent_; }
     // Re-parents; by default the world placement stays as it was.

@@ -7,15 +7,19 @@
 
 namespace engine {
 
+const RectTransform* RectTransform::parentRectTransform() const {
+    for (const Transform* t = transform().parent(); t; t = t->parent())
+        if (auto* rt = t->gameObject().GetComponent<RectTransform>()) return rt;
+    return nullptr;
+}
+
 Rect RectTransform::parentRect() const {
-    for (const Transform* t = transform().parent(); t; t = t->parent()) {
-        if (auto* rt = t->gameObject().GetComponent<RectTransform>()) return rt->screenRect();
-    }
+    if (const RectTransform* p = parentRectTransform()) return p->layoutRect();
     const Screen& screen = Screen::Current();
     return {0, 0, static_cast<float>(screen.width), static_cast<float>(screen.height)};
 }
 
-Rect RectTransform::screenRect() const {
+Rect RectTransform::layoutRect() const {
     const Rect p = parentRect();
     const Vector2 pmin = p.min();
     const Vector2 psize{p.width, p.height};
@@ -28,6 +32,46 @@ Rect RectTransform::screenRect() const {
     return {min.x, min.y, size.x, size.y};
 }
 
+Vector2 RectTransform::layoutPivotPoint() const {
+    const Rect r = layoutRect();
+    return r.min() + Vector2(r.width, r.height) * pivot;
+}
+
+namespace {
+Vector2 PlaneScale(const Transform& t) {
+    const Vector3 s = t.localScale();
+    return {s.x, s.y};
+}
+}  // namespace
+
+// Each ancestor rect scales what lies inside it about its own pivot, nearest first.
+Vector2 RectTransform::ParentToScreen(Vector2 p) const {
+    for (const RectTransform* a = parentRectTransform(); a; a = a->parentRectTransform()) {
+        const Vector2 pivotPoint = a->layoutPivotPoint();
+        p = pivotPoint + (p - pivotPoint) * PlaneScale(a->transform());
+    }
+    return p;
+}
+
+Vector2 RectTransform::ancestorScale() const {
+    Vector2 s{1, 1};
+    for (const RectTransform* a = parentRectTransform(); a; a = a->parentRectTransform()) s *= PlaneScale(a->transform());
+    return s;
+}
+
+Vector2 RectTransform::screenScale() const { return ancestorScale() * PlaneScale(transform()); }
+
+Rect RectTransform::screenRect() const {
+    const Rect r = layoutRect();
+    const Vector2 pivotPoint = r.min() + Vector2(r.width, r.height) * pivot;
+    const Vector2 own = PlaneScale(transform());
+    const Vector2 a = ParentToScreen(pivotPoint + (r.min() - pivotPoint) * own);
+    const Vector2 b = ParentToScreen(pivotPoint + (r.max() - pivotPoint) * own);
+    // A negative scale mirrors the rect; it is still given by its lower left corner.
+    const Vector2 lo = glm::min(a, b), hi = glm::max(a, b);
+    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
 void RectTransform::StretchToParent() {
     anchorMin = {0, 0};
     anchorMax = {1, 1};
@@ -35,10 +79,14 @@ void RectTransform::StretchToParent() {
     sizeDelta = {0, 0};
 }
 
+Vector2 RectTransform::screenPosition() const { return ParentToScreen(layoutPivotPoint()); }
+
 void RectTransform::SetScreenPosition(const Vector2& screen) {
-    const Rect now = screenRect();
-    const Vector2 pivotPoint = now.min() + Vector2(now.width, now.height) * pivot;
-    anchoredPosition += screen - pivotPoint;
+    // A step of the pivot in the parent's layout moves it by the ancestors' scale on screen.
+    const Vector2 scale = ancestorScale();
+    const Vector2 delta = screen - screenPosition();
+    anchoredPosition.x += scale.x != 0 ? delta.x / scale.x : 0;
+    anchoredPosition.y += scale.y != 0 ? delta.y / scale.y : 0;
 }
 
 void Slider::value(float v) {

@@ -30,7 +30,9 @@ struct Rect {
 // A rect anchored in its parent's rect: the anchors are fractions of the parent rect, the pivot a
 // fraction of this rect; anchoredPosition places the pivot relative to the anchors, sizeDelta is
 // what the rect has beyond the anchors' span. The parent rect is the nearest ancestor's
-// RectTransform, or the screen. The object's 3D transform plays no part.
+// RectTransform, or the screen. The transform's local scale (x, y) scales the rect about its
+// pivot, and with it everything laid out inside it, so a pulse of localScale shows on screen;
+// the transform's position and rotation play no part.
 class RectTransform : public Component {
 public:
     Vector2 anchorMin{0.5f, 0.5f};
@@ -39,12 +41,28 @@ public:
     Vector2 anchoredPosition{0, 0};
     Vector2 sizeDelta{100, 100};
 
+    // The parent's rect before scaling: what the anchors refer to.
     Rect parentRect() const;
+    // The rect as drawn: laid out, then scaled by this rect's and its ancestors' scales.
     Rect screenRect() const;
     // Covers the whole parent rect.
     void StretchToParent();
-    // Moves the pivot onto a screen point (popups that follow world points).
+    // Where the pivot is on screen (the crystal popups fly to a counter's icon), and moving it
+    // there (popups that follow world points).
+    Vector2 screenPosition() const;
+    void screenPosition(const Vector2& screen) { SetScreenPosition(screen); }
     void SetScreenPosition(const Vector2& screen);
+    // The scale the rect is drawn at: its own times its ancestor rects'.
+    Vector2 screenScale() const;
+
+private:
+    // The rect laid out in its parent's rect before any scale applies.
+    Rect layoutRect() const;
+    Vector2 layoutPivotPoint() const;
+    // Maps a point of this rect's parent's layout onto the screen, through the ancestors' scales.
+    Vector2 ParentToScreen(Vector2 p) const;
+    Vector2 ancestorScale() const;
+    const RectTransform* parentRectTransform() const;
 };
 
 // What is drawn in a rect. A raycast target receives pointer-down.

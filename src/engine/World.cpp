@@ -25,6 +25,16 @@ void ReportCallbackException(const Object* owner, const char* what) {
     else LogError(fmt::format("exception in a callback: {}", what));
 }
 
+World* DeliveryStarted() {
+    World* w = tCurrent;
+    if (w) ++w->delivering_;
+    return w;
+}
+void DeliveryEnded(World* w) {
+    if (!w || --w->delivering_ > 0) return;
+    if (!w->inFrame_ && !w->Building()) w->RunPendingLoads();
+}
+
 World::World(WorldSettings settings) : settings_(settings), random_(settings.seed) {
     tLive.push_back(this);
     tCurrent = this;
@@ -130,6 +140,9 @@ void World::Deactivate(Component& c) {
 
 void World::OnComponentAttached(Component& c) {
     components_.push_back(&c);
+    if (c.Overrides(Component::kFixedUpdate)) fixedUpdaters_.push_back(&c);
+    if (c.Overrides(Component::kUpdate)) updaters_.push_back(&c);
+    if (c.Overrides(Component::kLateUpdate)) lateUpdaters_.push_back(&c);
     c.RegisterInvokables();
     if (buildDepth_ > 0) {
         c.pendingAwake_ = true;
@@ -223,12 +236,25 @@ void World::DestroyNow(GameObject& go) {
     for (std::size_t si = 0; si < systems_.size(); ++si) systems_[si]->OnObjectDestroyed(go);
     for (auto& c : go.components_) {
         c->MarkDestroyed();
-        std::erase(startQueue_, c.get());
-        std::replace(components_.begin(), components_.end(), c.get(), static_cast<Component*>(nullptr));
+        Forget(c.get());
     }
     go.transform().SetParent(nullptr, true);
     go.MarkDestroyed();
     compactPending_ = true;
+}
+
+void World::Forget(Component* c) {
+    std::erase(startQueue_, c);
+    auto drop = [c](std::vector<Component*>& list) { std::replace(list.begin(), list.end(), c, static_cast<Component*>(nullptr)); };
+    drop(components_);
+    if (c->Overrides(Component::kFixedUpdate)) drop(fixedUpdaters_);
+    if (c->Overrides(Component::kUpdate)) drop(updaters_);
+    if (c->Overrides(Component::kLateUpdate)) drop(lateUpdaters_);
+}
+
+void World::CompactComponents() {
+    for (auto* list : {&components_, &fixedUpdaters_, &updaters_, &lateUpdaters_})
+        std::erase(*list, static_cast<Component*>(nullptr));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -449,8 +475,8 @@ void World::Step(double frameTime) {
         time_ = std::min(fixedTime_, frameTimeNow);
         inFixedStep_ = true;
         RunStarts();
-        for (std::size_t i = 0; i < components_.size(); ++i) {
-            Component* c = components_[i];
+        for (std::size_t i = 0; i < fixedUpdaters_.size(); ++i) {
+            Component* c = fixedUpdaters_[i];
             if (!c || !c->started_ || !c->enableCalled_) continue;
             Guard(c, "FixedUpdate", [&] { c->FixedUpdate(); });
         }
@@ -476,9 +502,10 @@ void World::Step(double frameTime) {
 
     // 3. Start, then Update.
     RunStarts();
-    const std::size_t n = components_.size();
+    const std::size_t lateCount = lateUpdaters_.size();
+    const std::size_t n = updaters_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
+        Component* c = updaters_[i];
         if (!c || !c->started_ || !c->enableCalled_) continue;
         Guard(c, "Update", [&] { c->Update(); });
     }
@@ -488,8 +515,8 @@ void World::Step(double frameTime) {
     RunRoutines();
 
     // 5. LateUpdate and rendering.
-    for (std::size_t i = 0; i < n && i < components_.size(); ++i) {
-        Component* c = components_[i];
+    for (std::size_t i = 0; i < lateCount && i < lateUpdaters_.size(); ++i) {
+        Component* c = lateUpdaters_[i];
         if (!c || !c->started_ || !c->enableCalled_) continue;
         Guard(c, "LateUpdate", [&] { c->LateUpdate(); });
     }
@@ -514,8 +541,7 @@ void World::EndOfFrame() {
         StopRoutines(*c);
         if (c->awoken_) Guard(c, "OnDestroy", [&] { c->OnDestroy(); });
         c->MarkDestroyed();
-        std::erase(startQueue_, c);
-        std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
+        Forget(c);
         auto& owned = c->gameObject().components_;
         std::erase_if(owned, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
     }
@@ -525,7 +551,7 @@ void World::EndOfFrame() {
     destroyQueue_.clear();
     if (compactPending_) {
         compactPending_ = false;
-        std::erase(components_, static_cast<Component*>(nullptr));
+        CompactComponents();
         std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o->alive(); });
     }
     if (pendingScene_ >= 0) {
@@ -553,8 +579,9 @@ void World::LoadScene(int index) {
         LogError(fmt::format("no scene with index {}", index));
         return;
     }
-    // Replacing the scene while its build is being visited would free what is being woken.
-    if (inFrame_ || Building()) pendingScene_ = index;
+    // Replacing the scene while its build is being visited, or while an event is delivered,
+    // would free what is being woken or called.
+    if (inFrame_ || Building() || delivering_ > 0) pendingScene_ = index;
     else LoadSceneNow(index, false);
 }
 void World::LoadScene(std::string_view name) {
@@ -567,7 +594,7 @@ void World::LoadSceneAdditive(int index) {
         LogError(fmt::format("no scene with index {}", index));
         return;
     }
-    if (inFrame_ || Building()) pendingAdditive_.push_back(index);
+    if (inFrame_ || Building() || delivering_ > 0) pendingAdditive_.push_back(index);
     else LoadSceneNow(index, true);
 }
 
@@ -579,12 +606,13 @@ void World::LoadSceneNow(int index, bool additive) {
         for (auto& o : objects_)
             if (o->alive() && !o->transform().parent()) roots.push_back(o.get());
         for (GameObject* r : roots) DestroyNow(*r);
-        std::erase(components_, static_cast<Component*>(nullptr));
+        CompactComponents();
         std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o->alive(); });
         invokes_.clear();
         std::erase_if(routines_, [](const RunningRoutine& r) { return !r.handle; });
         delayedDestroys_.clear();
-        std::fill(instances_.begin(), instances_.end(), nullptr);
+        for (auto& cell : instances_)
+            if (cell) cell->Clear();
         activeScene_ = scenes_[static_cast<std::size_t>(index)].name;
         activeSceneIndex_ = index;
     }
@@ -593,9 +621,12 @@ void World::LoadSceneNow(int index, bool additive) {
     {
         BuildScope scope(*this);
         if (scenes_[static_cast<std::size_t>(index)].build) scenes_[static_cast<std::size_t>(index)].build(*this);
+        // An asset the builder named first loads before the scene wakes: a load step at the next
+        // scene load would reset what this scene's components write into it.
+        assets_.LoadAll();
     }
     // Outside a frame, a load the new scene asked for while it woke follows at once.
-    if (!inFrame_ && !Building()) RunPendingLoads();
+    if (!inFrame_ && !Building() && delivering_ == 0) RunPendingLoads();
 }
 
 void World::RunPendingLoads() {

@@ -123,8 +123,9 @@ public:
     WorldSettings& settings() { return settings_; }
 
     // Scenes: registered builders, index 0 first. Loading replaces the scene at the end of the
-    // frame (at once when called outside a frame, or once the scene being built has woken when
-    // called from its builder or its hooks); additive loading adds one.
+    // frame (at once when called outside a frame, once the scene being built has woken when
+    // called from its builder or its hooks, or once the event being delivered has reached
+    // everyone when called from a callback); additive loading adds one.
     int RegisterScene(std::string name, std::function<void(World&)> build);
     void LoadScene(int index);
     void LoadScene(std::string_view name);
@@ -151,10 +152,14 @@ public:
     }
 
     // One slot per service type for the scene's static instances (event holder, ticker, pool...).
+    // The reference stays valid while the world lives: each slot sits in its own typed cell, so
+    // naming a new service type never moves the others.
     template <class T> T*& Instance() {
         static const std::size_t slot = NextInstanceSlot();
-        if (instances_.size() <= slot) instances_.resize(slot + 1, nullptr);
-        return reinterpret_cast<T*&>(instances_[slot]);
+        if (instances_.size() <= slot) instances_.resize(slot + 1);
+        auto& cell = instances_[slot];
+        if (!cell) cell = std::make_unique<InstanceCell<T>>();
+        return static_cast<InstanceCell<T>&>(*cell).value;
     }
 
     // A world-owned object of type T, created on first use (screen, render settings, backends).
@@ -201,6 +206,10 @@ private:
     WorldSettings settings_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;  // creation order; nulled when destroyed
+    // Those that override FixedUpdate, Update, LateUpdate, in creation order; nulled likewise.
+    std::vector<Component*> fixedUpdaters_, updaters_, lateUpdaters_;
+    void Forget(Component* c);
+    void CompactComponents();
     std::vector<Component*> startQueue_;
     std::vector<Component*> pendingAwake_;
     // Handles: what is queued may be freed first by a scene load, whose unload can queue more.
@@ -212,6 +221,9 @@ private:
     bool inFrame_ = false;
     int waking_ = 0;  // EndBuild is visiting what was built
     bool runningLoads_ = false;
+    int delivering_ = 0;  // event deliveries under way
+    friend World* DeliveryStarted();
+    friend void DeliveryEnded(World* world);
     bool compactPending_ = false;
 
     // The method's entry lives as long as its component (entries never move), which the handle
@@ -233,7 +245,15 @@ private:
     AssetStore assets_;
     Random random_;
     std::vector<std::unique_ptr<System>> systems_;
-    std::vector<void*> instances_;
+    struct InstanceCellBase {
+        virtual ~InstanceCellBase() = default;
+        virtual void Clear() = 0;
+    };
+    template <class T> struct InstanceCell final : InstanceCellBase {
+        T* value = nullptr;
+        void Clear() override { value = nullptr; }
+    };
+    std::vector<std::unique_ptr<InstanceCellBase>> instances_;
     std::vector<std::shared_ptr<void>> singletons_;
 
     double time_ = 0;

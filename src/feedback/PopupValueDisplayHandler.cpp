@@ -2,7 +2,9 @@
 
 #include <charconv>
 
-void PopupValueDisplayHandler::Awake() { RegisterInvokable("DisableAnimator", [this] { DisableAnimator(); }); }
+void PopupValueDisplayHandler::RegisterInvokables() {
+    RegisterInvokable("DisableAnimator", [this] { DisableAnimator(); });
+}
 
 void PopupValueDisplayHandler::SetPopup(int32_t value) {
     // Written into a local buffer: a popup per stacked part must not allocate.

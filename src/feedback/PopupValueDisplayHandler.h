@@ -16,5 +16,6 @@ public:
     // Scheduled by name after the pop's length.
     void DisableAnimator();
 
-    void Awake() override;
+protected:
+    void RegisterInvokables() override;
 };

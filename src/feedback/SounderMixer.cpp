@@ -6,8 +6,9 @@
 #include "engine/GameObject.h"
 #include "engine/World.h"
 
+void SounderMixer::RegisterInvokables() { RegisterInvokable("PitchHandler", [this] { PitchHandler(); }); }
+
 void SounderMixer::Awake() {
-    RegisterInvokable("PitchHandler", [this] { PitchHandler(); });
     for (auto& ref : sources) {
         if (engine::AudioSource* s = ref.lookup()) {
             s->Stop();

@@ -45,6 +45,9 @@ public:
     void Start() override;
     void OnDisable() override;
 
+protected:
+    void RegisterInvokables() override;
+
 private:
     enum class PitchRise { To1_2, To2, None };
     void Play(int32_t soundID, float volume, PitchRise rise, float pitch, bool positional,

@@ -104,6 +104,15 @@ void DataCenter::SaveUsingSaveDataHolder() {
     PlayerPrefs::SetString(kJsonDataKey, rawData.ToJson());
 }
 
+namespace {
+// A name that is not UTF-8 was saved with U+FFFD in its place, and still names its record.
+bool SameRecordName(const std::string& entry, const std::string& saved) {
+    if (entry == saved) return true;
+    const auto replace = nlohmann::json::error_handler_t::replace;
+    return nlohmann::json(entry).dump(-1, ' ', false, replace) == nlohmann::json(saved).dump(-1, ' ', false, replace);
+}
+}  // namespace
+
 void DataCenter::LoadUsingSaveDataHolder() {
     const std::string text = PlayerPrefs::GetString(kJsonDataKey, "");
     if (text.empty()) {
@@ -126,7 +135,7 @@ void DataCenter::LoadUsingSaveDataHolder() {
         ISaveDataHolderJson* entry = dataContainers[i];
         // Positions, not names, match records to entries; a name check guards only a list of
         // unchanged length.
-        if (sameCount && entry->GetMyData().name != records[i].name) continue;
+        if (sameCount && !SameRecordName(entry->GetMyData().name, records[i].name)) continue;
         try {
             entry->SetMyData(records[i]);
         } catch (const std::invalid_argument& e) {

@@ -1,5 +1,7 @@
 #include "render/UiRenderer.h"
 
+#include <cmath>
+
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -137,10 +139,10 @@ void UiRenderer::AddImage(const engine::Image& image, const engine::Rect& r, flo
     AddQuad(r, 0, 0, 1, 1, image.color, 0, ShapeOf(image.sprite), method, amount);
 }
 
-void UiRenderer::AddText(const engine::Text& text, const engine::Rect& r) {
+void UiRenderer::AddText(const engine::Text& text, const engine::Rect& r, float scale) {
     if (text.text().empty() || text.color.a <= 0) return;
     glyphs_.clear();
-    font_.Layout(text.text(), r, text.fontSize, text.alignment, glyphs_);
+    font_.Layout(text.text(), r, text.fontSize * scale, text.alignment, glyphs_);
     for (const GlyphQuad& g : glyphs_)
         AddQuad({g.x0, g.y0, g.x1 - g.x0, g.y1 - g.y0}, g.u0, g.v0, g.u1, g.v1, text.color, 1, 0, -1, 1);
 }
@@ -167,7 +169,7 @@ void UiRenderer::Draw(engine::World& world, int width, int height) {
                     if (image == img) fill = value;
                 if (img->color.a > 0) AddImage(*img, r, fill);
             } else if (auto* text = dynamic_cast<const engine::Text*>(c.get())) {
-                AddText(*text, r);
+                AddText(*text, r, std::fabs(rt->screenScale().y));
             }
         }
     }

@@ -30,7 +30,8 @@ private:
     void AddQuad(const engine::Rect& r, float u0, float v0, float u1, float v1, const engine::Color& c, float mode,
                  float shape, float fillMethod, float fillAmount);
     void AddImage(const engine::Image& image, const engine::Rect& r, float fillOverride);
-    void AddText(const engine::Text& text, const engine::Rect& r);
+    // `scale`: the rect's drawn scale, which the text follows.
+    void AddText(const engine::Text& text, const engine::Rect& r, float scale);
 
     Font font_;
     Shader shader_;

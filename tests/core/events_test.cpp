@@ -114,3 +114,19 @@ TEST_F(EventsFixture, aResponseThatHidesAnEarlierListenerDoesNotMakeItselfAnswer
     success.RaiseEmpty();
     EXPECT_EQ(log, (std::vector<std::string>{"banner:empty", "endScreen:empty", "panel:empty"}));
 }
+
+// Each raise walks the listeners as they stand when it starts, also a raise from inside a response.
+TEST_F(EventsFixture, aRaiseFromInsideAResponseSeesTheListenersAddedAndRemovedBeforeIt) {
+    Listener("panel", success);
+    auto& late = Listener("late", success);
+    late.gameObject().SetActive(false);
+    auto& oneShot = Listener("oneShot", success);
+    // A one-shot answer: it leaves, lets a late listener in, then raises the event again.
+    oneShot.OnRaiseEmpty.AddListener(engine::Callback<>([&] {
+        oneShot.gameObject().SetActive(false);
+        late.gameObject().SetActive(true);
+        success.RaiseEmpty();
+    }));
+    success.RaiseEmpty();
+    EXPECT_EQ(log, (std::vector<std::string>{"oneShot:empty", "late:empty", "panel:empty", "panel:empty"}));
+}

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Callback.h"
@@ -493,4 +494,61 @@ TEST(Scheduling, aMethodCanBeScheduledBeforeItsComponentWakes) {
     EXPECT_TRUE(fader.IsInvoking("Fade"));
     world.Step();
     EXPECT_EQ(fader.faded, 1);
+}
+
+namespace {
+template <int N> struct Service {};
+template <int... N> void NameServices(World& world, std::integer_sequence<int, N...>) {
+    (world.Instance<Service<N>>(), ...);
+}
+}  // namespace
+
+TEST(Instances, aSlotHeldByReferenceStaysTheSlotWhileNewServiceTypesAreNamed) {
+    World world;
+    auto& owner = world.CreateObject("ticker");
+    Component& ticker = owner.AddComponent<Component>();
+    Component*& slot = world.Instance<Component>();
+    // Many new types, each with a slot of its own, after the one held.
+    NameServices(world, std::make_integer_sequence<int, 64>{});
+    slot = &ticker;
+    EXPECT_EQ(world.Instance<Component>(), &ticker);
+    world.RegisterScene("Game", [](World&) {});
+    world.LoadScene(0);
+    EXPECT_EQ(world.Instance<Component>(), nullptr) << "a scene load empties the slots";
+}
+
+namespace {
+struct Counts {
+    int fixed = 0, update = 0, late = 0;
+};
+// Overrides kept private, and hooks that come from a base between the type and Component.
+class PrivateHooks : public Component {
+public:
+    Counts* counts = nullptr;
+private:
+    void FixedUpdate() override { ++counts->fixed; }
+    void Update() override { ++counts->update; }
+    void LateUpdate() override { ++counts->late; }
+};
+class Inherited final : public PrivateHooks {};
+struct OnlyLate : Component {
+    Counts* counts = nullptr;
+    void LateUpdate() override { ++counts->late; }
+};
+}  // namespace
+
+TEST(FrameLoop, everyHookAComponentOverridesIsCalledHoweverItIsDeclared) {
+    World world;
+    Counts a, b, c;
+    GameObject& go = world.CreateObject("hooks");
+    go.AddComponent<PrivateHooks>().counts = &a;
+    go.AddComponent<Inherited>().counts = &b;
+    go.AddComponent<OnlyLate>().counts = &c;
+    world.StepFrames(6);  // 0.1 s: five physics steps
+    for (const Counts* k : {&a, &b}) {
+        EXPECT_EQ(k->fixed, 5);
+        EXPECT_EQ(k->update, 6);
+        EXPECT_EQ(k->late, 6);
+    }
+    EXPECT_EQ(c.late, 6);
 }

@@ -64,6 +64,30 @@ TEST(Transforms, reparentingKeepsTheWorldPlacement) {
     ExpectNear(child.transform().forward(), {1, 0, 0});
 }
 
+TEST(Transforms, vectorsTurnAndScaleDirectionsOnlyTurnPointsAlsoMove) {
+    World world;
+    auto& parent = world.CreateObject("parent");
+    parent.transform().position({5, 1, 0});
+    parent.transform().rotation(math::Euler(0, 90, 0));
+    parent.transform().localScale({2, 3, 4});
+    auto& child = world.CreateObject("child", &parent.transform());
+    child.transform().localScale({0.5f, 1, 1});
+    const Transform& t = child.transform();
+    // Local +z is world +x after the quarter turn, scaled by the parent's 4.
+    ExpectNear(t.TransformVector(0, 0, 1), {4, 0, 0});
+    ExpectNear(t.TransformVector({1, 0, 0}), {0, 0, -1});  // 2 * 0.5 along the parent's right, -z
+    ExpectNear(t.TransformDirection(0, 0, 1), {1, 0, 0});
+    ExpectNear(t.TransformPoint(0, 0, 1), {9, 1, 0});
+    for (const Vector3 v : {Vector3(1, 2, 3), Vector3(-0.5f, 0, 7)}) {
+        ExpectNear(t.InverseTransformVector(t.TransformVector(v)), v);
+        ExpectNear(t.InverseTransformDirection(t.TransformDirection(v)), v);
+        ExpectNear(t.InverseTransformPoint(t.TransformPoint(v)), v, 1e-4f);
+    }
+    // What the matrix does to a vector (no translation) is what TransformVector does.
+    const Vector3 v(0.3f, -2, 1.5f);
+    ExpectNear(t.TransformVector(v), Vector3(t.localToWorldMatrix() * glm::vec4(v, 0)));
+}
+
 TEST(Curves, hermiteBetweenKeysClampedOutside) {
     AnimationCurve line = AnimationCurve::Linear(0, 0, 2, 10);
     EXPECT_NEAR(line.Evaluate(1), 5, 1e-5);

@@ -4,6 +4,7 @@
 
 #include "engine/Collider.h"
 #include "engine/FixedJoint.h"
+#include "engine/Log.h"
 #include "engine/Physics.h"
 #include "engine/PhysicsWorld.h"
 #include "engine/Rigidbody.h"
@@ -275,4 +276,25 @@ TEST(Bodies, TheCollisionMatrixHoldsForEachColliderOfABody) {
     body.velocity({0, 6, 0});  // a jump: the sensor would hit the wall's underside at once
     world.StepSeconds(0.2f);
     EXPECT_GT(character.transform().position().y, 1.2f) << "the sensor's layer ignores the wall";
+}
+
+TEST(Bodies, ASecondRigidbodyOnOneObjectIsRefusedWithALoggedError) {
+    World world;
+    Ground(world);
+    Rigidbody& first = Part(world, {0, 3, 0}, 2);
+    std::vector<std::string> errors;
+    int sink = AddLogSink([&](LogLevel l, std::string_view m) { if (l == LogLevel::Error) errors.emplace_back(m); });
+    SetLogQuiet(true);
+    Rigidbody& second = first.gameObject().AddComponent<Rigidbody>();
+    SetLogQuiet(false);
+    RemoveLogSink(sink);
+    EXPECT_EQ(&second, &first);
+    EXPECT_EQ(first.gameObject().GetComponents<Rigidbody>().size(), 1u);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Part"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("Rigidbody"), std::string::npos) << errors[0];
+    // The one body still falls and comes to rest as before.
+    world.StepSeconds(3);
+    EXPECT_NEAR(first.transform().position().y, 0.1f, 0.02f);
+    EXPECT_FLOAT_EQ(first.mass(), 2);
 }

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "engine/Callback.h"
 #include "engine/World.h"
 
 using namespace engine;
@@ -80,4 +83,82 @@ TEST(Worlds, aWorldReplacedByANewOneIsNeverCurrentAgainOnceFreed) {
     EXPECT_EQ(World::CurrentOrNull(), second.get());
     second.reset();
     EXPECT_EQ(World::CurrentOrNull(), nullptr);  // not the freed first world
+}
+
+namespace {
+// A shared value whose load step resets it, as the game's value and event assets do.
+struct SharedCount : Asset {
+    int value = 0;
+    int loads = 0;
+    void OnLoad() override {
+        value = 0;
+        ++loads;
+    }
+};
+// Counts itself into the shared value when it wakes and notes whether the value was ready.
+struct Counter : Component {
+    SharedCount* shared = nullptr;
+    bool sawLoaded = false;
+    void Awake() override {
+        sawLoaded = shared->loaded();
+        ++shared->value;
+    }
+};
+}  // namespace
+
+TEST(Scenes, anAssetFirstNamedByASceneLoadsInThatSceneBeforeItWakes) {
+    // Reloading the scene, or adding one, must keep what the first scene wrote.
+    for (bool additive : {false, true}) {
+        SCOPED_TRACE(additive ? "additive" : "reload");
+        World world;
+        world.RegisterScene("Game", [](World& w) {
+            auto& c = w.CreateObject("counter").AddComponent<Counter>();
+            c.shared = &w.assets().Get<SharedCount>("shared");
+        });
+        world.RegisterScene("Overlay", [](World& w) { w.CreateObject("overlay"); });
+        world.LoadScene(0);
+        SharedCount* shared = world.assets().Find<SharedCount>("shared");
+        ASSERT_NE(shared, nullptr);
+        EXPECT_TRUE(world.FindObjectOfType<Counter>()->sawLoaded);
+        EXPECT_EQ(shared->value, 1);
+        world.Step();
+        if (additive) world.LoadSceneAdditive(1);
+        else world.LoadScene(0);
+        EXPECT_EQ(shared->loads, 1);
+        EXPECT_EQ(shared->value, additive ? 1 : 2);
+    }
+}
+
+namespace {
+// A scene-0 button whose responses ask for a scene load and then go on using the scene.
+struct Panel : Component {
+    ResponseList<> onPress;
+};
+}  // namespace
+
+TEST(Scenes, aLoadAskedForDuringADeliveryOutsideAFrameWaitsUntilTheDeliveryEnds) {
+    // The load comes from the outer delivery or from one nested inside it.
+    for (bool nested : {false, true}) {
+        SCOPED_TRACE(nested ? "nested" : "direct");
+        World world;
+        world.RegisterScene("Game", [](World& w) { w.CreateObject("panel").AddComponent<Panel>(); });
+        world.RegisterScene("Next", [](World& w) { w.CreateObject("next"); });
+        world.LoadScene(0);
+        Panel* panel = world.FindObjectOfType<Panel>();
+        Ref<Panel> alive(*panel);
+        Event<> inner;
+        inner.Add(Callback<>([&] { world.LoadScene(1); }));
+        panel->onPress.AddListener(Callback<>([&, nested] {
+            if (nested) inner.Invoke();
+            else world.LoadScene(1);
+        }));
+        std::vector<std::string> seen;
+        panel->onPress.AddListener(Callback<>([&] { seen.push_back(world.activeSceneName()); }));
+        panel->onPress.Invoke();
+        // Everyone heard the press in the scene that was pressed; the next one came after.
+        EXPECT_EQ(seen, std::vector<std::string>{"Game"});
+        EXPECT_FALSE(alive);
+        EXPECT_EQ(world.activeSceneName(), "Next");
+        EXPECT_NE(world.Find("next"), nullptr);
+    }
 }

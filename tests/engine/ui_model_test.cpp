@@ -125,3 +125,40 @@ TEST(UIModel, fillsAndSlidersStayInRangeAndLabelsCountTheirWrites) {
     EXPECT_EQ(label.text(), "300");
     EXPECT_EQ(label.revision(), 2u);
 }
+
+TEST(UIModel, aRectIsScaledAboutItsPivotWithWhatItHoldsAndItsScreenPositionCanBeRead) {
+    World world;
+    Screen::Current().width = 1000;
+    Screen::Current().height = 500;
+    RectTransform& canvas = MakeRect(world, "Canvas");
+    canvas.StretchToParent();
+    // A counter at the top right, pivot at its right edge: a pulse grows it to the left.
+    RectTransform& counter = MakeRect(world, "Counter", &canvas.transform());
+    counter.anchorMin = counter.anchorMax = {1, 1};
+    counter.pivot = {1, 0.5f};
+    counter.anchoredPosition = {-10, -40};
+    counter.sizeDelta = {200, 60};
+    EXPECT_EQ(counter.screenRect(), (Rect{790, 430, 200, 60}));
+    RectTransform& icon = MakeRect(world, "Icon", &counter.transform());
+    icon.anchorMin = icon.anchorMax = {0, 0.5f};
+    icon.sizeDelta = {40, 40};
+    icon.anchoredPosition = {20, 0};
+    icon.gameObject().AddComponent<Image>();
+    EXPECT_EQ(icon.screenPosition(), (Vector2{810, 460}));
+
+    counter.transform().localScale({1.5f, 1.5f, 1});
+    EXPECT_EQ(counter.screenRect(), (Rect{690, 415, 300, 90}));
+    EXPECT_EQ(counter.screenPosition(), (Vector2{990, 460})) << "the pivot stays put";
+    // The icon rides the pulse: 180 px left of the pivot, and half as large again.
+    EXPECT_EQ(icon.screenPosition(), (Vector2{720, 460}));
+    EXPECT_EQ(icon.screenRect(), (Rect{690, 430, 60, 60}));
+    EXPECT_EQ(ui::Raycast(world, {695, 440}), &icon) << "a press reaches what is drawn";
+
+    // Placing the icon on a screen point under the scaled counter puts its pivot exactly there.
+    icon.SetScreenPosition({600, 300});
+    EXPECT_NEAR(icon.screenPosition().x, 600, 1e-3f);
+    EXPECT_NEAR(icon.screenPosition().y, 300, 1e-3f);
+    // A mirrored rect is still given from its lower left corner.
+    counter.transform().localScale({-1, 1, 1});
+    EXPECT_EQ(counter.screenRect(), (Rect{990, 430, 200, 60}));
+}

@@ -18,6 +18,8 @@
 #include "feedback/OnEnableDisableAction.h"
 #include "feedback/OnTriggerActions.h"
 #include "feedback/ParticleWorker.h"
+#include "feedback/PopupValueDisplayHandler.h"
+#include "feedback/SounderMixer.h"
 #include "services/ObjectPooler.h"
 
 using namespace engine;
@@ -211,4 +213,24 @@ TEST(Logger, ShowsTheLogInItsPanelKeepingTheLatestText) {
     DebugLog("after");
     EXPECT_FALSE(label.text().ends_with("after\n\n"));
     SetLogQuiet(false);
+}
+
+// Another component may schedule these before their own component wakes (an inactive popup, a
+// mixer in a scene still being built): the methods exist from the moment the component is added.
+TEST(ScheduledFeedback, thePopupsAndTheMixersMethodsCanBeScheduledBeforeTheyWake) {
+    World world;
+    std::vector<std::string> errors;
+    int sink = AddLogSink([&](LogLevel l, std::string_view m) { if (l == LogLevel::Error) errors.emplace_back(m); });
+    SetLogQuiet(true);
+    GameObject& hidden = world.CreateObject("hidden");
+    hidden.SetActive(false);
+    auto& popup = hidden.AddComponent<PopupValueDisplayHandler>();
+    auto& mixer = hidden.AddComponent<SounderMixer>();
+    popup.Invoke("DisableAnimator", 0.5f);
+    mixer.Invoke("PitchHandler", 0.5f);
+    SetLogQuiet(false);
+    RemoveLogSink(sink);
+    EXPECT_TRUE(popup.IsInvoking("DisableAnimator"));
+    EXPECT_TRUE(mixer.IsInvoking("PitchHandler"));
+    EXPECT_TRUE(errors.empty()) << errors.front();
 }

@@ -161,6 +161,28 @@ TEST_F(SaveStore, recordsLoadByPosition) {
     }
 }
 
+// A name that is not UTF-8 (a hand-made asset name, a damaged build) is saved with U+FFFD and
+// still names its record when the document is loaded again.
+TEST_F(SaveStore, aRecordNameThatIsNotUtf8IsSavedWithAReplacementAndLoadsBack) {
+    std::vector<std::string> errors;
+    int errorSink = engine::AddLogSink([&](engine::LogLevel l, std::string_view m) {
+        if (l == engine::LogLevel::Error) errors.emplace_back(m);
+    });
+    IntValue& odd = Savable<IntValue>("coins\xff\xfe", 0);
+    world.assets().LoadAll();
+    Saved("");
+    odd.Value = 12;
+    DataCenter* store = nullptr;
+    EXPECT_NO_THROW(store = &Start({&level, &odd}));
+    const std::string doc = PlayerPrefs::GetString("JsonData");
+    EXPECT_NE(doc.find("coins\xEF\xBF\xBD\xEF\xBF\xBD"), std::string::npos) << doc;
+    odd.Value = 0;
+    EXPECT_NO_THROW(store->LoadUsingSaveDataHolder());
+    EXPECT_EQ(odd.Value, 12);
+    engine::RemoveLogSink(errorSink);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
 TEST_F(SaveStore, anAppendedAssetJoinsTheDocumentAtTheNextSave) {
     Saved(Doc({kLevel7, kRatio2}));
     DataCenter& store = Start();
