@@ -56,9 +56,11 @@ SizeResult RunSize(int width, int height, const bench::Options& options) {
         const std::size_t before = bench::AllocationCount();
         const auto start = Clock::now();
         renderer.Draw(world);
+        // Counted before the wait: on one core Mesa's software GL rasterises inside Finish, on
+        // this thread, and its own allocations are not the game's.
+        r.allocations += bench::AllocationCount() - before;
         render::Finish();
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        r.allocations += bench::AllocationCount() - before;
     }
     r.frames = frames;
     r.maxMs = *std::max_element(ms.begin(), ms.end());
