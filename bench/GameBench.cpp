@@ -3,6 +3,8 @@
 // reloads), and the time the commands take to their first frame, each started as its own process.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -200,7 +202,8 @@ public:
         int fds[2];
         if (::pipe(fds) != 0) return;
         const std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> argv = {"Xvfb", "-displayfd", fd, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"};
+        std::vector<std::string> argv = {"Xvfb", "-displayfd", fd, "-screen", "0", "1920x1080x24",
+                                         "-nolisten", "tcp", "-noreset"};
         std::vector<char*> args;
         for (auto& a : argv) args.push_back(a.data());
         args.push_back(nullptr);
@@ -216,13 +219,29 @@ public:
             ::close(fds[0]);
             return;
         }
+        // The read end stays open while the server runs: a server that writes its number again
+        // (as it does when it resets) would die of a closed pipe.
+        pipe_ = fds[0];
         char buffer[16] = {};
-        const ssize_t n = ::read(fds[0], buffer, sizeof buffer - 1);
-        ::close(fds[0]);
-        if (n > 0) {
-            char name[24];
-            std::snprintf(name, sizeof name, ":%d", std::atoi(buffer));
-            display_ = name;
+        const ssize_t n = ::read(pipe_, buffer, sizeof buffer - 1);
+        if (n <= 0) return;
+        // The number comes before the server takes connections on a loaded core: wait for its
+        // socket to answer.
+        const int number = std::atoi(buffer);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "/tmp/.X11-unix/X%d", number);
+        for (int attempt = 0; attempt < 500; ++attempt) {
+            const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            const bool up = ::connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+            ::close(s);
+            if (up) {
+                char name[24];
+                std::snprintf(name, sizeof name, ":%d", number);
+                display_ = name;
+                return;
+            }
+            ::usleep(10000);
         }
     }
     ~VirtualDisplay() {
@@ -230,6 +249,7 @@ public:
             ::kill(pid_, SIGTERM);
             ::waitpid(pid_, nullptr, 0);
         }
+        if (pipe_ >= 0) ::close(pipe_);
     }
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
@@ -237,6 +257,7 @@ public:
 
 private:
     pid_t pid_ = 0;
+    int pipe_ = -1;
     std::string display_;
 };
 
