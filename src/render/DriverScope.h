@@ -15,7 +15,9 @@ public:
     DriverScope() { __lsan_disable(); }
     ~DriverScope() { __lsan_enable(); }
 #else
-    DriverScope() = default;
+    // User-provided, so a scope variable does not read as unused.
+    DriverScope() {}
+    ~DriverScope() {}
 #endif
     DriverScope(const DriverScope&) = delete;
     DriverScope& operator=(const DriverScope&) = delete;
