@@ -41,7 +41,10 @@ SizeResult RunSize(int width, int height, const bench::Options& options) {
     render::GameRenderer renderer;
     target.Bind();
     const int frames = std::clamp(options.steps, 1, kMaxFrames);
-    const int warmup = options.warmup >= 0 ? options.warmup : 20;
+    // Mesa's software GL compiles a variant of a program (through LLVM, which allocates with the
+    // global operator new) the first time each combination of draw states meets it; over the first
+    // few seconds of the run they all appear. The figures are of the steady state after them.
+    const int warmup = options.warmup >= 0 ? options.warmup : 240;
     for (int i = 0; i < warmup; ++i) {
         world.Step();
         renderer.Draw(world);
