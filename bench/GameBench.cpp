@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -34,8 +34,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
-double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double Micros(Clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count();
+}
+double Millis(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 // Two systems around the physics: systems run their fixed step in the order they were added, so
 // one added before the physics and one after it bracket exactly the physics' share of each step.
@@ -47,6 +51,7 @@ class PhysicsStart final : public engine::System {
 public:
     explicit PhysicsStart(PhysicsClock& clock) : clock_(clock) {}
     void FixedStep(float) override { clock_.started = Clock::now(); }
+
 private:
     PhysicsClock& clock_;
 };
@@ -54,13 +59,14 @@ class PhysicsEnd final : public engine::System {
 public:
     explicit PhysicsEnd(PhysicsClock& clock) : clock_(clock) {}
     void FixedStep(float) override { clock_.spent += Clock::now() - clock_.started; }
+
 private:
     PhysicsClock& clock_;
 };
 
-constexpr int kLevels = 5;            // levels 0-4, each played to its end
-constexpr double kTimeout = 240;      // game seconds, as `rungs sim`
-constexpr int kSteadyAfter = 120;     // frames into a level before allocations count as steady
+constexpr int kLevels = 5;         // levels 0-4, each played to its end
+constexpr double kTimeout = 240;   // game seconds, as `rungs sim`
+constexpr int kSteadyAfter = 120;  // frames into a level before allocations count as steady
 
 std::vector<bench::Figure> RunLevel(const bench::Options&) {
     engine::World world;
@@ -125,7 +131,8 @@ std::vector<bench::Figure> RunLevel(const bench::Options&) {
         {"frame_us_p99", p99, "us"},
         {"logic_us", mean(logicUs), "us"},
         {"physics_us", mean(physicsUs), "us"},
-        {"frame_allocs", steadyFrames ? static_cast<double>(steadyAllocations) / static_cast<double>(steadyFrames) : 0,
+        {"frame_allocs",
+         steadyFrames ? static_cast<double>(steadyAllocations) / static_cast<double>(steadyFrames) : 0,
          "count"},
         {"scene_reload_ms", bench::Median(reloadMs), "ms"},
         {"level_frames", frames, "count"},
@@ -135,11 +142,14 @@ std::vector<bench::Figure> RunLevel(const bench::Options&) {
 // ---- Start-up: each command runs as its own process and stops after its first frame; the
 // figure is the whole run, from the start of the process to its exit.
 
-std::filesystem::path Self() { return std::filesystem::read_symlink("/proc/self/exe"); }
+std::filesystem::path Self() {
+    return std::filesystem::read_symlink("/proc/self/exe");
+}
 
 // Wall milliseconds of one run of `argv` (with `env` on top of this process's environment), or
 // nullopt when it could not start or did not succeed.
-std::optional<double> TimeRun(const std::vector<std::string>& argv, const std::vector<std::string>& env = {}) {
+std::optional<double> TimeRun(const std::vector<std::string>& argv,
+                              const std::vector<std::string>& env = {}) {
     std::vector<std::string> envStrings(env);
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
@@ -172,7 +182,8 @@ std::optional<double> TimeRun(const std::vector<std::string>& argv, const std::v
 
 constexpr int kStartRuns = 5;
 
-std::optional<double> MedianRun(const std::vector<std::string>& argv, const std::vector<std::string>& env = {}) {
+std::optional<double> MedianRun(const std::vector<std::string>& argv,
+                                const std::vector<std::string>& env = {}) {
     std::vector<double> ms;
     for (int i = 0; i < kStartRuns; ++i) {
         auto t = TimeRun(argv, env);
@@ -202,8 +213,8 @@ public:
         int fds[2];
         if (::pipe(fds) != 0) return;
         const std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> argv = {"Xvfb", "-displayfd", fd, "-screen", "0", "1920x1080x24",
-                                         "-nolisten", "tcp", "-noreset"};
+        std::vector<std::string> argv = {"Xvfb",         "-displayfd", fd,    "-screen", "0",
+                                         "1920x1080x24", "-nolisten",  "tcp", "-noreset"};
         std::vector<char*> args;
         for (auto& a : argv) args.push_back(a.data());
         args.push_back(nullptr);
@@ -264,7 +275,8 @@ private:
 std::vector<bench::Figure> RunStartUp(const bench::Options&) {
     std::vector<bench::Figure> figures;
     const std::string self = Self().string();
-    const std::filesystem::path scratch = std::filesystem::temp_directory_path() / ("rungs-bench-" + std::to_string(::getpid()));
+    const std::filesystem::path scratch =
+        std::filesystem::temp_directory_path() / ("rungs-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(scratch);
 
     // sim: one frame of level 0 (a timeout shorter than a frame), progress kept in memory.
@@ -284,8 +296,8 @@ std::vector<bench::Figure> RunStartUp(const bench::Options&) {
         VirtualDisplay x;
         if (x.display().empty()) {
             std::printf("# first_frame_ms_play skipped: Xvfb did not start\n");
-        } else if (auto ms = MedianRun({self, "play", "--level", "0", "--data-dir", (scratch / "data").string(),
-                                        "--quit-after-frames", "1"},
+        } else if (auto ms = MedianRun({self, "play", "--level", "0", "--data-dir",
+                                        (scratch / "data").string(), "--quit-after-frames", "1"},
                                        {"DISPLAY=" + x.display(), "SDL_VIDEODRIVER=x11"})) {
             figures.push_back({"first_frame_ms_play", *ms, "ms"});
         } else {
@@ -299,7 +311,8 @@ std::vector<bench::Figure> RunStartUp(const bench::Options&) {
 
 const bench::Register level{{
     "level",
-    "levels 0-4 played headless to their end by the lanes bot: frame times, physics against the rest, allocations, reloads",
+    "levels 0-4 played headless to their end by the lanes bot: frame times, physics against the rest, "
+    "allocations, reloads",
     RunLevel,
 }};
 

@@ -36,8 +36,8 @@ struct Maker {
 
 // A clip built sample by sample from a function of time, then given short fades at both ends (no
 // clicks) and scaled to `peak`.
-engine::AudioClip& Make(Maker& m, std::string assetName, std::string soundName, float seconds, float peak, int rate,
-                        const std::function<float(float t)>& f) {
+engine::AudioClip& Make(Maker& m, std::string assetName, std::string soundName, float seconds, float peak,
+                        int rate, const std::function<float(float t)>& f) {
     auto& clip = m.assets.Get<engine::AudioClip>(assetName);
     clip.name = std::move(soundName);
     clip.frequency = rate;
@@ -221,12 +221,16 @@ std::uint64_t Fnv1a(const char* data, std::size_t size) {
     return h;
 }
 
-template <class T> void Put(std::string& out, const T& v) { out.append(reinterpret_cast<const char*>(&v), sizeof v); }
+template <class T>
+void Put(std::string& out, const T& v) {
+    out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
 
 struct Reader {
     const std::string& in;
     std::size_t at = 0;
-    template <class T> bool Take(T& v) {
+    template <class T>
+    bool Take(T& v) {
         if (in.size() - at < sizeof v) return false;
         std::memcpy(&v, in.data() + at, sizeof v);
         at += sizeof v;
@@ -256,11 +260,16 @@ bool Decode(const std::string& bytes, SoundClipsHolder& holder) {
     const std::size_t body = bytes.size() - sizeof(std::uint64_t);
     std::uint64_t sum = 0;
     std::memcpy(&sum, bytes.data() + body, sizeof sum);
-    if (sum != Fnv1a(bytes.data(), body) || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) return false;
+    if (sum != Fnv1a(bytes.data(), body) || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
+        return false;
     Reader r{bytes, sizeof kMagic};
     std::uint32_t version = 0, count = 0;
-    if (!r.Take(version) || version != kBankVersion || !r.Take(count) || count != holder.allClips.size()) return false;
-    struct Span { engine::AudioClip* clip; std::size_t at; };
+    if (!r.Take(version) || version != kBankVersion || !r.Take(count) || count != holder.allClips.size())
+        return false;
+    struct Span {
+        engine::AudioClip* clip;
+        std::size_t at;
+    };
     std::vector<Span> spans;
     for (engine::AudioClip* c : holder.allClips) {
         std::uint32_t nameSize = 0;
@@ -269,14 +278,16 @@ bool Decode(const std::string& bytes, SoundClipsHolder& holder) {
         r.at += nameSize;
         std::int32_t frequency = 0;
         std::uint64_t samples = 0;
-        if (!r.Take(frequency) || frequency != c->frequency || !r.Take(samples) || samples != c->samples.size())
+        if (!r.Take(frequency) || frequency != c->frequency || !r.Take(samples) ||
+            samples != c->samples.size())
             return false;
         if ((body - r.at) / sizeof(float) < samples) return false;
         spans.push_back({c, r.at});
         r.at += samples * sizeof(float);
     }
     if (r.at != body) return false;
-    for (const Span& s : spans) std::memcpy(s.clip->samples.data(), bytes.data() + s.at, s.clip->samples.size() * sizeof(float));
+    for (const Span& s : spans)
+        std::memcpy(s.clip->samples.data(), bytes.data() + s.at, s.clip->samples.size() * sizeof(float));
     return true;
 }
 
@@ -286,7 +297,8 @@ bool ReadFile(const std::filesystem::path& file, std::string& out) {
     if (ec || size > kMaxCacheBytes) return false;
     std::ifstream in(file, std::ios::binary);
     out.resize(static_cast<std::size_t>(size));
-    return in.read(out.data(), static_cast<std::streamsize>(out.size())) && in.gcount() == static_cast<std::streamsize>(size);
+    return in.read(out.data(), static_cast<std::streamsize>(out.size())) &&
+           in.gcount() == static_cast<std::streamsize>(size);
 }
 
 // Written beside the cache and renamed over it, so a reader never sees half a file.
@@ -303,7 +315,8 @@ void WriteFile(const std::filesystem::path& file, const std::string& bytes) {
         }
     }
     std::filesystem::remove(partial, ec);
-    engine::LogWarning("sounds: cannot write the sound cache " + file.string() + "; it is synthesised again next time");
+    engine::LogWarning("sounds: cannot write the sound cache " + file.string() +
+                       "; it is synthesised again next time");
 }
 
 }  // namespace
@@ -340,7 +353,8 @@ SoundClipsHolder& SoundBank::LoadFor(engine::World& world) {
     // Silent backends (headless runs, tests that record what plays) hear no sample.
     if (dynamic_cast<engine::SilentAudio*>(&engine::Audio::backend())) return LoadSilent(world.assets());
     const std::filesystem::path& settings = engine::StoredSettings::Current().file();
-    return Load(world.assets(), settings.empty() ? std::filesystem::path() : settings.parent_path() / kCacheFileName);
+    return Load(world.assets(),
+                settings.empty() ? std::filesystem::path() : settings.parent_path() / kCacheFileName);
 }
 
 std::vector<SoundIndexerHolder> SoundBank::Table(const SoundClipsHolder& clips,

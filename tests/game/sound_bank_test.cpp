@@ -73,7 +73,8 @@ TEST(SoundBank, OnlyASoundDeviceGetsTheSynthesisedSamples) {
     {
         engine::World world;  // the silent backend of a headless run
         for (const Clip& c : Copy(SoundBank::LoadFor(world)))
-            EXPECT_EQ(std::count(c.samples.begin(), c.samples.end(), 0.0f), static_cast<long>(c.samples.size()));
+            EXPECT_EQ(std::count(c.samples.begin(), c.samples.end(), 0.0f),
+                      static_cast<long>(c.samples.size()));
     }
     engine::World world;
     auto device = engine::backends::OpenALAudio::OpenLoopback();
@@ -103,8 +104,16 @@ TEST(SoundBank, DamagedOrForeignCacheIsRebuiltNotPlayed) {
         {"empty", [](std::string) { return std::string(); }},
         {"cut short", [](std::string s) { return s.substr(0, s.size() / 2); }},
         {"checksum cut off", [](std::string s) { return s.substr(0, s.size() - 8); }},
-        {"one sample changed", [](std::string s) { s[s.size() / 2] ^= 0x40; return s; }},
-        {"other version", [](std::string s) { s[8] ^= 0x01; return s; }},
+        {"one sample changed",
+         [](std::string s) {
+             s[s.size() / 2] ^= 0x40;
+             return s;
+         }},
+        {"other version",
+         [](std::string s) {
+             s[8] ^= 0x01;
+             return s;
+         }},
         {"not a cache", [](std::string s) { return std::string(s.size(), 'x'); }},
         {"extra bytes", [](std::string s) { return s + "tail"; }},
     };

@@ -1,15 +1,16 @@
 // Programs are compiled once per GL context and shared by every renderer made in it, until the
 // context's owner releases them.
-#include <gtest/gtest.h>
+#include "render/Shader.h"
 
 #include <SDL2/SDL.h>
+#include <gtest/gtest.h>
 
-#include "render/Shader.h"
 #include "render_support.h"
 
 namespace {
 
-constexpr const char* kVertex = "#version 330 core\nvoid main() { gl_Position = vec4(0.0, 0.0, 0.0, 1.0); }\n";
+constexpr const char* kVertex =
+    "#version 330 core\nvoid main() { gl_Position = vec4(0.0, 0.0, 0.0, 1.0); }\n";
 constexpr const char* kFragment = "#version 330 core\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n";
 
 TEST(SharedShader, OneProgramPerNameUntilTheContextReleasesThem) {
