@@ -31,6 +31,7 @@ struct PlayOptions {
     int level = -1;
     std::string window = "1280x720";
     std::string content = RUNGS_CONTENT_DIR;
+    long long quitAfterFrames = 0;  // 0: play until asked to quit
 };
 
 constexpr double kFrameRate = 60;
@@ -97,6 +98,7 @@ int Run(const PlayOptions& o) {
         last = now;
         world.Step(frameTime);
         window->Present();
+        if (o.quitAfterFrames > 0 && world.frameCount() >= o.quitAfterFrames) break;
         if (app::Common().dev && world.frameCount() % 600 == 0)
             std::fprintf(stderr, "rungs play: frame %lld, %.1f ms\n", world.frameCount(), frameTime * 1000);
 
@@ -119,6 +121,10 @@ const app::RegisterCommand kPlay([](CLI::App& root, int& status) {
     cmd->add_option("--data-dir", app::Common().dataDir, "where progress is saved (default $XDG_DATA_HOME/rungs)");
     cmd->add_option("--window", options->window, "the window's size in pixels, WxH")->capture_default_str();
     cmd->add_option("--content", options->content, "the content directory")->capture_default_str();
+    // Hidden: the start-up benchmark times a run to its first frame.
+    cmd->add_option("--quit-after-frames", options->quitAfterFrames, "quit after this many frames")
+        ->check(CLI::PositiveNumber)
+        ->group("");
     cmd->callback([options, &status] { status = Run(*options); });
 });
 

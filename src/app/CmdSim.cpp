@@ -22,6 +22,7 @@
 #include "engine/World.h"
 #include "game/Content.h"
 #include "game/GameScene.h"
+#include "game/SimBot.h"
 #include "levels/LevelPlan.h"
 #include "progression/ScoreManager.h"
 #include "services/LevelOutcome.h"
@@ -37,22 +38,6 @@ struct SimOptions {
     double timeout = 240;  // game seconds a level may take before it counts as "timeout"
     std::string content = RUNGS_CONTENT_DIR;
 };
-
-// The lanes bot: after the start press it drags a finger from lane to lane and back, the way a
-// player weaves between rows of parts.
-void ScriptLanes(engine::InputScript& script, double start, double until) {
-    const auto& s = engine::Screen::Current();
-    const float y = static_cast<float>(s.height) * 0.35f;
-    const float mid = static_cast<float>(s.width) * 0.5f;
-    const float lane = static_cast<float>(s.width) * 0.12f;
-    const float lanes[] = {mid, mid - lane, mid, mid + lane};
-    int at = 0;
-    for (double t = start + 1.0; t + 0.4 < until; t += 1.5) {
-        const float from = lanes[at % 4], to = lanes[(at + 1) % 4];
-        script.Drag(t, t + 0.3, {from, y}, {to, y}, 1);
-        ++at;
-    }
-}
 
 int Run(const SimOptions& o) {
     int first = 0, last = 0;
@@ -119,7 +104,7 @@ int Run(const SimOptions& o) {
         const long long startFrame = world.frameCount();
         engine::InputScript script;
         script.Tap(start, game::TapToStartPoint());
-        if (o.bot == "lanes") ScriptLanes(script, start, start + o.timeout);
+        if (o.bot == "lanes") game::ScriptLanes(script, start, start + o.timeout);
         script.AttachTo(input);
         while (!outcome.decided() && world.time() - start < o.timeout) world.Step();
         input.driver = nullptr;

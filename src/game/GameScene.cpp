@@ -142,7 +142,7 @@ void SetUpWorld(World& world, const GameOptions& options) {
     RegisterContentTemplates(world, setup.content);
     RegisterEffectTemplates(world);
     RegisterCharacterTemplate(world, setup.content.tuning);
-    SoundBank::Load(world.assets());
+    SoundBank::LoadFor(world);
     SavableDataContainers(world.assets());  // the savable values with their defaults, before any load
     engine::TouchInput::For(world);
     world.RegisterScene(kGameSceneName, BuildGameScene);

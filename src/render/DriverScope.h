@@ -15,8 +15,9 @@ public:
     DriverScope() { __lsan_disable(); }
     ~DriverScope() { __lsan_enable(); }
 #else
-    // User-provided, so that a scope object is not taken for an unused variable.
+    // User-provided, so a scope variable does not read as unused.
     DriverScope() {}
+    ~DriverScope() {}
 #endif
     DriverScope(const DriverScope&) = delete;
     DriverScope& operator=(const DriverScope&) = delete;

@@ -59,11 +59,11 @@ void Upload(GLuint vbo, const std::vector<T>& data) {
 }  // namespace
 
 SceneRenderer::SceneRenderer()
-    : lit_("lit", kLitVertex, LitFragment().c_str()),
-      sky_("sky", kSkyVertex, kSkyFragment),
-      shadow_("shadow", kShadowVertex, ShadowFragment().c_str()),
-      particle_("particle", kParticleVertex, ParticleFragment().c_str()),
-      line_("line", kLineVertex, LineFragment().c_str()) {
+    : lit_(SharedShader("lit", kLitVertex, LitFragment().c_str())),
+      sky_(SharedShader("sky", kSkyVertex, kSkyFragment)),
+      shadow_(SharedShader("shadow", kShadowVertex, ShadowFragment().c_str())),
+      particle_(SharedShader("particle", kParticleVertex, ParticleFragment().c_str())),
+      line_(SharedShader("line", kLineVertex, LineFragment().c_str())) {
     glGenBuffers(1, &instanceVbo_);
     glGenVertexArrays(kPrimitiveMeshCount, meshVao_);
     glGenBuffers(kPrimitiveMeshCount, meshVbo_);

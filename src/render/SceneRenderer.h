@@ -47,7 +47,7 @@ private:
     void DrawLines();
     void SetFrameUniforms(const Shader& s);
 
-    Shader lit_, sky_, shadow_, particle_, line_;
+    const Shader &lit_, &sky_, &shadow_, &particle_, &line_;
     GLuint meshVao_[kPrimitiveMeshCount] = {}, meshVbo_[kPrimitiveMeshCount] = {};
     GLsizei meshVertices_[kPrimitiveMeshCount] = {};
     GLuint instanceVbo_ = 0, emptyVao_ = 0;

@@ -1,7 +1,12 @@
 #include "render/Shader.h"
 
+#include <SDL2/SDL.h>
+
+#include <memory>
 #include <stdexcept>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace render {
 
@@ -21,7 +26,32 @@ GLuint Compile(const char* name, GLenum kind, const char* source) {
     }
     return s;
 }
+struct SharedEntry {
+    void* context;
+    std::string name;
+    std::unique_ptr<Shader> shader;  // stays at its address while the list grows
+};
+// Never destroyed: at exit the driver may be gone before the programs could be deleted; a
+// context's owner releases them while it still can.
+std::vector<SharedEntry>& Shared() {
+    static auto* entries = new std::vector<SharedEntry>();
+    return *entries;
+}
+
 }  // namespace
+
+const Shader& SharedShader(const char* name, const char* vs, const char* fs) {
+    void* context = SDL_GL_GetCurrentContext();
+    for (const SharedEntry& e : Shared())
+        if (e.context == context && e.name == name) return *e.shader;
+    auto shader = std::make_unique<Shader>(name, vs, fs);
+    Shared().push_back({context, name, std::move(shader)});
+    return *Shared().back().shader;
+}
+
+void ReleaseSharedShaders(void* context) {
+    std::erase_if(Shared(), [context](const SharedEntry& e) { return e.context == context; });
+}
 
 Shader::Shader(const char* name, const char* vs, const char* fs) {
     GLuint v = Compile(name, GL_VERTEX_SHADER, vs);

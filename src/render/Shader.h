@@ -1,6 +1,6 @@
 #pragma once
 // A linked GL program from vertex and fragment sources; compile and link errors throw with the
-// driver's log, naming the program.
+// driver's log, naming the program. Renderers take theirs from the shared ones of the context.
 #include <epoxy/gl.h>
 
 #include <string>
@@ -24,5 +24,12 @@ public:
 private:
     GLuint id_ = 0;
 };
+
+// The program called `name` in the current GL context, compiled on its first request there:
+// every renderer made in one context shares it, so a process compiles each program once.
+const Shader& SharedShader(const char* name, const char* vertexSource, const char* fragmentSource);
+// Deletes the shared programs of `context`, which must be current and have no renderer left;
+// its owner calls it before the context goes.
+void ReleaseSharedShaders(void* context);
 
 }  // namespace render

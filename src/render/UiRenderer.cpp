@@ -77,7 +77,7 @@ float ShapeOf(const std::string& sprite) {
 
 }  // namespace
 
-UiRenderer::UiRenderer(const std::filesystem::path& fontPath) : font_(fontPath), shader_("ui", kVertex, kFragment) {
+UiRenderer::UiRenderer(const std::filesystem::path& fontPath) : font_(fontPath), shader_(SharedShader("ui", kVertex, kFragment)) {
     glGenTextures(1, &atlas_);
     glBindTexture(GL_TEXTURE_2D, atlas_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

@@ -34,7 +34,7 @@ private:
     void AddText(const engine::Text& text, const engine::Rect& r, float scale);
 
     Font font_;
-    Shader shader_;
+    const Shader& shader_;
     GLuint atlas_ = 0, vao_ = 0, vbo_ = 0;
     std::vector<engine::RectTransform*> order_;
     std::vector<std::pair<const engine::Image*, float>> sliderFills_;

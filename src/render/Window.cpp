@@ -10,6 +10,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "render/DriverScope.h"
+#include "render/Shader.h"
 
 namespace render {
 
@@ -63,6 +64,10 @@ Window::Window(const WindowOptions& o) : impl_(new Impl()) {
 
 Window::~Window() {
     DriverScope driver;
+    if (impl_->context) {
+        SDL_GL_MakeCurrent(impl_->window, impl_->context);
+        ReleaseSharedShaders(impl_->context);
+    }
     SDL_GL_DeleteContext(impl_->context);
     SDL_DestroyWindow(impl_->window);
     delete impl_;

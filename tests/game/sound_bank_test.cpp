@@ -1,0 +1,133 @@
+// The sound bank is synthesised only for a sound device, and its cache gives back exactly what
+// synthesis makes or is rebuilt: a damaged or foreign cache file is never played.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/Audio.h"
+#include "engine/Log.h"
+#include "engine/StoredSettings.h"
+#include "engine/World.h"
+#include "engine/backends/OpenALAudio.h"
+#include "game/SoundBank.h"
+#include "support/TempDirectory.h"
+
+namespace {
+
+using game::SoundBank;
+
+struct Clip {
+    std::string name;
+    int frequency;
+    std::vector<float> samples;
+    bool operator==(const Clip&) const = default;
+};
+
+std::vector<Clip> Copy(const SoundClipsHolder& bank) {
+    std::vector<Clip> out;
+    for (const engine::AudioClip* c : bank.allClips) out.push_back({c->name, c->frequency, c->samples});
+    return out;
+}
+
+// What synthesis makes, once per test program.
+const std::vector<Clip>& Synthesised() {
+    static const std::vector<Clip> clips = [] {
+        engine::World world;
+        return Copy(SoundBank::Load(world.assets()));
+    }();
+    return clips;
+}
+
+std::string Read(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+void Write(const std::filesystem::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::vector<Clip> LoadThrough(const std::filesystem::path& cache) {
+    engine::World world;
+    return Copy(SoundBank::Load(world.assets(), cache));
+}
+
+TEST(SoundBank, SilentBankHasTheSameClipsAndLengthsButNoSound) {
+    engine::World world;
+    const std::vector<Clip> silent = Copy(SoundBank::LoadSilent(world.assets()));
+    ASSERT_EQ(silent.size(), Synthesised().size());
+    for (std::size_t i = 0; i < silent.size(); ++i) {
+        EXPECT_EQ(silent[i].name, Synthesised()[i].name);
+        EXPECT_EQ(silent[i].frequency, Synthesised()[i].frequency);
+        EXPECT_EQ(silent[i].samples.size(), Synthesised()[i].samples.size()) << silent[i].name;
+        EXPECT_EQ(std::count(silent[i].samples.begin(), silent[i].samples.end(), 0.0f),
+                  static_cast<long>(silent[i].samples.size()));
+    }
+}
+
+TEST(SoundBank, OnlyASoundDeviceGetsTheSynthesisedSamples) {
+    {
+        engine::World world;  // the silent backend of a headless run
+        for (const Clip& c : Copy(SoundBank::LoadFor(world)))
+            EXPECT_EQ(std::count(c.samples.begin(), c.samples.end(), 0.0f),
+                      static_cast<long>(c.samples.size()));
+    }
+    engine::World world;
+    auto device = engine::backends::OpenALAudio::OpenLoopback();
+    if (!device) GTEST_SKIP() << "OpenAL has no loopback device here";
+    engine::Audio::SetBackend(std::move(device));
+    EXPECT_EQ(Copy(SoundBank::LoadFor(world)), Synthesised());
+}
+
+TEST(SoundBank, CacheGivesBackExactlyWhatSynthesisMakes) {
+    testing_support::TempDirectory dir;
+    const auto cache = dir / SoundBank::kCacheFileName;
+    EXPECT_EQ(LoadThrough(cache), Synthesised()) << "first start: synthesised and written";
+    const std::string written = Read(cache);
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(LoadThrough(cache), Synthesised()) << "second start: read back";
+    EXPECT_EQ(Read(cache), written) << "a good cache is left as it is";
+}
+
+TEST(SoundBank, DamagedOrForeignCacheIsRebuiltNotPlayed) {
+    testing_support::TempDirectory dir;
+    const auto cache = dir / SoundBank::kCacheFileName;
+    LoadThrough(cache);
+    const std::string good = Read(cache);
+    ASSERT_GT(good.size(), 1000u);
+
+    const std::vector<std::pair<const char*, std::function<std::string(std::string)>>> damages = {
+        {"empty", [](std::string) { return std::string(); }},
+        {"cut short", [](std::string s) { return s.substr(0, s.size() / 2); }},
+        {"checksum cut off", [](std::string s) { return s.substr(0, s.size() - 8); }},
+        {"one sample changed",
+         [](std::string s) {
+             s[s.size() / 2] ^= 0x40;
+             return s;
+         }},
+        {"other version",
+         [](std::string s) {
+             s[8] ^= 0x01;
+             return s;
+         }},
+        {"not a cache", [](std::string s) { return std::string(s.size(), 'x'); }},
+        {"extra bytes", [](std::string s) { return s + "tail"; }},
+    };
+    engine::SetLogQuiet(true);
+    for (const auto& [what, damage] : damages) {
+        Write(cache, damage(good));
+        EXPECT_EQ(LoadThrough(cache), Synthesised()) << what;
+        EXPECT_EQ(Read(cache), good) << what << ": the cache is written again";
+    }
+    // A cache that cannot be written is no failure: the bank is synthesised each start.
+    std::filesystem::remove(cache);
+    std::filesystem::create_directory(cache);
+    EXPECT_EQ(LoadThrough(cache), Synthesised()) << "cache path is a directory";
+    engine::SetLogQuiet(false);
+}
+
+}  // namespace
