@@ -11,25 +11,15 @@
 #include "player/AnimationHandler.h"
 #include "services/ServiceTicker.h"
 #include "services/StateDriver.h"
-#if __has_include("player/MoveForward.h")
 #include "player/MoveForward.h"
-#define RUNGS_HAS_MOVE_FORWARD 1
-#endif
-#if __has_include("ladders/LadderCrawler.h")
 #include "ladders/LadderCrawler.h"
-#define RUNGS_HAS_LADDER_CRAWLER 1
-#endif
 
 void EndGameFlowManager::Awake() { RegisterInvokable("FlyWorker", [this] { FlyWorker(); }); }
 
 void EndGameFlowManager::Start() {
-#ifdef RUNGS_HAS_MOVE_FORWARD
     moveForward = GetComponent<MoveForward>();
-#endif
     animHandler = GetComponent<AnimationHandler>();
-#ifdef RUNGS_HAS_LADDER_CRAWLER
     crawler = GetComponent<LadderCrawler>();
-#endif
     started_ = true;
     Subscribe();
 }
@@ -99,10 +89,6 @@ void EndGameFlowManager::FlyWorker() {
 void EndGameFlowManager::SpeedUpStep() {
     speedUpCounter += engine::Time::deltaTime();
     const float u = std::clamp(speedUpDuration > 0 ? speedUpCounter / speedUpDuration : 1.0f, 0.0f, 1.0f);
-#ifdef RUNGS_HAS_MOVE_FORWARD
     if (MoveForward* drive = moveForward.lookup()) drive->currentForwardSpeed = startSpeed + (endSpeed - startSpeed) * u;
-#else
-    (void)u;
-#endif
     if (speedUpCounter >= speedUpDuration) ServiceTicker::st()->RemoveSubscriber(this, &EndGameFlowManager::SpeedUpStep);
 }

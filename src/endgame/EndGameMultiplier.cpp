@@ -4,10 +4,7 @@
 #include "endgame/MultiplierSlab.h"
 #include "engine/World.h"
 #include "feedback/BlipManager_Chained.h"
-#if __has_include("player/ThePlayer.h")
 #include "player/ThePlayer.h"
-#define RUNGS_HAS_THE_PLAYER 1
-#endif
 
 void EndGameMultiplier::Awake() { RegisterInvokable("InvokeSubscription", [this] { InvokeSubscription(); }); }
 
@@ -45,9 +42,7 @@ void EndGameMultiplier::OnEnable() {
     }
 
     Invoke("InvokeSubscription", 0.2f);
-#ifdef RUNGS_HAS_THE_PLAYER
     player = world().FindObjectOfType<ThePlayer>();
-#endif
 }
 
 void EndGameMultiplier::InvokeSubscription() {
@@ -70,7 +65,6 @@ void EndGameMultiplier::OnEndClimbReached() {
 
 int32_t EndGameMultiplier::GetReachedMultiplier() const {
     int32_t result = 0;
-#ifdef RUNGS_HAS_THE_PLAYER
     const engine::Component* p = player.lookup();
     if (!p || multiplierHeights.empty()) return result;
     const float x = p->transform().position().x;
@@ -79,7 +73,6 @@ int32_t EndGameMultiplier::GetReachedMultiplier() const {
         if (x >= multiplierHeights[i] && i < multiplierValues.size()) result = multiplierValues[i];
         if (x >= last - 1.5f && maxMultiplier) result = maxMultiplier->MyValue();
     }
-#endif
     return result;
 }
 

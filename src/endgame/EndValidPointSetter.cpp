@@ -4,18 +4,13 @@
 #include "engine/Collider.h"
 #include "engine/World.h"
 #include "player/ClimbableSurface.h"
-#if __has_include("ladders/LadderManager.h")
 #include "ladders/LadderManager.h"
-#define RUNGS_HAS_LADDER_MANAGER 1
-#endif
 
 void EndValidPointSetter::Awake() {
     // The entry volume may sit on a child of the slope, on a layer of its own.
     cSurface = gameObject().GetComponentInParent<ClimbableSurface>(true);
     if (cSurface) cSurface->EndGame = true;
-#ifdef RUNGS_HAS_LADDER_MANAGER
     lm = world().FindObjectOfType<LadderManager>();
-#endif
     tracker = gameObject().GetComponentInParent<EndGameHeightTracker>(true);
 }
 
@@ -25,12 +20,10 @@ void EndValidPointSetter::OnTriggerEnter(engine::Collider& other) {
     // The slope's own position, also when the entry volume is a child of it.
     const engine::Vector3 slope = cSurface ? cSurface->transform().position() : transform().position();
     if (validHitPoint) validHitPoint->MyValue({slope.x, 1000, other.transform().position().z});
-#ifdef RUNGS_HAS_LADDER_MANAGER
     if (!cSurface || !lm) return;
     lm->AcceptValidClimbable(cSurface.get());
     if (!tracker) return;
     tracker->TrackHeight(&lm->transform());
-#endif
 }
 
 void EndTarget::OnTriggerEnter(engine::Collider& other) {

@@ -1,14 +1,37 @@
 #include "game/CharacterTemplate.h"
 
+#include <algorithm>
+
+#include "core/BoolValue.h"
+#include "core/GameEventListeners.h"
+#include "core/IntValue.h"
+#include "core/Vector3Value.h"
 #include "engine/Animator.h"
+#include "engine/Collider.h"
+#include "engine/Input.h"
 #include "engine/Rendering.h"
+#include "engine/Rigidbody.h"
+#include "feedback/OnTriggerActions.h"
 #include "feedback/Sounder.h"
 #include "game/CharacterAnimation.h"
 #include "game/CharacterEndGame.h"
 #include "game/CollisionLayers.h"
+#include "game/PropTemplates.h"
 #include "game/SoundBank.h"
+#include "ladders/LadderCrawler.h"
+#include "ladders/LadderManager.h"
+#include "ladders/LadderRotatorWorker.h"
+#include "ladders/LadderStackCameraFOV.h"
+#include "ladders/LadderStackWorker.h"
+#include "ladders/LadderTypeGateHandler.h"
+#include "ladders/LadderTypeWorker.h"
 #include "motion/TransformPositioner.h"
 #include "player/AnimationHandler.h"
+#include "player/ClimbingCheckerRaycast.h"
+#include "player/GroundCheck.h"
+#include "player/MoveForward.h"
+#include "player/ThePlayer.h"
+#include "player/VellManualTranslate.h"
 #include "services/StateDriver.h"
 
 namespace game {
@@ -48,34 +71,217 @@ void BuildModel(GameObject& model) {
     skin.sharedMaterial(&Solid(w, "RunnerSkin", 0xffd9b8));
 }
 
+// The parts bought on the start screen: laid on the stack once the level has its colour.
+class StartingParts : public engine::Component {
+public:
+    DataSystem::IntValue* startingParts = nullptr;
+    engine::Ref<LadderStackWorker> stack;
+    engine::Ref<LadderManager> manager;
+
+    void Lay() {
+        if (laid_ || !startingParts || !stack || !manager) return;
+        laid_ = true;
+        const int count = std::clamp(startingParts->Value, 0, kMostParts);
+        const engine::Template* part = world().FindTemplate(PropTemplateName(PropType::Pickup));
+        if (!part) return;
+        for (int i = 0; i < count; ++i) {
+            // Above and beside the character, out of its pickup trigger: they fly onto the stack.
+            GameObject& go = world().Instantiate(*part, transform().position() + Vector3(0, 3, 2));
+            if (auto* type = go.GetComponent<LadderTypeWorker>()) type->SetNewDefinition(manager->GetAssignedType());
+            stack->AcceptStacker(go.GetComponent<engine::BoxCollider>());
+        }
+    }
+
+private:
+    // A damaged save must not fill the scene with parts.
+    static constexpr int kMostParts = 100;
+    bool laid_ = false;
+};
+
 void BuildCharacter(GameObject& root, const Tuning& tuning) {
     engine::World& w = root.world();
+    auto& assets = w.assets();
     root.name = "Player";
     root.tag = kCharacterTag;
     root.layer = CollisionLayers::Character;
+
+    State_Scriptable* running = &assets.Get<State_Scriptable>("Running");
+    State_Scriptable* crawling = &assets.Get<State_Scriptable>("Crawling");
+    State_Scriptable* rotating = &assets.Get<State_Scriptable>("LadderRotating");
+    State_Scriptable* endGame = &assets.Get<State_Scriptable>("EndGame");
+    auto* crawlingFlag = &assets.Get<DataSystem::BoolValue>("Crawling");
+    auto* endGameReached = &assets.Get<DataSystem::BoolValue>("endGameReached");
+    auto* validHitPoint = &assets.Get<DataSystem::Vector3Value>("validHitPoint");
+    crawlingFlag->Value = false;
 
     GameObject& model = Child(root, CharacterChildren::Model, Vector3(0), CollisionLayers::Character);
     BuildModel(model);
     auto& animator = model.AddComponent<engine::Animator>();
     animator.runtimeAnimatorController = &CharacterAnimation::Controller(w.assets());
 
-    Child(root, CharacterChildren::GateSensor, {0, 0.9f, 0}, CollisionLayers::CharacterSensor);
-    Child(root, CharacterChildren::ClimbProbe, {0, tuning.sensing.climbProbeHeight, 0}, CollisionLayers::CharacterSensor);
-    Child(root, CharacterChildren::GroundSensorRig, {0, tuning.sensing.groundProbeHeight, 0},
-          CollisionLayers::CharacterSensor);
+    GameObject& gateSensor = Child(root, CharacterChildren::GateSensor, {0, 0.9f, 0}, CollisionLayers::CharacterSensor);
+    GameObject& probe = Child(root, CharacterChildren::ClimbProbe, {0, tuning.sensing.climbProbeHeight, 0},
+                              CollisionLayers::CharacterSensor);
+    // The ground check places its rig ahead of the character every step; its side probes sit
+    // left (+z) and right of it.
+    GameObject& groundRig = Child(root, CharacterChildren::GroundSensorRig, {1, 1, 0}, CollisionLayers::CharacterSensor);
+    GameObject& leftClamp = Child(groundRig, "LeftClamp", {0, 0, tuning.sensing.sideSensorOffset},
+                                  CollisionLayers::CharacterSensor);
+    GameObject& rightClamp = Child(groundRig, "RightClamp", {0, 0, -tuning.sensing.sideSensorOffset},
+                                   CollisionLayers::CharacterSensor);
     GameObject& holder = Child(root, CharacterChildren::LadderHolder, {tuning.ladder.stackAnchorBack, 0, 0},
                                CollisionLayers::CarriedPart);
-    Child(holder, CharacterChildren::StackAnchor, {0, tuning.ladder.stackAnchorHeight, 0}, CollisionLayers::CarriedPart);
+    GameObject& anchor = Child(holder, CharacterChildren::StackAnchor, {0, tuning.ladder.stackAnchorHeight, 0},
+                               CollisionLayers::CarriedPart);
 
     // ---- The character's own object.
+    // The body: kinematic, moved only through the position arbiter. Its trigger takes pickups
+    // and feels lose-one zones and the end game's volumes; the children's triggers move with it.
+    auto& body = root.AddComponent<engine::Rigidbody>();
+    body.isKinematic(true);
+    auto& reach = root.AddComponent<engine::BoxCollider>();
+    reach.center({0, 0.9f, 0});
+    reach.size({0.8f, 1.8f, 0.8f});
+    reach.isTrigger(true);
+
     // Player: the position arbiter first (the forward drive and ground following ask it), the
     // animation handler and the sound it plays.
     root.AddComponent<TransformPositioner>();
     auto& sounder = root.AddComponent<Sounder>();
-    sounder.MySounds = SoundBank::Table(SoundBank::Load(w.assets()), {"EnemyHit"});
+    sounder.MySounds = SoundBank::Table(SoundBank::Load(w.assets()), {"EnemyHit", "GatePass", "OnClimb", "Pickup", "Drop"});
     root.AddComponent<AnimationHandler>().animator = &animator;
+    root.AddComponent<ThePlayer>();
+
+    // Steering: a drag of `screenPerLane` of the screen's width crosses one lane, on any screen;
+    // a drag to the right steers to the character's right (-z).
+    auto& steer = root.AddComponent<VellManualTranslate>();
+    steer.directionA = {0, 0, -1};
+    steer.directionB = {0, 0, 0};
+    steer.damping = tuning.steering.damping;
+    auto& drag = root.AddComponent<engine::FingerDragReporter>();
+    engine::Ref<VellManualTranslate> steerRef = &steer;
+    const float lane = tuning.steering.laneWidth, share = tuning.steering.screenPerLane;
+    drag.onDelta.AddListener([steerRef, lane, share](engine::Vector2 delta) {
+        if (!steerRef) return;
+        const float width = std::max(1.0f, static_cast<float>(engine::Screen::Current().width) / engine::ScreenScale());
+        steerRef->multiplier = lane / (width * share);
+        steerRef->TranslateAB(delta);
+    });
+
+    auto& stack = root.AddComponent<LadderStackWorker>();
+    stack.stackHead = &anchor.AddComponent<engine::Rigidbody>();
+    stack.stackHead->isKinematic(true);
+    // Only parts are offered: zones take parts by their own timing.
+    engine::Ref<LadderStackWorker> stackRef = &stack;
+    root.AddComponent<TriggerReporter>().OnEnterReported.AddListener([stackRef](engine::Collider* other) {
+        if (stackRef && other && other->gameObject().GetComponent<IStackable>()) stackRef->AcceptStacker(other);
+    });
+    auto& pullBack = root.AddComponent<LadderStackCameraFOV>();
+    pullBack.maxFov = tuning.ladder.cameraDistanceAtMax;
+    pullBack.maxStackNumberToMaxFOV = static_cast<int>(tuning.ladder.cameraStackForMax);
+    pullBack.camYOffset = {tuning.camera.screenY, tuning.ladder.cameraScreenYAtMax};
+    pullBack.camDistanceChangeSpeed = tuning.ladder.cameraChangeSpeed;
+
+    auto& drive = root.AddComponent<MoveForward>();
+    drive.running = running;
+    drive.EndGameReached = endGameReached;
+    drive.forwardSpeed = tuning.run.forwardSpeed;
+    drive.startLowSpeed = tuning.run.startLowSpeed;
+    drive.speedUpDuration = tuning.run.speedUpDuration;
+    drive.speedDownValueWrongLadder = tuning.run.speedDownValueWrongLadder;
+    drive.smoothSpeedDownDuration = tuning.run.smoothSpeedDownDuration;
+    drive.speedDownChangeSpeed = tuning.run.speedDownChangeSpeed;
+    drive.rotateDumpening = tuning.run.rotateDumpening;
+    drive.upSpeed = tuning.run.upSpeed;
+
     // Ladders: the state driver sits on the character, beside the ladder manager that switches it.
     root.AddComponent<StateDriver>();
+    auto& parenting = root.AddComponent<LadderParenting>();
+    parenting.stackHeadDeparentingObject = &holder.transform();
+    auto& rotator = holder.AddComponent<LadderRotatorWorker>();
+    rotator.crawling = rotating;
+    rotator.validHitPoint = validHitPoint;
+    rotator.duration = tuning.ladder.rotationDuration;
+    auto& crawler = root.AddComponent<LadderCrawler>();
+    crawler.crawling = crawling;
+    crawler.stackHolder = &holder.transform();
+    crawler.Crawling = crawlingFlag;
+    crawler.validHitPoint = validHitPoint;
+    crawler.crawlSpeed = tuning.ladder.crawlSpeed;
+    crawler.shortClimbCriteria = tuning.ladder.shortClimbCriteria;
+    crawler.failBackwardFOrce = tuning.ladder.failBackwardForce;
+
+    // Sensing: the ground under the feet and the track's edges, and walls ahead.
+    auto& rigSounder = groundRig.AddComponent<Sounder>();
+    rigSounder.MySounds = SoundBank::Table(SoundBank::Load(w.assets()), {"OnDefault"});
+    auto& ground = groundRig.AddComponent<GroundCheck>();
+    ground.Running = running;
+    ground.transformToModify = &root.transform();
+    ground.leftClampSensor = &leftClamp.transform();
+    ground.rightClampSensor = &rightClamp.transform();
+    ground.groundLayer = CollisionLayers::Mask({CollisionLayers::Ground});
+    ground.height = 0;
+    ground.groundClampCheckHeight = tuning.sensing.groundClampCheckHeight;
+    ground.vellTranslate = &steer;
+    ground.crawling = crawlingFlag;
+    ground.fallDuration = tuning.sensing.fallDuration;
+    ground.jumpDistance = tuning.sensing.jumpDistance;
+    ground.HARDCLAMPLEFTRIGHT_ = {-tuning.steering.halfWidth, tuning.steering.halfWidth};
+    auto& climb = probe.AddComponent<ClimbingCheckerRaycast>();
+    climb.running = running;
+    climb.crawlingState = crawling;
+    climb.cSurfaceLayer = CollisionLayers::Mask({CollisionLayers::Climbable});
+    climb.validHitPoint = validHitPoint;
+    climb.crawling = crawlingFlag;
+    climb.triggerDistance = tuning.sensing.triggerDistance;
+    climb.reconStartHeight = tuning.sensing.reconStartHeight;
+    climb.reconRayNumber = static_cast<int>(tuning.sensing.reconRayNumber);
+    climb.raySpacer = tuning.sensing.raySpacer;
+
+    // Gates and enemies.
+    auto& sensorBox = gateSensor.AddComponent<engine::BoxCollider>();
+    sensorBox.size({0.6f, 1.6f, 0.6f});
+    sensorBox.isTrigger(true);
+    gateSensor.AddComponent<GateTypeChangerHandler>();
+
+    auto& manager = root.AddComponent<LadderManager>();
+    manager.laderParenting = &parenting;
+    manager.crawler = &crawler;
+    manager.stackWOrker = &stack;
+    manager.rotationWorker = &rotator;
+    manager.groundCheck = &ground;
+    manager.playerMesh = model.GetComponent<engine::SkinnedMeshRenderer>();
+    for (int i = 0; i < 4; ++i) manager.allLaderTypes.push_back({static_cast<LadderTypes>(i), &LadderMaterial(w, i)});
+    manager.typeChangeBlocker = tuning.ladder.typeChangeBlocker;
+    manager.Running = running;
+    manager.Crawling = crawling;
+    manager.LadderRotating = rotating;
+    manager.EndGame = endGame;
+    manager.endGameReached = endGameReached;
+    manager.bonusLevelLoaded = &assets.Get<DataSystem::BoolValue>("bonusLoaded");
+    manager.lastColor = &assets.Get<DataSystem::IntValue>("lastColor");
+
+    // Once the level stands: the pickups take the level's colour, then the bought parts are laid.
+    auto& starting = root.AddComponent<StartingParts>();
+    starting.startingParts = &assets.Get<DataSystem::IntValue>("startingParts");
+    starting.stack = &stack;
+    starting.manager = &manager;
+    auto& spawned = root.AddComponent<DataSystem::GameEventListeners>();
+    spawned.Event = &assets.Get<DataSystem::GameEvent>("OnLevelSpawned");
+    engine::Ref<LadderManager> managerRef = &manager;
+    engine::Ref<StartingParts> startingRef = &starting;
+    spawned.OnRaiseEmpty.AddListener([managerRef, startingRef] {
+        if (managerRef) managerRef->SetPickupType();
+        if (startingRef) startingRef->Lay();
+    });
+    // Winning switches the character's own components off.
+    auto& won = root.AddComponent<DataSystem::GameEventListeners>();
+    won.Event = &assets.Get<DataSystem::GameEvent>("OnGameSuccess");
+    engine::Ref<ThePlayer> playerRef = root.GetComponent<ThePlayer>();
+    won.OnRaiseEmpty.AddListener([playerRef] {
+        if (playerRef) playerRef->ONGameSuccessHandler();
+    });
+
     // End game: its flow, diamonds and follower.
     AddEndGame(root, tuning);
 }

@@ -22,15 +22,13 @@
 #include "game/SaveAssets.h"
 #include "game/SceneServices.h"
 #include "game/SoundBank.h"
-#include "game/StandInRunner.h"
 #include "player/CameraFollower.h"
 #include "services/LevelOutcome.h"
 #include "services/TapToStart.h"
 
 // The scene is built in sections, each in its own file: the services (SceneServices), the
 // interface (GameInterface), the level, the character (CharacterTemplate), the level flow's
-// wiring (LevelFlowWiring); light, camera and sound are here. The stand-in runner
-// (StandInRunner) drives the character until its own components land.
+// wiring (LevelFlowWiring); light, camera and sound are here.
 
 namespace game {
 
@@ -120,14 +118,6 @@ void BuildGameScene(World& w) {
     const Character character = Character::Of(w.Instantiate(kCharacterTemplate));
     BuildCameras(w, tuning.camera, *character.root);
     WireLevelFlow(w, a, services, ui, character);
-
-    // Stand-in until the forward drive lands.
-    auto& run = character.root->AddComponent<StandInRun>();
-    run.speed = tuning.run.forwardSpeed;
-    engine::Ref<StandInRun> runRef = &run;
-    ui.start->OnTapDown.AddListener([runRef] {
-        if (runRef) runRef->Begin();
-    });
 }
 
 }  // namespace

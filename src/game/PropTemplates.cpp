@@ -9,7 +9,18 @@
 #include "engine/Collider.h"
 #include "engine/Physics.h"
 #include "engine/Rigidbody.h"
+#include "feedback/OnTriggerActions.h"
+#include "feedback/Sounder.h"
 #include "game/EndPieceProps.h"
+#include "game/SoundBank.h"
+#include "ladders/LadderHitSensor.h"
+#include "ladders/LadderPartPickup.h"
+#include "ladders/LadderTypeGateHandler.h"
+#include "ladders/LadderTypeWorker.h"
+#include "ladders/LoseOneOverTime.h"
+#include "player/ClimbableSurface.h"
+#include "player/EnemyHandler.h"
+#include "player/StartClimbInitializer.h"
 #include "progression/CrystalPickup.h"
 
 namespace game {
@@ -113,6 +124,15 @@ GameObject& Marker(GameObject& parent, std::string name, const Vector3& at) {
 
 engine::World& W(GameObject& go) { return go.world(); }
 
+// A part or gate of the level's colour takes it when the level is coloured; one of its own
+// colour keeps it.
+LadderTypeWorker& Colour(GameObject& go, int colour) {
+    auto& worker = go.AddComponent<LadderTypeWorker>();
+    worker.myType = static_cast<LadderTypes>(colour == kLevelColour ? 0 : LadderIndex(colour));
+    worker.setIgnore = colour != kLevelColour;
+    return worker;
+}
+
 engine::BoxCollider& Box(GameObject& go, const Vector3& center, const Vector3& size, bool trigger = false) {
     auto& c = go.AddComponent<engine::BoxCollider>();
     c.center(center);
@@ -146,6 +166,7 @@ void BuildGround(GameObject& root, const Prop& p) {
         GameObject& face = Marker(root, "Surface", {0, -s.y * 0.5f, 0});
         face.layer = PropLayers::Climbable;
         Box(face, {0, 0, 0}, s);
+        face.AddComponent<ClimbableSurface>();
     }
 }
 
@@ -161,6 +182,7 @@ void BuildWall(GameObject& root, const Prop& p) {
     GameObject& face = Marker(root, "Surface", {0, s.y * 0.5f, 0});
     face.layer = PropLayers::Climbable;
     Box(face, {0, 0, 0}, s);
+    face.AddComponent<ClimbableSurface>();
     if (p.climbStart) {
         // Its own climb start, inside the wall's group: once this wall is climbed, only this
         // wall's surface stops being climbable.
@@ -176,6 +198,17 @@ void BuildWall(GameObject& root, const Prop& p) {
 void BuildClimbStart(GameObject& root, const Prop& p) {
     root.layer = PropLayers::GateZone;
     Box(root, {0, p.size.y * 0.5f, 0}, p.size, true);
+    auto& start = root.AddComponent<StartClimbInitializer>();
+    if (const engine::Transform* wall = root.transform().parent())
+        if (const engine::Transform* face = wall->Find("Surface"))
+            start.myClimbableSurface = face->gameObject().GetComponent<ClimbableSurface>();
+    // The character reaching the start: once it walks on after the climb, this group's surfaces
+    // stop being climbable.
+    engine::Ref<StartClimbInitializer> startRef = &start;
+    root.AddComponent<TriggerReporter>().OnEnterReported.AddListener([startRef](engine::Collider* other) {
+        if (startRef && other && other->gameObject().CompareTag("Player") && !startRef->mySurfaces.empty())
+            startRef->GetClimbableSurface();
+    });
 }
 
 void BuildStairs(GameObject& root, const Prop& p) {
@@ -199,26 +232,43 @@ void BuildStairs(GameObject& root, const Prop& p) {
 void BuildPickup(GameObject& root, const Prop& p) {
     root.layer = PropLayers::Pickup;
     const Vector3 s = p.size;
+    engine::World& w = W(root);
     // The ladder piece that shows once the part is on the stack: a rung across the back.
     auto& rung = root.AddComponent<engine::MeshRenderer>();
     rung.mesh = PrimitiveMesh::Cube;
     rung.size = {0.12f, 0.12f, s.z};
     rung.offset = {0, 0.06f, 0};
-    rung.sharedMaterial(&LadderMaterial(W(root), p.colour));
+    rung.sharedMaterial(&LadderMaterial(w, p.colour));
     rung.enabled(false);
     GameObject& visual = Piece(root, "PickupParent", PrimitiveMesh::Cube, {0, s.y * 0.5f, 0}, s,
-                               LadderMaterial(W(root), p.colour));
+                               LadderMaterial(w, p.colour));
     visual.layer = PropLayers::Pickup;
     // Parts stack 0.3 apart: the next part sits here.
-    Marker(root, "ConnectionPoint", {0, 0.3f, 0});
+    GameObject& connection = Marker(root, "ConnectionPoint", {0, 0.3f, 0});
     // A free body lying on the track until the stack takes it.
     auto& body = root.AddComponent<engine::Rigidbody>();
     body.mass(5);
     Box(root, {0, s.y * 0.5f, 0}, s);
     // The part's own sensor, which feels obstacles while it is carried.
     GameObject& sensor = Marker(root, "HitSensor", {0, 0.06f, 0});
-    sensor.layer = PropLayers::Pickup;
+    sensor.layer = PropLayers::CarriedPart;
     Box(sensor, {0, 0, 0}, {0.3f, 0.3f, s.z}, true);
+    sensor.AddComponent<LadderHitSensor>();
+
+    LadderTypeWorker& type = Colour(root, p.colour);
+    type.ladderMeshRenderer = &rung;
+    type.pickupMeshRenderer = visual.GetComponent<engine::MeshRenderer>();
+    auto& sounder = root.AddComponent<Sounder>();
+    sounder.MySounds = SoundBank::Table(SoundBank::Load(w.assets()), {"Pickup", "Drop", "OnClimb"});
+    auto& part = root.AddComponent<LadderPartPickup>();
+    part.connectionPoint = &connection.transform();
+    part.pickupItem = &visual;
+    part.myLadderType = &type;
+    part.onStackLayer = 1u << PropLayers::CarriedPart;
+    part.OnRemovedLayer = 1u << PropLayers::DroppedPart;
+    // The sparkle of a pickup rises from both ends of the rung.
+    for (float side : {-1.0f, 1.0f})
+        part.particlePositions.emplace_back(&Marker(root, "Sparkle", {0, s.y, side * s.z * 0.4f}).transform());
 }
 
 void BuildGate(GameObject& root, const Prop& p) {
@@ -228,9 +278,12 @@ void BuildGate(GameObject& root, const Prop& p) {
     for (float side : {-1.0f, 1.0f})
         Piece(root, "Post", PrimitiveMesh::Cube, {0, s.y * 0.5f, side * s.z * 0.5f}, {0.2f, s.y, 0.2f}, frame);
     Piece(root, "Lintel", PrimitiveMesh::Cube, {0, s.y, 0}, {0.2f, 0.2f, s.z + 0.2f}, frame);
-    Piece(root, "Panel", PrimitiveMesh::Cube, {0, s.y * 0.5f, 0}, {std::min(s.x, 0.06f), s.y, s.z},
-          GateMaterial(W(root), p.colour));
+    GameObject& panel = Piece(root, "Panel", PrimitiveMesh::Cube, {0, s.y * 0.5f, 0},
+                              {std::min(s.x, 0.06f), s.y, s.z}, GateMaterial(W(root), p.colour));
     Box(root, {0, s.y * 0.5f, 0}, s, true);
+    LadderTypeWorker& type = Colour(root, p.colour);
+    type.pickupMeshRenderer = panel.GetComponent<engine::MeshRenderer>();
+    root.AddComponent<LadderTypeGateHandler>().typeWorker = &type;
 }
 
 void BuildEnemy(GameObject& root, const Prop& p) {
@@ -242,6 +295,7 @@ void BuildEnemy(GameObject& root, const Prop& p) {
     c.radius(std::max(s.x, s.z) * 0.5f);
     c.height(s.y);
     c.isTrigger(true);
+    root.AddComponent<EnemyHandler>();
 }
 
 void BuildObstacle(GameObject& root, const Prop& p) {
@@ -256,6 +310,7 @@ void BuildObstacle(GameObject& root, const Prop& p) {
     GameObject& bar = Marker(root, "Bar", {0, barY, 0});
     bar.layer = PropLayers::GateZone;
     Box(bar, {0, 0, 0}, s, true);
+    bar.AddComponent<LadderObstacle>();
     // Grey stripes across the track.
     const int stripes = std::max(1, static_cast<int>(std::round(s.z / 0.5f)));
     const float w = s.z / static_cast<float>(stripes);
@@ -272,6 +327,7 @@ void BuildLoseOne(GameObject& root, const Prop& p) {
     Piece(root, "Pad", PrimitiveMesh::Cube, {0, s.y * 0.5f, 0}, s, PropMaterial(W(root), "LoseOne"));
     // Tall enough to hold the character while it crosses.
     Box(root, {0, 1.0f, 0}, {s.x, 2.0f, s.z}, true);
+    root.AddComponent<LoseOneOverTime>();
 }
 
 void BuildCrystal(GameObject& root, const Prop& p) {

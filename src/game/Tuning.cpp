@@ -59,25 +59,46 @@ private:
 
 void Read(Section& s, RunTuning& t) {
     s.Number("forwardSpeed", t.forwardSpeed, 0.1f, 100);
-    s.Number("startSpeed", t.startSpeed, 0, 100);
-    s.Number("rampTime", t.rampTime, 0, 10);
+    s.Number("startLowSpeed", t.startLowSpeed, 0, 100);
+    s.Number("speedUpDuration", t.speedUpDuration, 0, 10);
+    s.Number("speedDownValueWrongLadder", t.speedDownValueWrongLadder, 0, 100);
+    s.Number("smoothSpeedDownDuration", t.smoothSpeedDownDuration, 0, 10);
+    s.Number("speedDownChangeSpeed", t.speedDownChangeSpeed, 0, 100);
+    s.Number("rotateDumpening", t.rotateDumpening, 0, 1000);
+    s.Number("upSpeed", t.upSpeed, 0, 100);
 }
 void Read(Section& s, SteeringTuning& t) {
-    s.Number("dragSpeed", t.dragSpeed, 0, 1000);
+    s.Number("laneWidth", t.laneWidth, 0.01f, 100);
+    s.Number("screenPerLane", t.screenPerLane, 0.01f, 10);
     s.Number("damping", t.damping, 0, 1000);
     s.Number("halfWidth", t.halfWidth, 0.1f, 100);
 }
 void Read(Section& s, SensingTuning& t) {
-    s.Number("groundProbeHeight", t.groundProbeHeight, 0, 20);
-    s.Number("groundProbeLength", t.groundProbeLength, 0.01f, 100);
+    s.Number("groundClampCheckHeight", t.groundClampCheckHeight, 0.01f, 20);
+    s.Number("sideSensorOffset", t.sideSensorOffset, 0, 10);
+    s.Number("fallDuration", t.fallDuration, 0, 10);
+    s.Number("jumpDistance", t.jumpDistance, 0, 20);
     s.Number("climbProbeHeight", t.climbProbeHeight, 0, 20);
-    s.Number("climbProbeDistance", t.climbProbeDistance, 0.01f, 100);
+    s.Number("triggerDistance", t.triggerDistance, 0, 50);
+    s.Number("reconStartHeight", t.reconStartHeight, 0, 100);
+    s.Number("reconRayNumber", t.reconRayNumber, 1, 20);
+    s.Number("raySpacer", t.raySpacer, 0, 50);
 }
 void Read(Section& s, LadderTuning& t) {
-    s.Number("partWidth", t.partWidth, 0.01f, 10);
     s.Number("partSpacing", t.partSpacing, 0.01f, 10);
     s.Number("stackAnchorHeight", t.stackAnchorHeight, -10, 10);
     s.Number("stackAnchorBack", t.stackAnchorBack, -10, 10);
+    s.Number("stackAnimationDuration", t.stackAnimationDuration, 0, 10);
+    s.Number("rotationDuration", t.rotationDuration, 0.01f, 10);
+    s.Number("crawlSpeed", t.crawlSpeed, 0.01f, 100);
+    s.Number("shortClimbCriteria", t.shortClimbCriteria, 0, 10);
+    s.Number("failBackwardForce", t.failBackwardForce, 0, 100);
+    s.Number("typeChangeBlocker", t.typeChangeBlocker, 0, 60);
+    s.Number("loseOneFrequency", t.loseOneFrequency, 0.01f, 60);
+    s.Number("cameraStackForMax", t.cameraStackForMax, 1, 1000);
+    s.Number("cameraDistanceAtMax", t.cameraDistanceAtMax, 0.1f, 1000);
+    s.Number("cameraScreenYAtMax", t.cameraScreenYAtMax, 0, 1);
+    s.Number("cameraChangeSpeed", t.cameraChangeSpeed, 0, 100);
 }
 void Read(Section& s, CameraTuning& t) {
     s.Number("followSpeed", t.followSpeed, 0, 1000);

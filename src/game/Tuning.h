@@ -12,29 +12,54 @@
 namespace game {
 
 struct RunTuning {
-    float forwardSpeed = 8;  // units per second along the track
-    float startSpeed = 3;    // the run phase starts here...
-    float rampTime = 0.6f;   // ...and reaches forwardSpeed after this many seconds
+    float forwardSpeed = 8;               // units per second along the track
+    float startLowSpeed = 2;              // every run phase starts here...
+    float speedUpDuration = 1;            // ...and reaches forwardSpeed after this many seconds
+    float speedDownValueWrongLadder = 2;  // units per second taken off by a hit part
+    float smoothSpeedDownDuration = 1;    // seconds until a slowdown has worn off
+    float speedDownChangeSpeed = 2;
+    float rotateDumpening = 5;            // rate at which the character turns back straight
+    float upSpeed = 4;                    // of the move-up mode
 };
 
 struct SteeringTuning {
-    float dragSpeed = 18.7f;  // sideways units per second of a full drag: the track in about 0.3 s
-    float damping = 12;       // sideways follow rate per second of the damped translator
-    float halfWidth = 2.8f;   // the character stays within |z| <= halfWidth
+    float laneWidth = 1.5f;         // between lane centres
+    float screenPerLane = 0.3333f;  // the share of the screen width a drag crosses one lane with
+    float damping = 12;             // sideways follow rate per second of the damped translator
+    float halfWidth = 2.8f;         // the character stays within |z| <= halfWidth
 };
 
 struct SensingTuning {
-    float groundProbeHeight = 1.0f;   // ground rays start this far above the feet
-    float groundProbeLength = 3.0f;   // and reach this far down
-    float climbProbeHeight = 0.9f;    // the climb probe looks ahead from this height
-    float climbProbeDistance = 1.5f;  // and this far ahead
+    float groundClampCheckHeight = 1;  // the side probes look for ground down to 1.5 x this below the rig
+    float sideSensorOffset = 0.5f;     // the side probes, left and right of the rig
+    float fallDuration = 0.4f;         // a step down of a unit or more takes this long...
+    float jumpDistance = 1;            // ...and lands this far beyond the edge
+    // Walls whose top is above this height are climbed; lower ones are stepped onto. A box's top
+    // reads about 0.011 low in the probe's sphere cast, so a step of 1.05 is the lowest climb.
+    float climbProbeHeight = 1.0f;
+    float triggerDistance = 2;         // the probe looks this far ahead
+    float reconStartHeight = 10;       // from this high above the probe
+    float reconRayNumber = 4;          // probes of the wide search after a gap...
+    float raySpacer = 2;               // ...and their spacing
 };
 
 struct LadderTuning {
-    float partWidth = 1.0f;           // a ladder part across
     float partSpacing = 0.3f;         // between stacked parts (the connection point)
     float stackAnchorHeight = 1.0f;   // the stack's first part, above the feet
     float stackAnchorBack = -0.35f;   // and behind the character (x)
+    float stackAnimationDuration = 0.4f;  // a picked-up part's flight onto the stack
+    float rotationDuration = 0.6f;    // the swing of the ladder onto a wall
+    float crawlSpeed = 10;            // climbing speed along the ladder
+    float shortClimbCriteria = 0.3f;  // how much a ladder may miss a wall's top by
+    float failBackwardForce = 10;     // the push of a failed climb
+    float typeChangeBlocker = 2;      // seconds during which a second gate is ignored
+    float loseOneFrequency = 0.5f;    // seconds between parts a lose-one zone takes
+    // The camera pulls back as the stack grows: its distance and the character's screen height
+    // at this many parts.
+    float cameraStackForMax = 30;
+    float cameraDistanceAtMax = 20;
+    float cameraScreenYAtMax = 0.62f;
+    float cameraChangeSpeed = 2.5f;
 };
 
 struct CameraTuning {

@@ -14,10 +14,7 @@
 #include "player/ClimbableSurface.h"
 #include "services/StateDriver.h"
 
-#if __has_include("player/GroundCheck.h")
 #include "player/GroundCheck.h"
-#define RUNGS_HAS_GROUND_CHECK 1
-#endif
 
 using namespace engine;
 
@@ -141,9 +138,7 @@ void LadderManager::AcceptValidClimbable(ClimbableSurface* climbable) {
 }
 
 void LadderManager::ReadyToCrawl() {
-#ifdef RUNGS_HAS_GROUND_CHECK
     if (groundCheck) groundCheck->stopCheck = true;
-#endif
     stackWOrker->RefreshStack();
     crawler->OnClimbUp(requestedClimbable.lookup());
     stackWOrker->StiffenTheLadder(1);
@@ -169,9 +164,7 @@ void LadderManager::ContinueWalk() {
 }
 
 void LadderManager::OnResumeGroundCheck() {
-#ifdef RUNGS_HAS_GROUND_CHECK
     if (groundCheck) groundCheck->stopCheck = false;
-#endif
 }
 
 void LadderManager::Deparent() { stackWOrker->DeParent(); }

@@ -5,13 +5,7 @@
 #include "engine/GameObject.h"
 #include "ladders/LadderTypeWorker.h"
 // The enemy marker belongs to the forward drive's files.
-#if __has_include("player/EnemyHandler.h")
 #include "player/EnemyHandler.h"
-#define RUNGS_HAS_ENEMY_HANDLER 1
-#elif __has_include("player/MoveForward.h")
-#include "player/MoveForward.h"
-#define RUNGS_HAS_ENEMY_HANDLER 1
-#endif
 
 void LadderTypeGateHandler::InitializeGate(int value) {
     typeWorker->setIgnore = true;
@@ -31,8 +25,6 @@ void GateTypeChangerHandler::OnTriggerEnter(engine::Collider& other) {
         if (!events.OnLaderTypeChanged.empty()) events.OnLaderTypeChanged.Invoke(gate->GetGateType());
         return;
     }
-#ifdef RUNGS_HAS_ENEMY_HANDLER
     if (!over && other.gameObject().GetComponent<EnemyHandler>() && !events.OnEnemyHit.empty())
         events.OnEnemyHit.Invoke();
-#endif
 }

@@ -12,10 +12,7 @@
 #include "endgame/EndGameHeightTracker.h"
 #include "endgame_world.h"
 #include "services/StateDriver.h"
-#if __has_include("player/MoveForward.h")
 #include "player/MoveForward.h"
-#define RUNGS_HAS_MOVE_FORWARD 1
-#endif
 
 using namespace DataSystem;
 using endgame_test::EndGameWorld;
@@ -148,7 +145,6 @@ TEST(EndGameFlowManager, leavesTheEndGameStateWhenDeactivated) {
     EXPECT_EQ(s.multipliersSeen.size(), 1u);
 }
 
-#ifdef RUNGS_HAS_MOVE_FORWARD
 TEST(EndGameFlowManager, theSpeedRampsToFlyingSpeedInQuartersAndThenStaysThere) {
     FlightWorld s;
     auto& drive = s.player->AddComponent<MoveForward>();
@@ -166,4 +162,3 @@ TEST(EndGameFlowManager, theSpeedRampsToFlyingSpeedInQuartersAndThenStaysThere) 
     }
     EXPECT_EQ(speeds, (std::vector<float>{10, 12, 14, 16, 16, 16}));
 }
-#endif

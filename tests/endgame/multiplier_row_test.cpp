@@ -13,10 +13,7 @@
 #include "endgame_world.h"
 #include "engine/Rendering.h"
 #include "feedback/BlipManager_Chained.h"
-#if __has_include("player/ThePlayer.h")
 #include "player/ThePlayer.h"
-#define RUNGS_HAS_THE_PLAYER 1
-#endif
 
 using namespace DataSystem;
 using endgame_test::EndGameWorld;
@@ -118,7 +115,6 @@ TEST(EndGameMultiplier, reachingTheEndClimbBlipsTheChosenSlabAndReportsMultiplie
     EXPECT_EQ(reached, (std::vector<int>{1, 1})) << "a missing entry blips nothing and still reports";
 }
 
-#ifdef RUNGS_HAS_THE_PLAYER
 TEST(EndGameMultiplier, theReachedMultiplierFollowsThePlayersPositionAlongTheRow) {
     engine::GameObject* player = nullptr;
     RowWorld s(1, [&](RowWorld& w) {
@@ -135,7 +131,6 @@ TEST(EndGameMultiplier, theReachedMultiplierFollowsThePlayersPositionAlongTheRow
         EXPECT_EQ(s.row->GetReachedMultiplier(), multiplier) << "at x " << x;
     }
 }
-#endif
 
 TEST(EndGameHeightTracker, measuresTheClimbUntilTheWalkResumesAndKeepsTheSlopeJustBelow) {
     EndGameWorld s;
