@@ -22,7 +22,7 @@
 #include "engine/World.h"
 #include "game/Content.h"
 #include "game/GameScene.h"
-#include "game/SimBot.h"
+#include "game/LaneBot.h"
 #include "levels/LevelPlan.h"
 #include "progression/ScoreManager.h"
 #include "services/LevelOutcome.h"
@@ -104,9 +104,12 @@ int Run(const SimOptions& o) {
         const long long startFrame = world.frameCount();
         engine::InputScript script;
         script.Tap(start, game::TapToStartPoint());
-        if (o.bot == "lanes") game::ScriptLanes(script, start, start + o.timeout);
         script.AttachTo(input);
+        // The lanes bot steers after the press, through the same finger events as a player.
+        std::unique_ptr<game::LaneBot> bot;
+        if (o.bot == "lanes") bot = game::LaneBot::Attach(world, input);
         while (!outcome.decided() && world.time() - start < o.timeout) world.Step();
+        bot.reset();
         input.driver = nullptr;
         LevelOutcome::Set(LevelOutcomeKind::Timeout);  // changes nothing once the level has ended
         const double seconds = world.time() - start;

@@ -1,0 +1,348 @@
+#include "game/LaneBot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Collider.h"
+#include "engine/GameObject.h"
+#include "engine/Rendering.h"
+#include "game/CharacterTemplate.h"
+#include "ladders/IStackable.h"
+#include "ladders/LadderHitSensor.h"
+#include "ladders/LadderPartPickup.h"
+#include "ladders/LadderStackWorker.h"
+#include "ladders/LadderTypeGateHandler.h"
+#include "ladders/LadderTypeWorker.h"
+#include "ladders/LoseOneOverTime.h"
+#include "player/EnemyHandler.h"
+#include "player/VellManualTranslate.h"
+#include "progression/CrystalPickup.h"
+
+// How the bot decides. Two designs were weighed: steering to the best of the three lanes by a
+// sum of what each lane holds ahead, and planning a path. Lanes are not enough: parts zigzag
+// across them, beams leave a gap that is not a lane, and whether a gate helps depends on the
+// colour of the parts the path behind it meets. So the bot plans: the track ahead is cut into
+// slices along x and candidate sideways positions across it; a path may shift a bounded amount
+// per slice; each cell of the grid says what a path through it meets (parts of each colour,
+// a gate's colour, hazards counted in parts lost). The best path is found by dynamic programming
+// over (slice, position, stack colour), so passing a gate recolours what the path meets after
+// it. The grid is fixed in size and refilled each frame from the props within reach, which are
+// read once per level and kept sorted by x.
+//
+// How it drags: one finger held down, moved each frame by half the sideways distance still to
+// go, scaled by the drag the tuning gives for one lane (a third of the screen's width for 1.5 m).
+// Half, not all: the bot's idea of the drag's scale may be off, and a loop that closes half the
+// gap each frame still settles when the scale is off by a factor of three. Near the screen's
+// edge the finger lifts and comes down again in the middle, as a player's thumb does.
+
+namespace game {
+
+using engine::Vector2;
+using engine::Vector3;
+
+namespace {
+
+constexpr float kPartValue = 1.0f;
+constexpr float kWrongColourCost = 1.2f;   // the top part and a slowdown
+constexpr float kEnemyCost = 2.0f;         // the knock-down, on top of every carried part
+constexpr float kBeamCost = 0.5f;          // the slowdown, on top of the parts the beam takes
+constexpr float kPadCostPerSlice = 0.8f;   // a pad takes a part on contact, then two a second
+constexpr float kCrystalValue = 0.15f;
+constexpr float kShiftCost = 0.02f;        // per lane step: a calm path when all else is equal
+constexpr float kHazardMargin = 0.15f;     // keep this much further from what hurts
+constexpr float kPartTop = 0.25f;          // a carried part's sensor reaches this far above it
+
+float Clamp(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
+
+const engine::Collider* FirstCollider(engine::GameObject& go, bool triggersOnly) {
+    for (auto* c : go.GetComponents<engine::Collider>())
+        if (!triggersOnly || c->isTrigger()) return c;
+    return nullptr;
+}
+
+// The box of the first collider on the object or, failing that, on its children.
+bool BoxOf(engine::GameObject& go, bool triggersOnly, engine::Bounds& out) {
+    if (const engine::Collider* c = FirstCollider(go, triggersOnly)) {
+        out = c->bounds();
+        return true;
+    }
+    for (engine::Transform* t : go.transform().children())
+        if (const engine::Collider* c = FirstCollider(t->gameObject(), triggersOnly)) {
+            out = c->bounds();
+            return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+std::unique_ptr<LaneBot> LaneBot::Attach(engine::World& world, engine::TouchInput& input) {
+    return Attach(world, input, Settings{});
+}
+
+std::unique_ptr<LaneBot> LaneBot::Attach(engine::World& world, engine::TouchInput& input, const Settings& settings) {
+    std::unique_ptr<LaneBot> bot(new LaneBot(world, input, settings));
+    bot->before_ = std::move(input.driver);
+    input.driver = Driver{bot.get()};
+    return bot;
+}
+
+LaneBot::LaneBot(engine::World& world, engine::TouchInput& input, const Settings& settings)
+    : world_(world), input_(input), settings_(settings) {
+    settings_.sliceLength = std::max(settings_.sliceLength, 0.1f);
+    settings_.laneStep = std::max(settings_.laneStep, 0.05f);
+    slices_ = std::clamp(static_cast<int>(std::lround(settings_.lookAhead / settings_.sliceLength)), 1, kMaxSlices);
+    lanes_ = std::clamp(static_cast<int>(std::floor(2 * settings_.reach / settings_.laneStep)) + 1, 1, kMaxLanes);
+}
+
+LaneBot::~LaneBot() {
+    const Driver* mine = input_.driver.target<Driver>();
+    if (mine && mine->bot == this) {
+        if (fingerDown_) input_.FingerUp(kFinger, finger_);
+        input_.driver = std::move(before_);
+    }
+}
+
+void LaneBot::Driver::operator()(engine::TouchInput& input) const { bot->Frame(input); }
+
+// ---- Reading the level
+
+void LaneBot::ReadLevel() {
+    features_.clear();
+    passed_ = 0;
+    player_ = world_.FindWithTag(kCharacterTag);
+    stack_ = player_ ? player_->GetComponent<LadderStackWorker>() : nullptr;
+    steering_ = player_ ? player_->GetComponent<VellManualTranslate>() : nullptr;
+    for (engine::Component* c : world_.components()) {
+        if (!c) continue;
+        engine::GameObject& go = c->gameObject();
+        Feature f{};
+        bool found = false;
+        if (auto* part = dynamic_cast<LadderPartPickup*>(c)) {
+            // Carried parts and parts elsewhere than on the track are nothing to steer by.
+            if (part->Stacked() || (player_ && go.transform().IsChildOf(player_->transform()))) continue;
+            f.kind = Kind::Part;
+            f.part = part;
+            f.worker = go.GetComponent<LadderTypeWorker>();
+            found = BoxOf(go, false, f.box);
+            f.offset = f.box.center - go.transform().position();
+        } else if (auto* gate = dynamic_cast<LadderTypeGateHandler*>(c)) {
+            f.kind = Kind::Gate;
+            f.gate = gate;
+            found = BoxOf(go, true, f.box);
+        } else if (dynamic_cast<EnemyHandler*>(c)) {
+            f.kind = Kind::Enemy;
+            found = BoxOf(go, false, f.box);
+        } else if (dynamic_cast<LadderObstacle*>(c)) {
+            f.kind = Kind::Obstacle;
+            found = BoxOf(go, false, f.box);
+        } else if (dynamic_cast<LoseOneOverTime*>(c)) {
+            f.kind = Kind::LoseOne;
+            found = BoxOf(go, true, f.box);
+        } else if (auto* crystal = dynamic_cast<CrystalPickup*>(c)) {
+            f.kind = Kind::Crystal;
+            f.crystal = crystal;
+            found = BoxOf(go, false, f.box);
+        }
+        if (!found) continue;
+        f.object = &go;
+        features_.push_back(f);
+    }
+    // Stable: props at the same x keep the scene's order, so two runs plan alike.
+    std::stable_sort(features_.begin(), features_.end(),
+                     [](const Feature& a, const Feature& b) { return a.box.min().x < b.box.min().x; });
+}
+
+// ---- Planning
+
+void LaneBot::Fill(const Vector3& at, int stackSize, int stackColour) {
+    const float L = settings_.sliceLength;
+    const float horizon = at.x + static_cast<float>(slices_) * L;
+    for (int s = 0; s < slices_; ++s)
+        for (int j = 0; j < lanes_; ++j) cells_[s][j] = Cell{};
+
+    while (passed_ < features_.size() && features_[passed_].box.max().x < at.x - 2 * L) ++passed_;
+    for (std::size_t i = passed_; i < features_.size(); ++i) {
+        Feature& f = features_[i];
+        if (f.box.min().x > horizon) break;
+        if (!f.object || !f.object->activeInHierarchy()) continue;
+        engine::Bounds box = f.box;
+        int colour = -1;
+        if (f.kind == Kind::Part) {
+            if (f.part->Stacked()) continue;
+            box.center = f.part->transform().position() + f.offset;
+            colour = f.worker ? static_cast<int>(f.worker->GetMyLadderType()) : 0;
+        } else if (f.kind == Kind::Gate) {
+            colour = static_cast<int>(f.gate->GetGateType());
+        } else if (f.kind == Kind::Crystal && f.crystal->used) {
+            continue;
+        }
+        if (box.max().x < at.x) continue;
+
+        // Parts of any colour may be touched over the character's length; hazards and wrong
+        // colours count in every slice where that can happen (a path that leaves the lane in
+        // one slice must not slip past them), a part worth having only in the slice of its
+        // middle, so lingering beside it earns nothing twice.
+        const float margin = settings_.bodyHalfLength + (f.kind == Kind::Crystal ? 0.0f : kHazardMargin);
+        int s0 = static_cast<int>(std::floor((box.min().x - margin - at.x) / L));
+        int s1 = static_cast<int>(std::floor((box.max().x + margin - at.x) / L));
+        const int middle = static_cast<int>(std::floor((box.center.x - at.x) / L));
+        if (f.kind == Kind::Gate || f.kind == Kind::Crystal) s0 = s1 = middle;
+        s0 = std::max(s0, 0);
+        s1 = std::min(s1, slices_ - 1);
+        if (s0 > s1) continue;
+        const bool mine = f.kind == Kind::Part && colour == stackColour;
+
+        float cost = 0;
+        switch (f.kind) {
+        case Kind::Enemy: cost = kEnemyCost + static_cast<float>(stackSize); break;
+        case Kind::Obstacle: {
+            // The beam takes the first carried part it reaches and every part above it.
+            const float bottom = box.min().y;
+            int lost = 0;
+            if (stack_)
+                for (std::size_t k = 0; k < stack_->ladderStacked.size(); ++k) {
+                    IStackable* p = stack_->ladderStacked[k];
+                    if (p && p->GetTransformable()->GetMyTransform().position().y + kPartTop > bottom) {
+                        lost = static_cast<int>(stack_->ladderStacked.size() - k);
+                        break;
+                    }
+                }
+            cost = lost > 0 ? static_cast<float>(lost) + kBeamCost : 0.05f;
+            break;
+        }
+        case Kind::LoseOne: cost = stackSize > 0 ? kPadCostPerSlice : 0.05f; break;
+        default: break;
+        }
+        const bool hurts = f.kind == Kind::Enemy || f.kind == Kind::Obstacle || f.kind == Kind::LoseOne;
+        const float reach = box.extents.z + settings_.bodyHalfWidth + (hurts ? kHazardMargin : 0.0f);
+        for (int j = 0; j < lanes_; ++j) {
+            const float z = -settings_.reach + static_cast<float>(j) * settings_.laneStep;
+            if (std::fabs(z - box.center.z) >= reach) continue;
+            for (int s = s0; s <= s1; ++s) {
+                if (mine && s != middle) continue;
+                Cell& cell = cells_[s][j];
+                switch (f.kind) {
+                case Kind::Part: {
+                    // Through the middle of a part counts a little more than at its edge.
+                    const float sure = 1 - 0.3f * std::fabs(z - box.center.z) / reach;
+                    if (colour >= 0 && colour < kColours) cell.parts[colour] += sure;
+                    cell.allParts += sure;
+                    break;
+                }
+                case Kind::Gate: cell.gate = colour; break;
+                case Kind::Crystal: cell.bonus += kCrystalValue; break;
+                default: cell.cost += cost; break;
+                }
+            }
+        }
+    }
+}
+
+float LaneBot::Plan(const Vector3& at, int stackSize, int colour) {
+    Fill(at, stackSize, colour);
+    const float step = settings_.laneStep;
+    const int shift = std::max(1, static_cast<int>(std::lround(settings_.sideSpeed * settings_.sliceLength / step)));
+    const int start = std::clamp(static_cast<int>(std::lround((at.z + settings_.reach) / step)), 0, lanes_ - 1);
+    constexpr float kNone = -1e30f;
+
+    // Before the first slice only the character's own lane and colour are reachable.
+    auto* prev = &score_[0];
+    auto* cur = &score_[1];
+    for (int j = 0; j < lanes_; ++j) (*prev)[j].fill(kNone);
+    (*prev)[start][std::clamp(colour, 0, kColours - 1)] = 0;
+
+    for (int s = 0; s < slices_; ++s) {
+        for (int j = 0; j < lanes_; ++j) (*cur)[j].fill(kNone);
+        for (int j = 0; j < lanes_; ++j) {
+            const Cell& cell = cells_[s][j];
+            for (int from = std::max(0, j - shift); from <= std::min(lanes_ - 1, j + shift); ++from)
+                for (int c = 0; c < kColours; ++c) {
+                    const float before = (*prev)[from][c];
+                    if (before == kNone) continue;
+                    const int now = cell.gate >= 0 && cell.gate < kColours ? cell.gate : c;
+                    const float wrong = cell.allParts - cell.parts[now];
+                    // A shift costs more the later it comes: of two equal paths the one that moves
+                    // early wins, which leaves the character time to get there.
+                    const float gain = cell.parts[now] * kPartValue - wrong * kWrongColourCost + cell.bonus - cell.cost -
+                                       kShiftCost * (1 + 0.1f * static_cast<float>(s)) * static_cast<float>(std::abs(j - from));
+                    if (before + gain > (*cur)[j][now]) {
+                        (*cur)[j][now] = before + gain;
+                        from_[s][j][now] = Step{static_cast<int8_t>(from), static_cast<int8_t>(c)};
+                    }
+                }
+        }
+        std::swap(prev, cur);
+    }
+
+    // The best end, ties to the lane nearest the character's (then the lower lane, then colour).
+    int bestLane = start, bestColour = 0;
+    float best = kNone;
+    for (int j = 0; j < lanes_; ++j)
+        for (int c = 0; c < kColours; ++c) {
+            const float v = (*prev)[j][c];
+            if (v > best || (v == best && std::abs(j - start) < std::abs(bestLane - start))) {
+                best = v;
+                bestLane = j;
+                bestColour = c;
+            }
+        }
+    const int lead = std::clamp(static_cast<int>(settings_.leadSlices), 0, slices_ - 1);
+    int lane = bestLane, c = bestColour;
+    for (int s = slices_ - 1; s > lead; --s) {
+        const Step back = from_[s][lane][c];
+        lane = back.lane;
+        c = back.colour;
+    }
+    return -settings_.reach + static_cast<float>(lane) * step;
+}
+
+// ---- Dragging
+
+void LaneBot::Steer(engine::TouchInput& input, float z, float pending) {
+    const auto& screen = engine::Screen::Current();
+    const float width = static_cast<float>(screen.width);
+    const Vector2 home{width * 0.5f, static_cast<float>(screen.height) * 0.3f};
+    if (!fingerDown_) {
+        // A press on the interface would be the interface's, not a drag: wait until it is clear.
+        if (input.IsPointerOverGui(home)) return;
+        input.FingerDown(kFinger, home);
+        finger_ = home;
+        fingerDown_ = true;
+        return;
+    }
+    const float error = targetZ_ - (z + pending);
+    if (std::fabs(error) < 0.02f) return;
+    const float pixelsPerMetre = settings_.dragPerLane * width / settings_.laneWidth;
+    // The track's +z is the character's left: a drag to the right of the screen moves it to -z.
+    const float dx = Clamp(-0.5f * error * pixelsPerMetre, -0.12f * width, 0.12f * width);
+    const Vector2 to{finger_.x + dx, finger_.y};
+    if (to.x < width * 0.08f || to.x > width * 0.92f) {
+        input.FingerUp(kFinger, finger_);
+        fingerDown_ = false;
+        return;
+    }
+    input.FingerMove(kFinger, to);
+    finger_ = to;
+}
+
+void LaneBot::Frame(engine::TouchInput& input) {
+    if (before_) before_(input);
+    if (world_.sceneLoadCount() != sceneLoad_) {
+        // A new level: its props are built; the finger of the last level comes off.
+        sceneLoad_ = world_.sceneLoadCount();
+        if (fingerDown_) input.FingerUp(kFinger, finger_);
+        fingerDown_ = false;
+        ReadLevel();
+        targetZ_ = 0;
+    }
+    if (!player_ || !player_->activeInHierarchy()) return;
+    const Vector3 at = player_->transform().position();
+    const int stackSize = stack_ ? static_cast<int>(stack_->ladderStacked.size()) : 0;
+    const int colour = stack_ ? static_cast<int>(stack_->currentType) : 0;
+    const float pending = steering_ ? steering_->remainingDelta.z : 0.0f;
+    targetZ_ = Plan({at.x, at.y, at.z + pending}, stackSize, colour);
+    Steer(input, at.z, pending);
+}
+
+}  // namespace game

@@ -1,0 +1,124 @@
+#pragma once
+// A test player for headless runs: it looks at the track ahead of the character and steers by
+// dragging one finger, through the same finger events a player's finger gives. It seeks ladder
+// parts of the stack's colour, keeps away from other colours, enemies, beams that would knock
+// parts off and lose-one pads, and takes a gate when the parts behind it are worth more in the
+// gate's colour.
+//
+// It reads the world (where the props are, the stack's size and colour) but acts only through
+// the touch input. Same level, same seed, same drags: it draws no random numbers. Once a level is
+// read it allocates nothing per frame.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/Input.h"
+#include "engine/Math.h"
+#include "engine/Object.h"
+#include "engine/World.h"
+
+class LadderPartPickup;
+class LadderStackWorker;
+class LadderTypeGateHandler;
+class LadderTypeWorker;
+class VellManualTranslate;
+class CrystalPickup;
+
+namespace game {
+
+class LaneBot {
+public:
+    struct Settings {
+        float lookAhead = 20;       // metres of track the bot plans over
+        float sliceLength = 1;      // ... in slices this long
+        float laneStep = 0.25f;     // sideways spacing of the paths it weighs (the lanes lie on it)
+        float reach = 2.5f;         // the paths stay within |z| <= reach
+        float sideSpeed = 0.5f;     // sideways metres it plans to move per metre forward
+        float bodyHalfWidth = 0.4f; // half the character's width as the pickups feel it
+        float bodyHalfLength = 0.4f;
+        float leadSlices = 1;       // it aims at the planned path this many slices ahead
+        // A drag of this share of the screen's width moves the character one lane.
+        float dragPerLane = 1.0f / 3.0f;
+        float laneWidth = 1.5f;
+    };
+
+    // Attaches a bot to `input` as its driver. A driver already set (a scripted start press)
+    // keeps running first, every frame. The bot detaches when destroyed, giving the input back
+    // the driver it found, unless someone has set another driver meanwhile.
+    static std::unique_ptr<LaneBot> Attach(engine::World& world, engine::TouchInput& input);
+    static std::unique_ptr<LaneBot> Attach(engine::World& world, engine::TouchInput& input, const Settings& settings);
+    ~LaneBot();
+    LaneBot(const LaneBot&) = delete;
+    LaneBot& operator=(const LaneBot&) = delete;
+
+    // Where the bot is steering to (world z), and whether its finger is down; for tests.
+    float targetZ() const { return targetZ_; }
+    bool fingerDown() const { return fingerDown_; }
+
+private:
+    LaneBot(engine::World& world, engine::TouchInput& input, const Settings& settings);
+
+    struct Driver {
+        LaneBot* bot;
+        void operator()(engine::TouchInput& input) const;
+    };
+
+    enum class Kind { Part, Gate, Enemy, Obstacle, LoseOne, Crystal };
+    struct Feature {
+        Kind kind;
+        engine::Bounds box;                 // where it lies (parts move: read again each frame)
+        engine::Vector3 offset{0};          // Part: the box's centre from the part's position
+        engine::Ref<engine::GameObject> object;
+        LadderPartPickup* part = nullptr;   // Part
+        LadderTypeWorker* worker = nullptr; // Part
+        LadderTypeGateHandler* gate = nullptr;
+        CrystalPickup* crystal = nullptr;
+    };
+
+    static constexpr int kMaxSlices = 40;
+    static constexpr int kMaxLanes = 33;
+    static constexpr int kColours = 4;
+    // What a path through one slice at one lane meets.
+    struct Cell {
+        std::array<float, kColours> parts{};  // parts of each colour it touches
+        float allParts = 0;
+        float cost = 0;     // hazards, in parts lost
+        float bonus = 0;    // crystals
+        int gate = -1;      // the colour of a gate it passes, -1 when none
+    };
+
+    void Frame(engine::TouchInput& input);
+    void ReadLevel();
+    float Plan(const engine::Vector3& at, int stackSize, int colour);
+    void Fill(const engine::Vector3& at, int stackSize, int stackColour);
+    void Steer(engine::TouchInput& input, float z, float pending);
+
+    engine::World& world_;
+    engine::TouchInput& input_;
+    Settings settings_;
+    std::function<void(engine::TouchInput&)> before_;
+
+    int sceneLoad_ = -1;
+    engine::Ref<engine::GameObject> player_;
+    engine::Ref<LadderStackWorker> stack_;
+    engine::Ref<VellManualTranslate> steering_;
+    std::vector<Feature> features_;  // by the x where they begin
+    std::size_t passed_ = 0;         // features_ before this lie behind the character
+
+    int slices_ = 0, lanes_ = 0;
+    std::array<std::array<Cell, kMaxLanes>, kMaxSlices> cells_{};
+    // The planner's best score per lane and colour for the previous and the current slice, and
+    // where each best came from (lane and colour one slice back).
+    std::array<std::array<std::array<float, kColours>, kMaxLanes>, 2> score_{};
+    struct Step { int8_t lane = 0, colour = 0; };
+    std::array<std::array<std::array<Step, kColours>, kMaxLanes>, kMaxSlices> from_{};
+
+    float targetZ_ = 0;
+    static constexpr int kFinger = 1;  // the start press uses finger 0
+    bool fingerDown_ = false;
+    engine::Vector2 finger_{0};
+};
+
+}  // namespace game
