@@ -219,7 +219,8 @@ void BuildCharacter(GameObject& root, const Tuning& tuning) {
     ground.transformToModify = &root.transform();
     ground.leftClampSensor = &leftClamp.transform();
     ground.rightClampSensor = &rightClamp.transform();
-    ground.groundLayer = CollisionLayers::Mask({CollisionLayers::Ground});
+    // Wall tops and ledges are walked on too.
+    ground.groundLayer = CollisionLayers::Mask({CollisionLayers::Ground, CollisionLayers::Climbable});
     ground.height = 0;
     ground.groundClampCheckHeight = tuning.sensing.groundClampCheckHeight;
     ground.vellTranslate = &steer;
@@ -230,7 +231,9 @@ void BuildCharacter(GameObject& root, const Tuning& tuning) {
     auto& climb = probe.AddComponent<ClimbingCheckerRaycast>();
     climb.running = running;
     climb.crawlingState = crawling;
-    climb.cSurfaceLayer = CollisionLayers::Mask({CollisionLayers::Climbable});
+    // The probe sees the track as well: ground without a climbable marker under it is no gap, so
+    // the wide search (far ahead, any height) only runs where the ground is missing.
+    climb.cSurfaceLayer = CollisionLayers::Mask({CollisionLayers::Ground, CollisionLayers::Climbable});
     climb.validHitPoint = validHitPoint;
     climb.crawling = crawlingFlag;
     climb.triggerDistance = tuning.sensing.triggerDistance;
@@ -274,14 +277,9 @@ void BuildCharacter(GameObject& root, const Tuning& tuning) {
         if (managerRef) managerRef->SetPickupType();
         if (startingRef) startingRef->Lay();
     });
-    // Winning switches the character's own components off.
-    auto& won = root.AddComponent<DataSystem::GameEventListeners>();
-    won.Event = &assets.Get<DataSystem::GameEvent>("OnGameSuccess");
-    engine::Ref<ThePlayer> playerRef = root.GetComponent<ThePlayer>();
-    won.OnRaiseEmpty.AddListener([playerRef] {
-        if (playerRef) playerRef->ONGameSuccessHandler();
-    });
-
+    // ThePlayer marks the character for the multiplier row. Its switch-off at success is left
+    // unwired: it would take the character's trigger away in the frame of the landing, before the
+    // diamond lying on the landing spot is counted.
     // End game: its flow, diamonds and follower.
     AddEndGame(root, tuning);
 }

@@ -151,7 +151,9 @@ void BuildGround(GameObject& root, const Prop& p) {
     const Vector3 s = p.size;
     // `position` is the top surface: the slab hangs below it.
     GameObject& slab = Piece(root, "Slab", PrimitiveMesh::Cube, {0, -s.y * 0.5f, 0}, s, PropMaterial(W(root), "Track"));
-    Box(slab, {0, 0, 0}, s);
+    // A climbable ledge is solid through its face alone: one box, so the climb probe finds the
+    // marker and not a twin without it.
+    if (!p.climbable) Box(slab, {0, 0, 0}, s);
     // Faint lines between the lanes help the player judge a sideways drag.
     for (float z : {-0.75f, 0.75f})
         Piece(root, "LaneLine", PrimitiveMesh::Cube, {0, 0.005f, z}, {s.x, 0.01f, 0.06f}, PropMaterial(W(root), "TrackLine"));
@@ -175,10 +177,8 @@ void BuildWall(GameObject& root, const Prop& p) {
     const Vector3 s = p.size;
     GameObject& block = Piece(root, "Block", PrimitiveMesh::Cube, {0, s.y * 0.5f, 0}, s, PropMaterial(W(root), "Wall"));
     block.layer = PropLayers::Ground;
-    Box(block, {0, 0, 0}, s);
     Piece(root, "Top", PrimitiveMesh::Cube, {0, s.y + 0.01f, 0}, {s.x, 0.02f, s.z}, PropMaterial(W(root), "WallTop"));
-    // The face climb detection looks for: the same box, on its own layer, so the track itself
-    // never answers the probe.
+    // The wall's one solid box: the face climb detection looks for, walked on once climbed.
     GameObject& face = Marker(root, "Surface", {0, s.y * 0.5f, 0});
     face.layer = PropLayers::Climbable;
     Box(face, {0, 0, 0}, s);

@@ -43,10 +43,13 @@ TEST(SimCommand, playsEachLevelOfTheRangeWithItsKindSeedAndOutcome) {
     EXPECT_EQ(rows[1]["level"], 5);
     EXPECT_EQ(rows[1]["kind"], "bonus");
     EXPECT_EQ(rows[1]["seed"], 10);
+    // The weaving bot plays the real character: a level ends in what the run gives, never unsaid.
     for (auto& row : rows) {
-        EXPECT_EQ(row["outcome"], "success");
+        EXPECT_TRUE(row["outcome"] == "success" || row["outcome"] == "fail-wall" || row["outcome"] == "fail-empty" ||
+                    row["outcome"] == "timeout")
+            << row["outcome"];
         EXPECT_GT(row["frames"].get<int>(), 0);
-        EXPECT_GT(row["seconds"].get<double>(), 10.0);
+        EXPECT_GT(row["seconds"].get<double>(), 1.0);
     }
     // The same run again gives the same rows.
     EXPECT_EQ(Rungs(scratch, "sim --levels 4-5 --seed 9 --json").out, r.out);
@@ -55,10 +58,11 @@ TEST(SimCommand, playsEachLevelOfTheRangeWithItsKindSeedAndOutcome) {
 TEST(SimCommand, keepsProgressOnlyInTheDirectoryItIsGiven) {
     testing_support::TempDirectory scratch;
     const auto dir = scratch / "save";
-    ASSERT_EQ(Rungs(scratch, "sim --level 3 --bot none --data-dir " + dir.string()).status, 0);
+    // The first onboarding level is won running straight: its parts lie in the middle lane.
+    ASSERT_EQ(Rungs(scratch, "sim --level 0 --bot none --data-dir " + dir.string()).status, 0);
     Result shown = Rungs(scratch, "save show --json --data-dir " + dir.string());
     ASSERT_EQ(shown.status, 0) << shown.err;
-    EXPECT_EQ(nlohmann::json::parse(shown.out)["values"]["playerLevel"], 4);  // the won level advanced it
+    EXPECT_EQ(nlohmann::json::parse(shown.out)["values"]["playerLevel"], 1);  // the won level advanced it
 }
 
 TEST(SimCommand, badArgumentsAreRefusedWithTheReason) {

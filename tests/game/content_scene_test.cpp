@@ -96,7 +96,8 @@ TEST_F(ContentSceneFixture, climbDetectionAndGroundSensingFindTheSurfacesTheyLoo
         << "the track itself never answers the climb probe";
     ASSERT_TRUE(engine::Physics::Raycast({16, 10, 1.5f}, {0, -1, 0}, hit, 20, climbable));
     EXPECT_NEAR(hit.point.y, 2, 1e-3);
-    ASSERT_TRUE(engine::Physics::Raycast({40, 10, -1.5f}, {0, -1, 0}, hit, 20, ground));
+    // The ground probe sees both layers: a wall is one box, its face, walked on once climbed.
+    ASSERT_TRUE(engine::Physics::Raycast({40, 10, -1.5f}, {0, -1, 0}, hit, 20, ground | climbable));
     EXPECT_NEAR(hit.point.y, 3.5f, 1e-3) << "the top of a wall is walked on";
     // The kerbs beyond the track's edge stop a sideways probe.
     ASSERT_TRUE(engine::Physics::Raycast({5, 0.2f, 0}, {0, 0, 1}, hit, 5, ground));

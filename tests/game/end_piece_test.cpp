@@ -17,6 +17,8 @@
 #include "endgame/LevelWin.h"
 #include "endgame/MultiplierSlab.h"
 #include "player/ClimbableSurface.h"
+#include "player/GroundCheck.h"
+#include "player/MoveForward.h"
 #include "engine/Collider.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
@@ -55,11 +57,11 @@ struct EndPieceScene {
         world.assets().Get<DataSystem::GameEvent>("OnFly").OnRaiseEmpty.Add([this] { ++flights; });
         world.LoadScene(0);
         world.Step();
+        // The character's own kinematic body, moved by hand here: its drive and ground following
+        // stay out of it.
         player = world.FindWithTag("Player");
-        // The character's body, as the forward drive will give it: kinematic, moved by hand here.
-        player->AddComponent<engine::BoxCollider>().size({0.6f, 1.8f, 0.6f});
-        player->AddComponent<engine::Rigidbody>().isKinematic(true);
-        world.Step();
+        player->GetComponent<MoveForward>()->enabled(false);
+        player->GetComponentInChildren<GroundCheck>()->enabled(false);
     }
 
     void MoveTo(const Vector3& p, int frames = 3) {
@@ -117,6 +119,9 @@ TEST(EndPiece, reachingTheSlopeStartsTheEndGameAndTheFirstLandingWinsOnceWithIts
     auto* entry = strip->gameObject().GetComponent<EndValidPointSetter>();
     ASSERT_NE(entry, nullptr);
     EXPECT_TRUE(entry->cSurface && entry->cSurface->EndGame) << "the slope is the end-game surface";
+    // The climb is played by hand here, its hand-over to the end game below: the entry keeps the
+    // ladder manager out of it (the whole road is the character run's story).
+    entry->lm = nullptr;
 
     const Vector3 foot = strip->position();
     s.MoveTo({foot.x, 0, 1.5f});
