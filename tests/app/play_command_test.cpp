@@ -46,14 +46,15 @@ int SavedLevel(const std::filesystem::path& dir) {
 
 // Runs `rungs <args>` as on a machine without a display.
 Result RunWithoutDisplay(const std::string& args) {
-    std::optional<std::string> display, wayland;
-    if (const char* d = std::getenv("DISPLAY")) display = d;
-    if (const char* w = std::getenv("WAYLAND_DISPLAY")) wayland = w;
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
+    const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    std::optional<std::string> kept[3];
+    for (int i = 0; i < 3; ++i) {
+        if (const char* v = std::getenv(names[i])) kept[i] = v;
+        unsetenv(names[i]);
+    }
     Result r = RunRungs(args);
-    if (display) setenv("DISPLAY", display->c_str(), 1);
-    if (wayland) setenv("WAYLAND_DISPLAY", wayland->c_str(), 1);
+    for (int i = 0; i < 3; ++i)
+        if (kept[i]) setenv(names[i], kept[i]->c_str(), 1);
     return r;
 }
 
