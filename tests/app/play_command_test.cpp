@@ -187,7 +187,9 @@ WindowSession PlayTapAndDrag() {
     }
     testing_support::TempDirectory scratch;
     const auto save = scratch / "save", trace = scratch / "trace.jsonl";
-    testing_support::RungsInBackground game("-u WAYLAND_DISPLAY DISPLAY=" + x.display,
+    // Leak checking is off for this run: the X11 path of the windowing library leaves a buffer of
+    // the system's message bus behind, which is not the game's.
+    testing_support::RungsInBackground game("-u WAYLAND_DISPLAY ASAN_OPTIONS=detect_leaks=0 DISPLAY=" + x.display,
                                             "play --window 640x360 --data-dir " + save.string() + " --trace " +
                                                 trace.string());
     std::string window = Xdotool(x.display, "search --sync --onlyvisible --name '^rungs$'");
