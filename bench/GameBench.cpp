@@ -25,7 +25,7 @@
 #include "engine/Rendering.h"
 #include "engine/World.h"
 #include "game/GameScene.h"
-#include "game/SimBot.h"
+#include "game/LaneBot.h"
 #include "services/LevelOutcome.h"
 
 extern char** environ;
@@ -92,8 +92,8 @@ std::vector<bench::Figure> RunLevel(const bench::Options&) {
         const double start = world.time();
         engine::InputScript script;
         script.Tap(start, game::TapToStartPoint());
-        game::ScriptLanes(script, start, start + kTimeout);
         script.AttachTo(input);
+        std::unique_ptr<game::LaneBot> bot = game::LaneBot::Attach(world, input);
         int frame = 0;
         while (!outcome.decided() && world.time() - start < kTimeout) {
             physics.spent = {};
@@ -111,6 +111,7 @@ std::vector<bench::Figure> RunLevel(const bench::Options&) {
             wallSeconds += std::chrono::duration<double>(spent).count();
         }
         gameSeconds += world.time() - start;
+        bot.reset();
         input.driver = nullptr;
     }
     const double frames = static_cast<double>(frameUs.size());

@@ -1,17 +1,24 @@
 // `rungs play`: the game in a window at 60 frames a second. The mouse is a finger (so are
 // touches); Esc or closing the window quits, and the scene saves the progress as it quits.
+// Without a display it plays the player's next levels headless with the lanes bot instead, prints
+// a row for each and keeps a picture of the moment each ended in the data directory.
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Commands.h"
+#include "app/LevelRun.h"
 #include "app/NumberChecks.h"
 #include "app/WindowSize.h"
 #include "engine/Audio.h"
 #include "engine/DataDirectory.h"
+#include "engine/GameObject.h"
 #include "engine/Haptics.h"
 #include "engine/Input.h"
 #include "engine/Rendering.h"
@@ -22,7 +29,9 @@
 #include "game/Content.h"
 #include "game/GameScene.h"
 #include "progression/DataCenter.h"
+#include "game/CharacterTemplate.h"
 #include "render/GameRenderer.h"
+#include "render/Offscreen.h"
 #include "render/Window.h"
 
 namespace {
@@ -32,9 +41,131 @@ struct PlayOptions {
     std::string window = "1280x720";
     std::string content = RUNGS_CONTENT_DIR;
     long long quitAfterFrames = 0;  // 0: play until asked to quit
+    std::string trace;  // a file for the character's position once a second
 };
 
 constexpr double kFrameRate = 60;
+constexpr int kHeadlessLevels = 3;  // played with the bot when there is no display
+
+// The character's position once a second of game time, one JSON line each:
+// {"t":3.000,"x":24.1,"y":0.0,"z":-1.5}. The character is found by its tag on every sample, since
+// each level's load makes a new one.
+class PositionTrace {
+public:
+    bool Open(const std::string& path) {
+        file_ = std::fopen(path.c_str(), "w");
+        return file_ != nullptr;
+    }
+    ~PositionTrace() {
+        if (file_) std::fclose(file_);
+    }
+    void Sample(engine::World& world) {
+        if (!file_ || world.time() < next_) return;
+        next_ = world.time() + 1.0;
+        const engine::GameObject* player = world.FindWithTag(game::kCharacterTag);
+        if (!player) return;
+        const engine::Vector3 p = player->transform().position();
+        std::fprintf(file_, "{\"t\":%.3f,\"x\":%.3f,\"y\":%.3f,\"z\":%.3f}\n", world.time(), p.x, p.y, p.z);
+        std::fflush(file_);  // read while the game runs
+    }
+
+private:
+    std::FILE* file_ = nullptr;
+    double next_ = 0;
+};
+
+// The save the scene makes as the game quits, kept on disk; false when it could not be written
+// (the store has said why on stderr).
+bool SaveOnQuit(engine::World& world) {
+    if (auto* store = world.FindObjectOfType<DataSystem::DataCenter>()) store->SaveUsingSaveDataHolder();
+    return engine::StoredSettings::Current().Save();
+}
+
+// No display: the player's next levels, played headless with the same bot as `rungs sim --bot
+// lanes`, a row each, and a picture of the frame each level's end was known at (the landing that
+// won, the wall that stopped the climb) in the data directory. Exit status 0 when everything was
+// played and written, 1 when a picture or the save could not be written.
+int PlayWithoutDisplay(const PlayOptions& o, const std::string& why, const std::filesystem::path& dataDir, int width,
+                       int height, PositionTrace& trace) {
+    std::fprintf(stderr, "rungs play: %s; playing your next %d levels headless with the lanes bot instead\n", why.c_str(),
+                 kHeadlessLevels);
+    // Pictures need a GL context, which the offscreen driver gives without a display.
+    std::unique_ptr<render::Window> offscreen;
+    std::string noPictures;
+    try {
+        offscreen = std::make_unique<render::Window>(render::WindowOptions{width, height, true, false, "rungs play"});
+    } catch (const render::WindowError& e) {
+        noPictures = e.what();
+        std::fprintf(stderr, "rungs play: no pictures: %s\n", e.what());
+    }
+
+    engine::World world;
+    auto& screen = world.Singleton<engine::Screen>();
+    screen.width = width;
+    screen.height = height;
+    engine::UseDataDirectory(dataDir);
+    game::Content content;
+    try {
+        content = game::LoadContent(o.content);
+        game::SetUpWorld(world, {o.content, o.level});
+    } catch (const game::ContentError& e) {
+        std::fprintf(stderr, "rungs play: %s\n", e.what());
+        return 2;
+    }
+    std::unique_ptr<render::GameRenderer> renderer;
+    if (offscreen) {
+        try {
+            renderer = std::make_unique<render::GameRenderer>();
+        } catch (const std::exception& e) {
+            noPictures = e.what();
+            std::fprintf(stderr, "rungs play: no pictures: %s\n", e.what());
+        }
+    }
+
+    bool allWritten = noPictures.empty();
+    std::vector<std::uint8_t> pixels;
+    app::LevelRunOptions run;
+    run.bot = app::Bot::Lanes;
+    run.everyFrame = [&trace](engine::World& w) { trace.Sample(w); };
+    run.decided = [&](engine::World& w) {
+        pixels.clear();
+        if (!renderer) return;
+        try {
+            render::Framebuffer target(width, height);
+            target.Bind();
+            renderer->Draw(w);
+            pixels = target.ReadPixels();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "rungs play: no picture: %s\n", e.what());
+        }
+    };
+    std::vector<std::string> pictures;
+    for (int i = 1; i <= kHeadlessLevels; ++i) {
+        const app::LevelRow row = app::PlayOneLevel(world, content.PlanSettings(), run);
+        app::PrintRow(row, false, i == 1);
+        if (pixels.empty()) {
+            allWritten = false;
+            continue;
+        }
+        const std::filesystem::path file =
+            dataDir / ("headless-" + std::to_string(i) + "-level-" + std::to_string(row.level) + "-" + row.outcome + ".png");
+        std::string error;
+        if (render::WritePng(file, width, height, pixels, error)) {
+            pictures.push_back(file.string());
+        } else {
+            std::fprintf(stderr, "rungs play: %s\n", error.c_str());
+            allWritten = false;
+        }
+    }
+    if (!pictures.empty()) {
+        std::printf("pictures of the moment each level ended:\n");
+        for (const std::string& p : pictures) std::printf("  %s\n", p.c_str());
+    }
+    std::printf("to play in a window, run `rungs play` where a display is open (DISPLAY or WAYLAND_DISPLAY set)\n");
+    std::fflush(stdout);
+    if (!SaveOnQuit(world)) return 1;
+    return allWritten ? 0 : 1;
+}
 
 int Run(const PlayOptions& o) {
     int width = 0, height = 0;
@@ -42,10 +173,10 @@ int Run(const PlayOptions& o) {
         std::fprintf(stderr, "rungs play: --window wants WxH between 16x16 and 8192x8192, got \"%s\"\n", o.window.c_str());
         return 2;
     }
-    if (const std::string why = render::Window::NoDisplayReason(); !why.empty()) {
-        std::fprintf(stderr, "rungs play: %s; `rungs shot --level N --at T --out F.png` renders the game without one\n",
-                     why.c_str());
-        return 1;
+    PositionTrace trace;
+    if (!o.trace.empty() && !trace.Open(o.trace)) {
+        std::fprintf(stderr, "rungs play: --trace: cannot write %s: %s\n", o.trace.c_str(), std::strerror(errno));
+        return 2;
     }
     std::filesystem::path dataDir;
     try {
@@ -54,6 +185,8 @@ int Run(const PlayOptions& o) {
         std::fprintf(stderr, "rungs play: %s\n", e.what());
         return 2;
     }
+    if (const std::string why = render::Window::NoDisplayReason(); !why.empty())
+        return PlayWithoutDisplay(o, why, dataDir, width, height, trace);
 
     // The window (and its GL context) outlives the world, whose renderer draws into it.
     std::unique_ptr<render::Window> window;
@@ -97,6 +230,7 @@ int Run(const PlayOptions& o) {
         const double frameTime = std::clamp(static_cast<double>(now - last) / ticksPerSecond, 0.0, 0.1);
         last = now;
         world.Step(frameTime);
+        trace.Sample(world);
         window->Present();
         if (o.quitAfterFrames > 0 && world.frameCount() >= o.quitAfterFrames) break;
         if (app::Common().dev && world.frameCount() % 600 == 0)
@@ -108,15 +242,15 @@ int Run(const PlayOptions& o) {
     }
     // Quitting is a moment the scene saves at, like the end of a level: what was gained in the
     // level so far is kept.
-    if (auto* store = world.FindObjectOfType<DataSystem::DataCenter>()) store->SaveUsingSaveDataHolder();
-    if (!engine::StoredSettings::Current().Save()) return 1;
-    return 0;
+    return SaveOnQuit(world) ? 0 : 1;
 }
 
 const app::RegisterCommand kPlay([](CLI::App& root, int& status) {
     auto options = std::make_shared<PlayOptions>();
-    CLI::App* cmd = root.add_subcommand("play", "play the game in a window (a click or touch starts, Esc quits)");
-    cmd->add_option("--level", options->level, "play on from this level (0 is the first): it becomes the saved level; default: the saved level")
+    CLI::App* cmd = root.add_subcommand("play", "play the game in a window (a click or touch starts, Esc quits); without a display, play the next levels headless with the bot");
+    cmd->add_option("--level", options->level,
+                    "play this level (0 is the first) and on from it; the saved level is never lowered, and it "
+                    "moves on only once you win a level at or past it (default: the saved level)")
         ->check(app::WholeNumber(0));
     cmd->add_option("--data-dir", app::Common().dataDir, "where progress is saved (default $XDG_DATA_HOME/rungs)");
     cmd->add_option("--window", options->window, "the window's size in pixels, WxH")->capture_default_str();
@@ -125,6 +259,8 @@ const app::RegisterCommand kPlay([](CLI::App& root, int& status) {
     cmd->add_option("--quit-after-frames", options->quitAfterFrames, "quit after this many frames")
         ->check(CLI::PositiveNumber)
         ->group("");
+    cmd->add_option("--trace", options->trace,
+                    "write the character's position once a second of game time to this file, one JSON line each");
     cmd->callback([options, &status] { status = Run(*options); });
 });
 

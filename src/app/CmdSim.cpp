@@ -1,46 +1,48 @@
-// `rungs sim`: plays levels headless, one after another, with a bot that steers through the real
-// input path; the scene is loaded again for every level, as the game does. One row (or JSON
-// object) per level: level, kind, outcome, reached multiplier, level score, main score, frames,
-// game seconds.
-#include <cmath>
+// `rungs sim`: plays levels headless, one after another, as the game plays them: the scene is
+// loaded again for every level, a bot steers through the real input path, and the level counter,
+// the seed and the bonus levels go on as the level flow leaves them. One row (or JSON object) per
+// level played: level, kind, seed, outcome, failure reason, multiplier, level score, main score,
+// frames, game seconds.
+#include <cstdint>
 #include <cstdio>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "app/Commands.h"
-#include "app/NumberChecks.h"
 #include "app/LevelRange.h"
-#include "core/IntValue.h"
+#include "app/LevelRun.h"
+#include "app/NumberChecks.h"
 #include "engine/DataDirectory.h"
-#include "engine/Input.h"
-#include "engine/Rendering.h"
 #include "engine/StoredSettings.h"
 #include "engine/World.h"
 #include "game/Content.h"
 #include "game/GameScene.h"
-#include "game/LaneBot.h"
-#include "levels/LevelPlan.h"
-#include "progression/ScoreManager.h"
-#include "services/LevelOutcome.h"
 
 namespace {
 
 struct SimOptions {
     std::optional<int> level;
     std::string levels;  // "A-B"
+    int count = 1;       // without a level: how many levels to play on from the save
     std::optional<int32_t> seed;
     std::string bot = "lanes";
     bool json = false;
-    double timeout = 240;  // game seconds a level may take before it counts as "timeout"
+    double timeout = 240;
     std::string content = RUNGS_CONTENT_DIR;
 };
 
+// The seed of level `level` in a range from `first`: the first level's seed (given, or the level
+// number as on a fresh save), one more per level after it, as `rungs levels` lists them.
+int32_t RangeSeed(const SimOptions& o, int first, int level) {
+    const long long wide = static_cast<long long>(o.seed.value_or(first)) + (level - first);
+    return static_cast<int32_t>(static_cast<uint32_t>(wide));
+}
+
 int Run(const SimOptions& o) {
+    // Step 1: the arguments.
     int first = 0, last = 0;
+    const bool range = o.level || !o.levels.empty();
     if (o.level) {
         first = last = *o.level;
     } else if (!o.levels.empty() && !app::ParseLevelRange(o.levels, first, last)) {
@@ -53,11 +55,15 @@ int Run(const SimOptions& o) {
         std::fprintf(stderr, "rungs sim: --timeout wants game seconds above 0 and at most 3600, got %g\n", o.timeout);
         return 2;
     }
-    if (o.bot != "none" && o.bot != "lanes") {
+    app::LevelRunOptions run;
+    run.timeout = o.timeout;
+    if (!app::ParseBot(o.bot, run.bot)) {
         std::fprintf(stderr, "rungs sim: --bot wants none or lanes, got \"%s\"\n", o.bot.c_str());
         return 2;
     }
 
+    // Step 2: the world, with the player's save when a data directory is given. Without one the
+    // progress lives in memory: a sweep never touches the player's own save.
     engine::World world;
     game::Content content;
     try {
@@ -67,8 +73,6 @@ int Run(const SimOptions& o) {
         std::fprintf(stderr, "rungs sim: %s\n", e.what());
         return 2;
     }
-    // Without --data-dir the run keeps its progress in memory: a sweep never touches the
-    // player's own save.
     if (!app::Common().dataDir.empty()) {
         try {
             engine::UseDataDirectory(engine::ResolveDataDirectory(app::Common().dataDir));
@@ -77,74 +81,31 @@ int Run(const SimOptions& o) {
             return 2;
         }
     }
+    const Levels::LevelPlanSettings plans = content.PlanSettings();
 
-    auto& assets = world.assets();
-    auto& playerLevel = assets.Get<DataSystem::IntValue>("playerLevel");
-    auto& levelSeed = assets.Get<DataSystem::IntValue>("levelSeed");
-    auto& lastBonus = assets.Get<DataSystem::IntValue>("lastBonusLoaded");
-    auto& mainScore = assets.Get<DataSystem::IntValue>("mainScore");
-    auto& reachedMultiplier = assets.Get<DataSystem::IntValue>("reachedMultiplier");
-    auto& inGameScore = assets.Get<DataSystem::IntValue>("inGameScore");
-
-    engine::TouchInput& input = engine::TouchInput::For(world);
-    const Levels::LevelPlanSettings settings = content.PlanSettings();
-    // Counted wide: a range that ends at the largest level number must not wrap around.
-    for (long long wide = first; wide <= last; ++wide) {
-        const int level = static_cast<int>(wide);
-        std::optional<int32_t> seed;
-        if (o.seed) seed = static_cast<int32_t>(static_cast<int64_t>(*o.seed) + (level - first));
-        game::OverrideNextLevel(world, level, seed);
-        world.LoadScene(0);
-        // The part of the game that ends the level says how; the scene's build cleared it.
-        const LevelOutcome& outcome = LevelOutcome::Current();
-
-        const Levels::LevelPlan plan = Levels::PlanLevel(playerLevel.Value, levelSeed.Value, lastBonus.Value, settings);
-        const int playedSeed = levelSeed.Value;
-        const double start = world.time();
-        const long long startFrame = world.frameCount();
-        engine::InputScript script;
-        script.Tap(start, game::TapToStartPoint());
-        script.AttachTo(input);
-        // The lanes bot steers after the press, through the same finger events as a player.
-        std::unique_ptr<game::LaneBot> bot;
-        if (o.bot == "lanes") bot = game::LaneBot::Attach(world, input);
-        while (!outcome.decided() && world.time() - start < o.timeout) world.Step();
-        bot.reset();
-        input.driver = nullptr;
-        LevelOutcome::Set(LevelOutcomeKind::Timeout);  // changes nothing once the level has ended
-        const double seconds = world.time() - start;
-        const long long frames = world.frameCount() - startFrame;
-        // Let the level flow's responses (score, save) finish their frame before reading.
-        world.Step();
-        // The row's end-game figures: the multiplier reached and the level's score, which then
-        // flows into the main score as the end screen's continue does it.
-        const int multiplier = reachedMultiplier.Value;
-        const int levelScore = inGameScore.Value;
-        if (auto* score = world.FindObjectOfType<ScoreManager>()) score->CompleteFlows();
-
-        if (o.json) {
-            nlohmann::ordered_json row;
-            row["level"] = level;
-            row["kind"] = std::string(Levels::LevelKindName(plan.kind));
-            row["seed"] = playedSeed;
-            row["outcome"] = std::string(outcome.name());
-            if (!outcome.reason.empty()) row["reason"] = outcome.reason;
-            row["multiplier"] = multiplier;
-            row["levelScore"] = levelScore;
-            row["score"] = mainScore.Value;
-            row["frames"] = frames;
-            row["seconds"] = std::round(seconds * 1000.0) / 1000.0;
-            std::printf("%s\n", row.dump().c_str());
-        } else {
-            if (level == first)
-                std::printf("%5s  %-10s  %11s  %-10s  %4s  %10s  %8s  %7s  %8s\n", "level", "kind", "seed", "outcome",
-                            "mult", "levelScore", "score", "frames", "seconds");
-            std::printf("%5d  %-10s  %11d  %-10s  %4d  %10d  %8d  %7lld  %8.2f\n", level,
-                        std::string(Levels::LevelKindName(plan.kind)).c_str(), playedSeed, std::string(outcome.name()).c_str(),
-                        multiplier, levelScore, mainScore.Value, frames, seconds);
+    // Step 3: the levels. A range plays each of its numbers once; a won bonus level is followed by
+    // the same number again, now regular, as the game follows it. Without a range the game goes on
+    // from the save: a lost level is played again, a won one leads to the next.
+    bool header = true;
+    auto play = [&] {
+        const app::LevelRow row = app::PlayOneLevel(world, plans, run);
+        app::PrintRow(row, o.json, header);
+        header = false;
+        return row;
+    };
+    if (range) {
+        // Counted wide: a range that ends at the largest level number must not wrap around.
+        for (long long wide = first; wide <= last; ++wide) {
+            const int level = static_cast<int>(wide);
+            game::OverrideNextLevel(world, level, RangeSeed(o, first, level));
+            const app::LevelRow row = play();
+            if (row.bonus() && row.won()) play();
         }
-        std::fflush(stdout);
+    } else {
+        if (o.seed) game::OverrideNextLevel(world, -1, *o.seed);
+        for (int i = 0; i < o.count; ++i) play();
     }
+
     // Progress asked to be kept but not written is a failure; the store has said why on stderr.
     if (!app::Common().dataDir.empty() && !engine::StoredSettings::Current().Save()) return 2;
     return 0;
@@ -152,19 +113,30 @@ int Run(const SimOptions& o) {
 
 const app::RegisterCommand kSim([](CLI::App& root, int& status) {
     auto options = std::make_shared<SimOptions>();
-    CLI::App* cmd = root.add_subcommand("sim", "play levels headless with a steering bot and report how each ended");
-    auto* level = cmd->add_option("--level", options->level, "one level number (0 is the first level)")
+    CLI::App* cmd = root.add_subcommand(
+        "sim", "play levels headless with a steering bot, as the game plays them, and report how each ended");
+    auto* level = cmd->add_option("--level", options->level, "play this one level number (0 is the first level)")
                       ->check(app::WholeNumber(0));
-    cmd->add_option("--levels", options->levels, "a range of level numbers A-B")->excludes(level);
+    auto* levels = cmd->add_option("--levels", options->levels, "play each level number of the range A-B")->excludes(level);
+    cmd->add_option("--count", options->count,
+                    "without --level(s): how many levels to play on from the saved level, as the game goes on")
+        ->check(app::WholeNumber(1, 100000))
+        ->excludes(level)
+        ->excludes(levels)
+        ->capture_default_str();
     cmd->add_option("--seed", options->seed,
-                    "level seed of the first level played, advancing by one per level (default: the save's)");
+                    "level seed of the first level played (default: the save's; in a range, the first level "
+                    "number, as `rungs levels` lists it); it advances as the game's does");
     cmd->add_option("--bot", options->bot, "none or lanes")->capture_default_str();
     cmd->add_option("--data-dir", app::Common().dataDir,
-                    "keep the progress in this directory (default: in memory only)");
+                    "play on from the save in this directory and keep the progress there; a saved level is "
+                    "never lowered (default: a fresh save in memory only)");
     cmd->add_option("--timeout", options->timeout, "game seconds before a level counts as a timeout")
         ->check(app::Number(0.001, 3600, "seconds"))
         ->capture_default_str();
-    cmd->add_flag("--json", options->json, "one JSON object per level");
+    cmd->add_flag("--json", options->json,
+                  "one JSON object per level: level, kind, seed, outcome, reason, multiplier, levelScore, score, "
+                  "frames, seconds");
     cmd->add_option("--content", options->content, "the content directory")->capture_default_str();
     cmd->callback([options, &status] { status = Run(*options); });
 });

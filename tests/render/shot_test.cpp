@@ -193,19 +193,22 @@ TEST(Shot, BadArgumentsAreRefusedWithTheReason) {
     EXPECT_FALSE(fs::exists(out));
 }
 
-TEST(Play, WithoutADisplayItSaysSoInOneLineAndNamesShot) {
+TEST(Play, WithoutADisplayItSaysSoInOneLineAndPlaysHeadless) {
     const fs::path data = TempDir() / "play-data";
     // The display variables removed, whatever the machine has.
     const fs::path errFile = TempDir() / "play.txt";
     const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '" + std::string(RUNGS_BINARY) +
-                            "' play --data-dir '" + data.string() + "' 2>'" + errFile.string() + "'";
+                            "' play --window 160x90 --data-dir '" + data.string() + "' >/dev/null 2>'" + errFile.string() + "'";
     const int raw = std::system(cmd.c_str());
-    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) != 0);
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
     std::ifstream in(errFile);
     const std::string err{std::istreambuf_iterator<char>(in), {}};
     EXPECT_NE(err.find("no display"), std::string::npos) << err;
-    EXPECT_NE(err.find("rungs shot"), std::string::npos) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("headless"), std::string::npos) << err;
+    // One line of its own (debug builds add the game's debug lines below it).
+    std::size_t own = 0;
+    for (std::size_t at = 0; (at = err.find("rungs play:", at)) != std::string::npos; ++at) ++own;
+    EXPECT_EQ(own, 1u) << err;
 }
 
 }  // namespace

@@ -14,3 +14,25 @@ struct CommandResult {
 CommandResult RunRungs(const std::string& args, int timeoutSeconds = 300);
 
 }  // namespace testing_support
+
+namespace testing_support {
+
+// `rungs <args>` started in the background with the environment variables `env` ("NAME=value
+// ..."), bounded by `timeoutSeconds` like RunRungs. Stop() asks it to quit as a window's close
+// does (SIGTERM) and hands back what it did.
+class RungsInBackground {
+public:
+    RungsInBackground(const std::string& env, const std::string& args, int timeoutSeconds = 120);
+    ~RungsInBackground();
+    RungsInBackground(const RungsInBackground&) = delete;
+    RungsInBackground& operator=(const RungsInBackground&) = delete;
+
+    bool running();
+    CommandResult Stop();
+
+private:
+    struct Impl;
+    Impl* impl_;
+};
+
+}  // namespace testing_support
