@@ -9,12 +9,14 @@
 #include "game/CharacterTemplate.h"
 #include "ladders/IStackable.h"
 #include "ladders/LadderHitSensor.h"
+#include "ladders/LadderManager.h"
 #include "ladders/LadderPartPickup.h"
 #include "ladders/LadderStackWorker.h"
 #include "ladders/LadderTypeGateHandler.h"
 #include "ladders/LadderTypeWorker.h"
 #include "ladders/LoseOneOverTime.h"
 #include "player/EnemyHandler.h"
+#include "player/MoveForward.h"
 #include "player/VellManualTranslate.h"
 #include "progression/CrystalPickup.h"
 
@@ -49,6 +51,7 @@ constexpr float kBeamCost = 0.5f;          // the slowdown, on top of the parts 
 constexpr float kPadCostPerSlice = 0.8f;   // a pad takes a part on contact, then two a second
 constexpr float kCrystalValue = 0.15f;
 constexpr float kShiftCost = 0.02f;        // per lane step: a calm path when all else is equal
+constexpr float kOffColourCost = 4.0f;     // ending the plan in a colour the level's parts are not
 constexpr float kHazardMargin = 0.15f;     // keep this much further from what hurts
 constexpr float kPartTop = 0.25f;          // a carried part's sensor reaches this far above it
 
@@ -113,6 +116,8 @@ void LaneBot::ReadLevel() {
     player_ = world_.FindWithTag(kCharacterTag);
     stack_ = player_ ? player_->GetComponent<LadderStackWorker>() : nullptr;
     steering_ = player_ ? player_->GetComponent<VellManualTranslate>() : nullptr;
+    manager_ = player_ ? player_->GetComponent<LadderManager>() : nullptr;
+    drive_ = player_ ? player_->GetComponent<MoveForward>() : nullptr;
     for (engine::Component* c : world_.components()) {
         if (!c) continue;
         engine::GameObject& go = c->gameObject();
@@ -153,6 +158,27 @@ void LaneBot::ReadLevel() {
                      [](const Feature& a, const Feature& b) { return a.box.min().x < b.box.min().x; });
 }
 
+// The colour most of the free parts ahead have. Parts take the level's colour a moment after
+// the level is built, and gates change what the character needs, so it is counted again now and
+// then rather than once.
+void LaneBot::CountLevelColour(float x) {
+    std::array<int, kColours> count{};
+    for (std::size_t i = passed_; i < features_.size(); ++i) {
+        const Feature& f = features_[i];
+        if (f.kind != Kind::Part || f.box.min().x < x || !f.object || !f.object->activeInHierarchy() || f.part->Stacked())
+            continue;
+        const int c = f.worker ? static_cast<int>(f.worker->GetMyLadderType()) : 0;
+        if (c >= 0 && c < kColours) ++count[c];
+    }
+    levelColour_ = -1;
+    int most = 0;
+    for (int c = 0; c < kColours; ++c)
+        if (count[c] > most) {
+            most = count[c];
+            levelColour_ = c;
+        }
+}
+
 // ---- Planning
 
 void LaneBot::Fill(const Vector3& at, int stackSize, int stackColour) {
@@ -177,7 +203,7 @@ void LaneBot::Fill(const Vector3& at, int stackSize, int stackColour) {
         } else if (f.kind == Kind::Crystal && f.crystal->used) {
             continue;
         }
-        if (box.max().x < at.x) continue;
+        if (box.max().x + 2 * L < at.x) continue;
 
         // Parts of any colour may be touched over the character's length; hazards and wrong
         // colours count in every slice where that can happen (a path that leaves the lane in
@@ -185,7 +211,9 @@ void LaneBot::Fill(const Vector3& at, int stackSize, int stackColour) {
         // middle, so lingering beside it earns nothing twice.
         const float margin = settings_.bodyHalfLength + (f.kind == Kind::Crystal ? 0.0f : kHazardMargin);
         int s0 = static_cast<int>(std::floor((box.min().x - margin - at.x) / L));
-        int s1 = static_cast<int>(std::floor((box.max().x + margin - at.x) / L));
+        // A beam reaches the carried parts, which ride behind the character, after it.
+        const float trail = f.kind == Kind::Obstacle ? settings_.stackTrail : 0.0f;
+        int s1 = static_cast<int>(std::floor((box.max().x + margin + trail - at.x) / L));
         const int middle = static_cast<int>(std::floor((box.center.x - at.x) / L));
         if (f.kind == Kind::Gate || f.kind == Kind::Crystal) s0 = s1 = middle;
         s0 = std::max(s0, 0);
@@ -239,7 +267,7 @@ void LaneBot::Fill(const Vector3& at, int stackSize, int stackColour) {
     }
 }
 
-float LaneBot::Plan(const Vector3& at, int stackSize, int colour) {
+float LaneBot::Plan(const Vector3& at, int stackSize, int colour, float blockedFor, float blockSeconds, float speed) {
     Fill(at, stackSize, colour);
     const float step = settings_.laneStep;
     const int shift = std::max(1, static_cast<int>(std::lround(settings_.sideSpeed * settings_.sliceLength / step)));
@@ -251,6 +279,14 @@ float LaneBot::Plan(const Vector3& at, int stackSize, int colour) {
     auto* cur = &score_[1];
     for (int j = 0; j < lanes_; ++j) (*prev)[j].fill(kNone);
     (*prev)[start][std::clamp(colour, 0, kColours - 1)] = 0;
+    // A gate passed while an earlier change still blocks changes does nothing, and every gate
+    // that does act blocks the next ones for a while: each best path keeps the slice from which
+    // gates act again. (Kept beside the best score, not as part of the state: gates are few.)
+    const int blockSlices = static_cast<int>(std::ceil(blockSeconds * speed / settings_.sliceLength));
+    const int blockedNow = static_cast<int>(std::ceil(std::max(0.0f, blockedFor) * speed / settings_.sliceLength));
+    auto* prevBlock = &block_[0];
+    auto* curBlock = &block_[1];
+    for (int j = 0; j < lanes_; ++j) (*prevBlock)[j].fill(blockedNow);
 
     for (int s = 0; s < slices_; ++s) {
         for (int j = 0; j < lanes_; ++j) (*cur)[j].fill(kNone);
@@ -260,7 +296,8 @@ float LaneBot::Plan(const Vector3& at, int stackSize, int colour) {
                 for (int c = 0; c < kColours; ++c) {
                     const float before = (*prev)[from][c];
                     if (before == kNone) continue;
-                    const int now = cell.gate >= 0 && cell.gate < kColours ? cell.gate : c;
+                    const bool acts = cell.gate >= 0 && cell.gate < kColours && s >= (*prevBlock)[from][c];
+                    const int now = acts ? cell.gate : c;
                     const float wrong = cell.allParts - cell.parts[now];
                     // A shift costs more the later it comes: of two equal paths the one that moves
                     // early wins, which leaves the character time to get there.
@@ -269,10 +306,12 @@ float LaneBot::Plan(const Vector3& at, int stackSize, int colour) {
                     if (before + gain > (*cur)[j][now]) {
                         (*cur)[j][now] = before + gain;
                         from_[s][j][now] = Step{static_cast<int8_t>(from), static_cast<int8_t>(c)};
+                        (*curBlock)[j][now] = acts ? s + blockSlices : (*prevBlock)[from][c];
                     }
                 }
         }
         std::swap(prev, cur);
+        std::swap(prevBlock, curBlock);
     }
 
     // The best end, ties to the lane nearest the character's (then the lower lane, then colour).
@@ -280,7 +319,9 @@ float LaneBot::Plan(const Vector3& at, int stackSize, int colour) {
     float best = kNone;
     for (int j = 0; j < lanes_; ++j)
         for (int c = 0; c < kColours; ++c) {
-            const float v = (*prev)[j][c];
+            // Past the plan's end the level's own colour is what most parts have: a path that ends
+            // in another colour (a gate whose way back is blocked) pays for the parts it will miss.
+            const float v = (*prev)[j][c] - (levelColour_ >= 0 && c != levelColour_ ? kOffColourCost : 0.0f);
             if (v > best || (v == best && std::abs(j - start) < std::abs(bestLane - start))) {
                 best = v;
                 bestLane = j;
@@ -335,13 +376,20 @@ void LaneBot::Frame(engine::TouchInput& input) {
         fingerDown_ = false;
         ReadLevel();
         targetZ_ = 0;
+        frames_ = 0;
     }
     if (!player_ || !player_->activeInHierarchy()) return;
     const Vector3 at = player_->transform().position();
     const int stackSize = stack_ ? static_cast<int>(stack_->ladderStacked.size()) : 0;
     const int colour = stack_ ? static_cast<int>(stack_->currentType) : 0;
     const float pending = steering_ ? steering_->remainingDelta.z : 0.0f;
-    targetZ_ = Plan({at.x, at.y, at.z + pending}, stackSize, colour);
+    if (frames_++ % kColourCountEvery == 0) CountLevelColour(at.x);
+    // Gates act again once the last colour change is this old; the run covers ground at the
+    // drive's speed meanwhile.
+    const float blockedFor = manager_ ? manager_->typeChangeCounter - static_cast<float>(world_.time()) : 0.0f;
+    const float blockSeconds = manager_ ? manager_->typeChangeBlocker : 0.0f;
+    const float speed = drive_ ? std::max(drive_->forwardSpeed, 1.0f) : 8.0f;
+    targetZ_ = Plan({at.x, at.y, at.z + pending}, stackSize, colour, blockedFor, blockSeconds, speed);
     Steer(input, at.z, pending);
 }
 

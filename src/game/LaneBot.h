@@ -19,7 +19,9 @@
 #include "engine/Object.h"
 #include "engine/World.h"
 
+class LadderManager;
 class LadderPartPickup;
+class MoveForward;
 class LadderStackWorker;
 class LadderTypeGateHandler;
 class LadderTypeWorker;
@@ -38,6 +40,7 @@ public:
         float sideSpeed = 0.5f;     // sideways metres it plans to move per metre forward
         float bodyHalfWidth = 0.4f; // half the character's width as the pickups feel it
         float bodyHalfLength = 0.4f;
+        float stackTrail = 0.8f;    // how far behind the character its carried parts reach
         float leadSlices = 1;       // it aims at the planned path this many slices ahead
         // A drag of this share of the screen's width moves the character one lane.
         float dragPerLane = 1.0f / 3.0f;
@@ -91,7 +94,8 @@ private:
 
     void Frame(engine::TouchInput& input);
     void ReadLevel();
-    float Plan(const engine::Vector3& at, int stackSize, int colour);
+    void CountLevelColour(float x);
+    float Plan(const engine::Vector3& at, int stackSize, int colour, float blockedFor, float blockSeconds, float speed);
     void Fill(const engine::Vector3& at, int stackSize, int stackColour);
     void Steer(engine::TouchInput& input, float z, float pending);
 
@@ -104,6 +108,8 @@ private:
     engine::Ref<engine::GameObject> player_;
     engine::Ref<LadderStackWorker> stack_;
     engine::Ref<VellManualTranslate> steering_;
+    engine::Ref<LadderManager> manager_;
+    engine::Ref<MoveForward> drive_;
     std::vector<Feature> features_;  // by the x where they begin
     std::size_t passed_ = 0;         // features_ before this lie behind the character
 
@@ -112,9 +118,13 @@ private:
     // The planner's best score per lane and colour for the previous and the current slice, and
     // where each best came from (lane and colour one slice back).
     std::array<std::array<std::array<float, kColours>, kMaxLanes>, 2> score_{};
+    std::array<std::array<std::array<int, kColours>, kMaxLanes>, 2> block_{};
     struct Step { int8_t lane = 0, colour = 0; };
     std::array<std::array<std::array<Step, kColours>, kMaxLanes>, kMaxSlices> from_{};
 
+    int levelColour_ = -1;  // most of the free parts ahead have it; -1 when none are left
+    long long frames_ = 0;
+    static constexpr int kColourCountEvery = 30;
     float targetZ_ = 0;
     static constexpr int kFinger = 1;  // the start press uses finger 0
     bool fingerDown_ = false;
