@@ -511,7 +511,12 @@ void PhysicsWorld::RebuildBody(Rigidbody& b) {
 
     int flags = body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
     if (b.isKinematic()) {
+        // setMassProps changes only the local inertia; the world inverse inertia the solver
+        // reads is the one of the body's dynamic past until updateInertiaTensor. Left so, the
+        // solver lets a contact off the centre turn the kinematic body away under what lands on
+        // it, and a part that falls with any sideways motion sinks through it.
         body->setMassProps(0, btVector3(0, 0, 0));
+        body->updateInertiaTensor();
         flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
         linear = angular = btVector3(0, 0, 0);
     }
