@@ -62,6 +62,9 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(&world) {
     lastDt_ = world.fixedDeltaTime();
     pairs_.reserve(64);
     current_.reserve(64);
+    next_.reserve(64);
+    computed_.reserve(64);
+    removed_.reserve(64);
     events_.reserve(64);
 }
 
@@ -70,6 +73,7 @@ PhysicsWorld::~PhysicsWorld() {
     while (!joints_.empty()) Unregister(*joints_.back());
     while (!colliders_.empty()) Unregister(*colliders_.back());
     while (!bodies_.empty()) Unregister(*bodies_.back());
+    bt_->world.getPairCache()->setInternalGhostPairCallback(nullptr);
     auto& slot = world_->Singleton<PhysicsSlot>();
     if (slot.physics == this) slot.physics = nullptr;
 }
@@ -77,6 +81,8 @@ PhysicsWorld::~PhysicsWorld() {
 void PhysicsWorld::OnSceneUnloading() {
     pairs_.clear();
     current_.clear();
+    computed_.clear();
+    removed_.clear();
     events_.clear();
 }
 
@@ -176,7 +182,7 @@ void PhysicsWorld::Sync(bool forStep) {
 
 void PhysicsWorld::FixedStep(float dt) {
     Sync(true);
-    ForgetTriggerContacts();
+    // Trigger pairs are noted while Bullet computes them (Bullet::NearCallback).
     bt_->world.stepSimulation(dt, 0, dt);
     ++stepCount_;
     WriteBack();
