@@ -73,7 +73,9 @@ void PhysicsWorld::Bullet::NearCallback(btBroadphasePair& pair, btCollisionDispa
     auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     auto& d = static_cast<Dispatcher&>(dispatcher);
-    if (!TriggerPairHooks::IsTriggerPair(o0, o1) || !d.needsCollision(o0, o1)) {
+    // Most pairs rest (a part asleep on the track): they are turned away here, with one test.
+    if (!d.needsCollision(o0, o1)) return;
+    if (!TriggerPairHooks::IsTriggerPair(o0, o1)) {
         btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
         return;
     }
