@@ -371,9 +371,10 @@ void PhysicsWorld::Register(Rigidbody& b) {
     L.body->setSleepingThresholds(kSleepLinear, kSleepAngular);
     L.inWorld = false;
     L.shapeDirty = true;
-    L.awake = true;
+    L.body->setUserIndex2(kAwake);
     L.watch = static_cast<int>(watches_.size());
     watches_.push_back({&b.transform(), &b.gameObject(), b.transform().version(), b.gameObject().layer, nullptr, &b});
+    btBodies_.push_back(L.body);
 
     // Colliders below that belonged to nothing or to a body higher up now belong to this one.
     for (Collider* c : b.gameObject().GetComponentsInChildren<Collider>()) {
@@ -428,8 +429,10 @@ void PhysicsWorld::Unregister(Rigidbody& b) {
     L.compound = nullptr;
     Rigidbody* last = bodies_.back();
     bodies_[static_cast<std::size_t>(L.slot)] = last;
+    btBodies_[static_cast<std::size_t>(L.slot)] = btBodies_.back();
     last->link_->slot = L.slot;
     bodies_.pop_back();
+    btBodies_.pop_back();
     L.slot = -1;
     L.registered = false;
 }
@@ -534,7 +537,7 @@ void PhysicsWorld::RebuildBody(Rigidbody& b) {
     body->setLinearVelocity(linear);
     body->setAngularVelocity(angular);
     body->activate(true);
-    L.awake = true;
+    L.body->setUserIndex2(kAwake);
 }
 
 void PhysicsWorld::UpdateFilter(Rigidbody& b) {

@@ -56,7 +56,6 @@ struct BodyLink {
     bool inWorld = false;
     bool shapeDirty = true;
     bool filterDirty = true;
-    bool awake = true;                      // awake at the last write-back
     bool queued = false;                    // in the world's list of bodies to update
 };
 
@@ -65,6 +64,9 @@ namespace physics {
 // What a Bullet collision object stands for (its user index; the user pointer is the component).
 constexpr int kStandaloneObject = 1;  // a Collider
 constexpr int kBodyObject = 2;        // a Rigidbody
+// A body's second user index: whether it was awake at the last write-back (kept on the Bullet
+// body, so the write-back tells a sleeper by one look at it).
+constexpr int kAwake = 1;
 
 // The collider a Bullet object (and a part of a compound shape) stands for.
 Collider* ColliderOf(const btCollisionObject* o, int part);

@@ -192,13 +192,17 @@ void PhysicsWorld::FixedStep(float dt) {
 
 void PhysicsWorld::WriteBack() {
     for (std::size_t i = 0; i < bodies_.size(); ++i) {
+        // Told from the Bullet body alone: a sleeper of more than a step, a kinematic body or one
+        // out of the world has nothing to write, and its component is not touched.
+        btRigidBody* rb = btBodies_[i];
+        const bool awake = rb->isActive();
+        const bool wasAwake = rb->getUserIndex2() == kAwake;
+        if (!awake && !wasAwake) continue;
+        if (rb->isKinematicObject() || !rb->getBroadphaseHandle()) continue;
+        // A body that fell asleep in this step still writes the step's last bit of motion.
+        rb->setUserIndex2(awake ? kAwake : 0);
         Rigidbody& b = *bodies_[i];
         auto& L = *b.link_;
-        if (!L.inWorld || b.isKinematic()) continue;
-        // A body that fell asleep in this step still writes the step's last bit of motion.
-        const bool wasAwake = L.awake;
-        L.awake = L.body->isActive();
-        if (!L.awake && !wasAwake) continue;
         const btTransform& frame = L.body->getWorldTransform();
         const Vector3 origin = FromBt(frame.getOrigin());
         const Quaternion rotation = FromBt(frame.getRotation());

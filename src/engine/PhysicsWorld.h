@@ -12,6 +12,7 @@
 #include "engine/World.h"
 
 class btCollisionObject;
+class btRigidBody;
 
 namespace engine {
 
@@ -147,6 +148,7 @@ private:
 
     std::vector<Collider*> colliders_;
     std::vector<Rigidbody*> bodies_;
+    std::vector<btRigidBody*> btBodies_;  // each body's Bullet body, by the same index
     std::vector<FixedJoint*> joints_;
     std::vector<Watch> watches_;
     std::vector<Collider*> dirtyColliders_;
