@@ -371,9 +371,10 @@ void PhysicsWorld::Register(Rigidbody& b) {
     L.body->setSleepingThresholds(kSleepLinear, kSleepAngular);
     L.inWorld = false;
     L.shapeDirty = true;
-    L.awake = true;
+    L.body->setUserIndex2(kAwake);
     L.watch = static_cast<int>(watches_.size());
     watches_.push_back({&b.transform(), &b.gameObject(), b.transform().version(), b.gameObject().layer, nullptr, &b});
+    btBodies_.push_back(L.body);
 
     // Colliders below that belonged to nothing or to a body higher up now belong to this one.
     for (Collider* c : b.gameObject().GetComponentsInChildren<Collider>()) {
@@ -428,8 +429,10 @@ void PhysicsWorld::Unregister(Rigidbody& b) {
     L.compound = nullptr;
     Rigidbody* last = bodies_.back();
     bodies_[static_cast<std::size_t>(L.slot)] = last;
+    btBodies_[static_cast<std::size_t>(L.slot)] = btBodies_.back();
     last->link_->slot = L.slot;
     bodies_.pop_back();
+    btBodies_.pop_back();
     L.slot = -1;
     L.registered = false;
 }
@@ -511,7 +514,12 @@ void PhysicsWorld::RebuildBody(Rigidbody& b) {
 
     int flags = body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
     if (b.isKinematic()) {
+        // setMassProps changes only the local inertia; the world inverse inertia the solver
+        // reads is the one of the body's dynamic past until updateInertiaTensor. Left so, the
+        // solver lets a contact off the centre turn the kinematic body away under what lands on
+        // it, and a part that falls with any sideways motion sinks through it.
         body->setMassProps(0, btVector3(0, 0, 0));
+        body->updateInertiaTensor();
         flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
         linear = angular = btVector3(0, 0, 0);
     }
@@ -529,7 +537,7 @@ void PhysicsWorld::RebuildBody(Rigidbody& b) {
     body->setLinearVelocity(linear);
     body->setAngularVelocity(angular);
     body->activate(true);
-    L.awake = true;
+    L.body->setUserIndex2(kAwake);
 }
 
 void PhysicsWorld::UpdateFilter(Rigidbody& b) {

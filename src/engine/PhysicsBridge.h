@@ -56,7 +56,6 @@ struct BodyLink {
     bool inWorld = false;
     bool shapeDirty = true;
     bool filterDirty = true;
-    bool awake = true;                      // awake at the last write-back
     bool queued = false;                    // in the world's list of bodies to update
 };
 
@@ -65,6 +64,9 @@ namespace physics {
 // What a Bullet collision object stands for (its user index; the user pointer is the component).
 constexpr int kStandaloneObject = 1;  // a Collider
 constexpr int kBodyObject = 2;        // a Rigidbody
+// A body's second user index: whether it was awake at the last write-back (kept on the Bullet
+// body, so the write-back tells a sleeper by one look at it).
+constexpr int kAwake = 1;
 
 // The collider a Bullet object (and a part of a compound shape) stands for.
 Collider* ColliderOf(const btCollisionObject* o, int part);
@@ -77,7 +79,7 @@ struct PhysicsWorld::Bullet {
     // body still see what comes and goes; other pairs follow Bullet's rule.
     class Dispatcher final : public btCollisionDispatcher {
     public:
-        Dispatcher(btCollisionConfiguration* config, const PhysicsWorld& owner)
+        Dispatcher(btCollisionConfiguration* config, PhysicsWorld& owner)
             : btCollisionDispatcher(config), owner_(owner) {}
         bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
             const int flags = a->getCollisionFlags() | b->getCollisionFlags();
@@ -92,8 +94,38 @@ struct PhysicsWorld::Bullet {
             return b && b->link_->body && b->link_->body->isActive();
         }
 
+        PhysicsWorld& owner() const { return owner_; }
+        btManifoldArray manifolds;  // scratch for the near callback, kept to spare allocations
+
     private:
-        const PhysicsWorld& owner_;
+        PhysicsWorld& owner_;
+    };
+
+    // Tells the physics world which trigger pairs leave the broadphase (see PhysicsTriggers.cpp).
+    struct PairWatch final : btOverlappingPairCallback {
+        explicit PairWatch(PhysicsWorld& owner) : owner_(owner) {}
+        btBroadphasePair* addOverlappingPair(btBroadphaseProxy*, btBroadphaseProxy*) override { return nullptr; }
+        void* removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1, btDispatcher*) override;
+        void removeOverlappingPairsContainingProxy(btBroadphaseProxy* p, btDispatcher*) override;
+
+    private:
+        PhysicsWorld& owner_;
+    };
+
+    // Bullet predicts the motion of every dynamic body in the world each step, asleep or not
+    // (damping included, with a pow per body); a sleeping body has no velocity, so its prediction
+    // is its pose, which it already holds from its last integration. Skipping the sleepers makes
+    // hundreds of parts resting on the track cost nothing there.
+    struct DynamicsWorld final : btDiscreteDynamicsWorld {
+        using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+        void predictUnconstraintMotion(btScalar timeStep) override {
+            for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+                btRigidBody* body = m_nonStaticRigidBodies[i];
+                if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+                body->applyDamping(timeStep);
+                body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+            }
+        }
     };
 
     // Which pairs exist at all: the collision matrix, and only pairs that can collide or report
@@ -122,10 +154,14 @@ struct PhysicsWorld::Bullet {
 
     // Whether two shapes' colliders may collide by their layers (pairs inside compound shapes).
     static bool ShapesMayCollide(const btCollisionShape* s0, const btCollisionShape* s1);
+    // Bullet's pair processing, and for trigger pairs the bookkeeping of what touches (PhysicsTriggers.cpp).
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
 
-    explicit Bullet(const PhysicsWorld& owner)
-        : dispatcher(&config, owner), world(&dispatcher, &broadphase, &solver, &config) {
+    explicit Bullet(PhysicsWorld& owner)
+        : dispatcher(&config, owner), pairWatch(owner), world(&dispatcher, &broadphase, &solver, &config) {
         world.getPairCache()->setOverlapFilterCallback(&filter);
+        world.getPairCache()->setInternalGhostPairCallback(&pairWatch);
+        dispatcher.setNearCallback(&NearCallback);
         // Objects at rest are not touched each step; the world updates the boxes of what it moves.
         world.setForceUpdateAllAabbs(false);
         anchor.setWorldTransform(btTransform::getIdentity());
@@ -133,9 +169,10 @@ struct PhysicsWorld::Bullet {
 
     btDefaultCollisionConfiguration config;
     Dispatcher dispatcher;
+    PairWatch pairWatch;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world;
+    DynamicsWorld world;
     PairFilter filter;
     // Joints without a connected body hold on to this fixed body at the world origin.
     btRigidBody anchor{0, nullptr, nullptr};

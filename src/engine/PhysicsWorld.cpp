@@ -62,6 +62,9 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(&world) {
     lastDt_ = world.fixedDeltaTime();
     pairs_.reserve(64);
     current_.reserve(64);
+    next_.reserve(64);
+    computed_.reserve(64);
+    removed_.reserve(64);
     events_.reserve(64);
 }
 
@@ -70,6 +73,7 @@ PhysicsWorld::~PhysicsWorld() {
     while (!joints_.empty()) Unregister(*joints_.back());
     while (!colliders_.empty()) Unregister(*colliders_.back());
     while (!bodies_.empty()) Unregister(*bodies_.back());
+    bt_->world.getPairCache()->setInternalGhostPairCallback(nullptr);
     auto& slot = world_->Singleton<PhysicsSlot>();
     if (slot.physics == this) slot.physics = nullptr;
 }
@@ -77,6 +81,8 @@ PhysicsWorld::~PhysicsWorld() {
 void PhysicsWorld::OnSceneUnloading() {
     pairs_.clear();
     current_.clear();
+    computed_.clear();
+    removed_.clear();
     events_.clear();
 }
 
@@ -176,7 +182,7 @@ void PhysicsWorld::Sync(bool forStep) {
 
 void PhysicsWorld::FixedStep(float dt) {
     Sync(true);
-    ForgetTriggerContacts();
+    // Trigger pairs are noted while Bullet computes them (Bullet::NearCallback).
     bt_->world.stepSimulation(dt, 0, dt);
     ++stepCount_;
     WriteBack();
@@ -186,13 +192,17 @@ void PhysicsWorld::FixedStep(float dt) {
 
 void PhysicsWorld::WriteBack() {
     for (std::size_t i = 0; i < bodies_.size(); ++i) {
+        // Told from the Bullet body alone: a sleeper of more than a step, a kinematic body or one
+        // out of the world has nothing to write, and its component is not touched.
+        btRigidBody* rb = btBodies_[i];
+        const bool awake = rb->isActive();
+        const bool wasAwake = rb->getUserIndex2() == kAwake;
+        if (!awake && !wasAwake) continue;
+        if (rb->isKinematicObject() || !rb->getBroadphaseHandle()) continue;
+        // A body that fell asleep in this step still writes the step's last bit of motion.
+        rb->setUserIndex2(awake ? kAwake : 0);
         Rigidbody& b = *bodies_[i];
         auto& L = *b.link_;
-        if (!L.inWorld || b.isKinematic()) continue;
-        // A body that fell asleep in this step still writes the step's last bit of motion.
-        const bool wasAwake = L.awake;
-        L.awake = L.body->isActive();
-        if (!L.awake && !wasAwake) continue;
         const btTransform& frame = L.body->getWorldTransform();
         const Vector3 origin = FromBt(frame.getOrigin());
         const Quaternion rotation = FromBt(frame.getRotation());

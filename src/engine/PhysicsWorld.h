@@ -3,6 +3,7 @@
 // colliders, rigid bodies and joints that register with it, runs one Bullet step per fixed step,
 // writes dynamic poses back, and delivers trigger enter/stay/exit. Created on first use
 // (PhysicsWorld::Of or Physics::Current). Steps and queries do not allocate in steady state.
+#include <compare>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/World.h"
 
 class btCollisionObject;
+class btRigidBody;
 
 namespace engine {
 
@@ -79,6 +81,14 @@ private:
         uint64_t key;  // lower instance id in the high half
         Collider* a;
         Collider* b;
+        const btCollisionObject* lo;  // the Bullet objects of the pair, by address
+        const btCollisionObject* hi;
+    };
+    // A pair of Bullet objects, by address (`hi` null: every pair of `lo`).
+    struct ObjectPair {
+        const btCollisionObject* lo;
+        const btCollisionObject* hi;
+        auto operator<=>(const ObjectPair&) const = default;
     };
     enum class TriggerPhase : uint8_t { Enter, Stay, Exit };
     struct TriggerEvent {
@@ -122,8 +132,8 @@ private:
     void WakeTouching(const btCollisionObject* o);
     void PlaceStandalone(Collider& c, bool inWorld);
     void WriteBack();
-    void ForgetTriggerContacts();
     void CollectTriggerPairs();
+    friend struct TriggerPairHooks;
     void DeliverTriggerEvents();
     void Deliver(Collider& self, Collider& other, TriggerPhase phase);
     void DeliverTo(GameObject& go, Collider& other, TriggerPhase phase);
@@ -138,6 +148,7 @@ private:
 
     std::vector<Collider*> colliders_;
     std::vector<Rigidbody*> bodies_;
+    std::vector<btRigidBody*> btBodies_;  // each body's Bullet body, by the same index
     std::vector<FixedJoint*> joints_;
     std::vector<Watch> watches_;
     std::vector<Collider*> dirtyColliders_;
@@ -145,7 +156,10 @@ private:
     std::vector<std::pair<const GameObject*, Rigidbody*>> bodyByObject_;  // sorted by object
 
     std::vector<TriggerPair> pairs_;     // overlapping last step, sorted by key
-    std::vector<TriggerPair> current_;   // being collected
+    std::vector<TriggerPair> current_;   // touching in this step's computed pairs
+    std::vector<TriggerPair> next_;      // pairs_ being rebuilt
+    std::vector<ObjectPair> computed_;   // trigger pairs Bullet computed in this step
+    std::vector<ObjectPair> removed_;    // trigger pairs that left the broadphase since the last step
     std::vector<TriggerEvent> events_;
     bool delivering_ = false;
     std::size_t delivery_ = 0;           // the event being delivered

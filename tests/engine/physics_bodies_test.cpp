@@ -298,3 +298,35 @@ TEST(Bodies, ASecondRigidbodyOnOneObjectIsRefusedWithALoggedError) {
     EXPECT_NEAR(first.transform().position().y, 0.1f, 0.02f);
     EXPECT_FLOAT_EQ(first.mass(), 2);
 }
+
+// A part dropped with some sideways motion onto a box lands on it whatever kind the box is: static,
+// a kinematic body just placed (still awake), or one that has gone to sleep.
+TEST(Bodies, APartLandsOnAKinematicBoxWhateverWayItMovesSideways) {
+    enum class Ground { Static, KinematicAwake, KinematicAsleep };
+    struct Case { Ground ground; Vector3 push; ForceMode mode; bool keepPushing; };
+    const Case cases[] = {
+        {Ground::Static, {1, 0, 0}, ForceMode::VelocityChange, false},
+        {Ground::KinematicAwake, {0, 0, 0}, ForceMode::VelocityChange, false},
+        {Ground::KinematicAwake, {1, 0, 0}, ForceMode::VelocityChange, false},
+        {Ground::KinematicAwake, {0, 0, -1}, ForceMode::VelocityChange, false},
+        {Ground::KinematicAwake, {2, 0, 0}, ForceMode::Force, true},
+        {Ground::KinematicAsleep, {1, 0, 0}, ForceMode::VelocityChange, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "ground " << static_cast<int>(c.ground) << " push " << c.push.x << ","
+                                        << c.push.z << (c.keepPushing ? " constant" : " once"));
+        World world;
+        GameObject& box = world.CreateObject("Box");
+        box.transform().position({0, -0.5f, 0});
+        box.AddComponent<BoxCollider>().size({20, 1, 20});
+        if (c.ground != Ground::Static) box.AddComponent<Rigidbody>().isKinematic(true);
+        if (c.ground == Ground::KinematicAsleep) world.StepSeconds(3);
+        Rigidbody& part = Part(world, {0, 1, 0});
+        part.AddForce(c.push, c.mode);
+        for (int i = 0; i < 75; ++i) {  // 1.5 s: it lands within half a second
+            if (c.keepPushing) part.AddForce(c.push, c.mode);
+            world.Step(0.02);
+        }
+        EXPECT_NEAR(part.transform().position().y, 0.1f, 0.05f);
+    }
+}

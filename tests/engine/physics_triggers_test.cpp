@@ -274,3 +274,38 @@ TEST(Triggers, BothSidesHearTheEnterEvenWhenTheFirstSwitchesItselfOff) {
         }
     }
 }
+
+// A part asleep inside a zone makes a pair neither side computes: it stays every step for as long
+// as they rest, and leaves in the one step where either is taken far away by code.
+TEST(Triggers, APartAsleepInAZoneStaysEveryStepAndLeavesOnceWhenEitherIsTakenAway) {
+    enum class Away { ZoneMoved, PartMoved };
+    for (Away away : {Away::ZoneMoved, Away::PartMoved}) {
+        SCOPED_TRACE(static_cast<int>(away));
+        World world;
+        GameObject& track = world.CreateObject("Track");
+        track.transform().position({0, -0.5f, 0});
+        track.AddComponent<BoxCollider>().size({100, 1, 6});
+        GameObject& zone = world.CreateObject("Zone");
+        zone.transform().position({0, 0.5f, 0});
+        zone.AddComponent<SphereCollider>().isTrigger(true);
+        auto& log = zone.AddComponent<Recorder>();
+        GameObject& part = world.CreateObject("Part");
+        part.transform().position({0, 0.1f, 0});
+        part.AddComponent<BoxCollider>().size({1, 0.2f, 0.5f});
+        Rigidbody& body = part.AddComponent<Rigidbody>();
+        body.mass(5);
+        world.StepSeconds(4);
+        ASSERT_TRUE(body.IsSleeping());
+        log.log.clear();
+        for (int i = 0; i < 10; ++i) world.Step(0.02);
+        ASSERT_EQ(log.log.size(), 10u);
+        for (const auto& e : log.log) EXPECT_EQ(e.what, "stay Part");
+        log.log.clear();
+        if (away == Away::ZoneMoved) zone.transform().position({40, 0.5f, 0});
+        else part.transform().position({-40, 0.1f, 0});
+        for (int i = 0; i < 5; ++i) world.Step(0.02);
+        ASSERT_EQ(log.log.size(), 1u);
+        EXPECT_EQ(log.log[0].what, "exit Part");
+        EXPECT_EQ(PhysicsWorld::Of(world).triggerPairCount(), 0);
+    }
+}
