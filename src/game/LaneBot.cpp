@@ -8,6 +8,7 @@
 #include "engine/Rendering.h"
 #include "game/CharacterTemplate.h"
 #include "ladders/IStackable.h"
+#include "ladders/LadderCrawler.h"
 #include "ladders/LadderHitSensor.h"
 #include "ladders/LadderManager.h"
 #include "ladders/LadderPartPickup.h"
@@ -118,6 +119,7 @@ void LaneBot::ReadLevel() {
     steering_ = player_ ? player_->GetComponent<VellManualTranslate>() : nullptr;
     manager_ = player_ ? player_->GetComponent<LadderManager>() : nullptr;
     drive_ = player_ ? player_->GetComponent<MoveForward>() : nullptr;
+    crawler_ = player_ ? player_->GetComponent<LadderCrawler>() : nullptr;
     for (engine::Component* c : world_.components()) {
         if (!c) continue;
         engine::GameObject& go = c->gameObject();
@@ -379,6 +381,8 @@ void LaneBot::Frame(engine::TouchInput& input) {
         frames_ = 0;
     }
     if (!player_ || !player_->activeInHierarchy()) return;
+    // On a ladder the finger rests: a drag would pull the character off the rung it climbs to.
+    if (crawler_ && crawler_->climbUp) return;
     const Vector3 at = player_->transform().position();
     const int stackSize = stack_ ? static_cast<int>(stack_->ladderStacked.size()) : 0;
     const int colour = stack_ ? static_cast<int>(stack_->currentType) : 0;

@@ -19,6 +19,7 @@
 #include "engine/Object.h"
 #include "engine/World.h"
 
+class LadderCrawler;
 class LadderManager;
 class LadderPartPickup;
 class MoveForward;
@@ -110,6 +111,7 @@ private:
     engine::Ref<VellManualTranslate> steering_;
     engine::Ref<LadderManager> manager_;
     engine::Ref<MoveForward> drive_;
+    engine::Ref<LadderCrawler> crawler_;
     std::vector<Feature> features_;  // by the x where they begin
     std::size_t passed_ = 0;         // features_ before this lie behind the character
 
