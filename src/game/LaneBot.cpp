@@ -52,7 +52,9 @@ constexpr float kBeamCost = 0.5f;          // the slowdown, on top of the parts 
 constexpr float kPadCostPerSlice = 0.8f;   // a pad takes a part on contact, then two a second
 constexpr float kCrystalValue = 0.15f;
 constexpr float kShiftCost = 0.02f;        // per lane step: a calm path when all else is equal
-constexpr float kOffColourCost = 4.0f;     // ending the plan in a colour the level's parts are not
+// Ending the plan in a colour the level's parts are not. Large: a gate whose way back is
+// blocked leaves the character in a colour that costs it every part of the rest of the level.
+constexpr float kOffColourCost = 12.0f;
 constexpr float kHazardMargin = 0.15f;     // keep this much further from what hurts
 constexpr float kPartTop = 0.25f;          // a carried part's sensor reaches this far above it
 
@@ -245,7 +247,12 @@ void LaneBot::Fill(const Vector3& at, int stackSize, int stackColour) {
         default: break;
         }
         const bool hurts = f.kind == Kind::Enemy || f.kind == Kind::Obstacle || f.kind == Kind::LoseOne;
-        const float reach = box.extents.z + settings_.bodyHalfWidth + (hurts ? kHazardMargin : 0.0f);
+        // Each feels a different part of the character: pickups and pads its body, gates and
+        // enemies its narrower sensor, beams the carried parts, which are wider than the body.
+        const float feels = f.kind == Kind::Gate || f.kind == Kind::Enemy ? settings_.sensorHalfWidth
+                            : f.kind == Kind::Obstacle                    ? settings_.partHalfWidth
+                                                                          : settings_.bodyHalfWidth;
+        const float reach = box.extents.z + feels + (hurts ? kHazardMargin : 0.0f);
         for (int j = 0; j < lanes_; ++j) {
             const float z = -settings_.reach + static_cast<float>(j) * settings_.laneStep;
             if (std::fabs(z - box.center.z) >= reach) continue;

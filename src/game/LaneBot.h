@@ -41,6 +41,8 @@ public:
         float sideSpeed = 0.5f;     // sideways metres it plans to move per metre forward
         float bodyHalfWidth = 0.4f; // half the character's width as the pickups feel it
         float bodyHalfLength = 0.4f;
+        float sensorHalfWidth = 0.3f; // the gate and enemy sensor
+        float partHalfWidth = 0.5f;   // a carried part, as beams feel it
         float stackTrail = 0.8f;    // how far behind the character its carried parts reach
         float leadSlices = 1;       // it aims at the planned path this many slices ahead
         // A drag of this share of the screen's width moves the character one lane.
