@@ -185,7 +185,7 @@ void LaneBot::CountLevelColour(float x) {
 
 // ---- Planning
 
-void LaneBot::Fill(const Vector3& at, int stackSize, int stackColour) {
+void LaneBot::Fill(const Vector3& at, int stackSize) {
     const float L = settings_.sliceLength;
     const float horizon = at.x + static_cast<float>(slices_) * L;
     for (int s = 0; s < slices_; ++s)
@@ -209,10 +209,10 @@ void LaneBot::Fill(const Vector3& at, int stackSize, int stackColour) {
         }
         if (box.max().x + 2 * L < at.x) continue;
 
-        // Parts of any colour may be touched over the character's length; hazards and wrong
-        // colours count in every slice where that can happen (a path that leaves the lane in
-        // one slice must not slip past them), a part worth having only in the slice of its
-        // middle, so lingering beside it earns nothing twice.
+        // A part may be touched over the character's length. Hazards and parts of a colour the
+        // path does not wear count in every slice where that can happen (a path that leaves the
+        // lane in one slice must not slip past them); a part worth having counts only in the
+        // slice of its middle, so lingering beside it earns nothing twice.
         const float margin = settings_.bodyHalfLength + (f.kind == Kind::Crystal ? 0.0f : kHazardMargin);
         int s0 = static_cast<int>(std::floor((box.min().x - margin - at.x) / L));
         // A beam reaches the carried parts, which ride behind the character, after it.
@@ -223,8 +223,6 @@ void LaneBot::Fill(const Vector3& at, int stackSize, int stackColour) {
         s0 = std::max(s0, 0);
         s1 = std::min(s1, slices_ - 1);
         if (s0 > s1) continue;
-        const bool mine = f.kind == Kind::Part && colour == stackColour;
-
         float cost = 0;
         switch (f.kind) {
         case Kind::Enemy: cost = kEnemyCost + static_cast<float>(stackSize); break;
@@ -257,14 +255,15 @@ void LaneBot::Fill(const Vector3& at, int stackSize, int stackColour) {
             const float z = -settings_.reach + static_cast<float>(j) * settings_.laneStep;
             if (std::fabs(z - box.center.z) >= reach) continue;
             for (int s = s0; s <= s1; ++s) {
-                if (mine && s != middle) continue;
                 Cell& cell = cells_[s][j];
                 switch (f.kind) {
                 case Kind::Part: {
                     // Through the middle of a part counts a little more than at its edge.
                     const float sure = 1 - 0.3f * std::fabs(z - box.center.z) / reach;
-                    if (colour >= 0 && colour < kColours) cell.parts[colour] += sure;
-                    cell.allParts += sure;
+                    if (colour < 0 || colour >= kColours) break;
+                    if (s == middle) cell.parts[colour] += sure;
+                    cell.touches[colour] += 1;
+                    cell.allTouches += 1;
                     break;
                 }
                 case Kind::Gate: cell.gate = colour; break;
@@ -277,7 +276,7 @@ void LaneBot::Fill(const Vector3& at, int stackSize, int stackColour) {
 }
 
 float LaneBot::Plan(const Vector3& at, int stackSize, int colour, float blockedFor, float blockSeconds, float speed) {
-    Fill(at, stackSize, colour);
+    Fill(at, stackSize);
     const float step = settings_.laneStep;
     const int shift = std::max(1, static_cast<int>(std::lround(settings_.sideSpeed * settings_.sliceLength / step)));
     const int start = std::clamp(static_cast<int>(std::lround((at.z + settings_.reach) / step)), 0, lanes_ - 1);
@@ -307,7 +306,7 @@ float LaneBot::Plan(const Vector3& at, int stackSize, int colour, float blockedF
                     if (before == kNone) continue;
                     const bool acts = cell.gate >= 0 && cell.gate < kColours && s >= (*prevBlock)[from][c];
                     const int now = acts ? cell.gate : c;
-                    const float wrong = cell.allParts - cell.parts[now];
+                    const float wrong = cell.allTouches - cell.touches[now];
                     // A shift costs more the later it comes: of two equal paths the one that moves
                     // early wins, which leaves the character time to get there.
                     const float gain = cell.parts[now] * kPartValue - wrong * kWrongColourCost + cell.bonus - cell.cost -

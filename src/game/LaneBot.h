@@ -88,8 +88,9 @@ private:
     static constexpr int kColours = 4;
     // What a path through one slice at one lane meets.
     struct Cell {
-        std::array<float, kColours> parts{};  // parts of each colour it touches
-        float allParts = 0;
+        std::array<float, kColours> parts{};    // parts of each colour whose middle it passes
+        std::array<float, kColours> touches{};  // parts of each colour it may touch
+        float allTouches = 0;
         float cost = 0;     // hazards, in parts lost
         float bonus = 0;    // crystals
         int gate = -1;      // the colour of a gate it passes, -1 when none
@@ -99,7 +100,7 @@ private:
     void ReadLevel();
     void CountLevelColour(float x);
     float Plan(const engine::Vector3& at, int stackSize, int colour, float blockedFor, float blockSeconds, float speed);
-    void Fill(const engine::Vector3& at, int stackSize, int stackColour);
+    void Fill(const engine::Vector3& at, int stackSize);
     void Steer(engine::TouchInput& input, float z, float pending);
 
     engine::World& world_;
