@@ -1,10 +1,15 @@
 #include "game/CharacterEndGame.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/FloatValue.h"
 #include "core/IntValue.h"
 #include "endgame/DiamondFollower.h"
 #include "endgame/EndGameDiamondSpawner.h"
 #include "endgame/EndGameFlowManager.h"
+#include "endgame/EndGameMultiplier.h"
+#include "engine/Collider.h"
 #include "engine/World.h"
 #include "game/CollisionLayers.h"
 #include "game/EndPieceProps.h"
@@ -12,6 +17,31 @@
 #include "services/StateDriver.h"
 
 namespace game {
+
+void FlightGlide::LateUpdate() {
+    const EndGameFlowManager* f = flow.lookup();
+    if (laid_ || !f || f->bandIndex < 0) return;
+    laid_ = true;
+    // From just behind the take-off point (the ground probe looks a little ahead) to the row's
+    // top at the aim point; the row stands where the scene put it, or at the aim's height.
+    const auto* row = world().FindObjectOfType<EndGameMultiplier>();
+    const float rowTop = row ? row->transform().position().y : f->endPoint.y;
+    const engine::Vector3 from{f->startPoint.x - 1.5f, f->startPoint.y, 0};
+    const engine::Vector3 to{std::max(f->endPoint.x, from.x + 1), rowTop, 0};
+    const engine::Vector3 along = to - from;
+    const float length = engine::math::Magnitude(along);
+    const float pitch = std::atan2(along.y, along.x) * 57.29578f;
+    constexpr float kThickness = 0.2f;
+
+    engine::GameObject& glide = world().CreateObject("FlightGlide");
+    glide.layer = CollisionLayers::Ground;
+    glide.transform().rotation(engine::math::Euler(0, 0, pitch));
+    // The top face runs along the line; the box hangs below it.
+    const engine::Vector3 down = glide.transform().up() * (-kThickness * 0.5f);
+    glide.transform().position((from + to) * 0.5f + down);
+    auto& box = glide.AddComponent<engine::BoxCollider>();
+    box.size({length, kThickness, width});
+}
 
 void AddEndGame(engine::GameObject& character, const Tuning& tuning) {
     engine::World& w = character.world();
@@ -45,6 +75,7 @@ void AddEndGame(engine::GameObject& character, const Tuning& tuning) {
     spawner.multiplierSlabLayer = CollisionLayers::Mask({CollisionLayers::EndGameTrigger});
 
     character.AddComponent<DiamondFollower>();
+    character.AddComponent<FlightGlide>().flow = &flow;
 }
 
 }  // namespace game

@@ -91,10 +91,16 @@ TEST(SimCommand, aFreshPlayerWinsLevelZeroWithTheBot) {
     EXPECT_EQ(rows[0]["level"], 0);
     EXPECT_EQ(rows[0]["seed"], 0);
     EXPECT_EQ(rows[0]["outcome"], "success") << rows[0].dump();
+    // The flight collects diamonds, each worth the multiplier reached, and the level's score
+    // flows into the main score on top of the crystals of the run.
+    const int multiplier = rows[0]["multiplier"], levelScore = rows[0]["levelScore"];
+    ASSERT_GT(multiplier, 0) << rows[0].dump();
+    EXPECT_GT(levelScore, 0) << rows[0].dump();
+    EXPECT_EQ(levelScore % multiplier, 0) << rows[0].dump();
+    EXPECT_GT(rows[0]["score"].get<int>(), levelScore) << rows[0].dump();
 }
 
 TEST(SimCommand, regularLevelsThatNeedSteeringAreLostWithoutIt) {
-    GTEST_SKIP() << "needs the real character: the stand-in runner crosses every level unsteered";
     const auto rows = Sim("--levels 6-9 --bot none");
     int lost = 0;
     for (const auto& r : rows) {
@@ -103,7 +109,7 @@ TEST(SimCommand, regularLevelsThatNeedSteeringAreLostWithoutIt) {
             EXPECT_NE(r["reason"], "") << r.dump();
         }
     }
-    EXPECT_GE(lost, 3) << Road(rows);
+    EXPECT_EQ(lost, 4) << Road(rows);
 }
 
 TEST(SimCommand, withoutALevelItGoesOnFromTheSaveAndTheCounterAndSeedAdvanceOnlyOnSuccess) {
@@ -136,23 +142,23 @@ TEST(SimCommand, aLevelAskedForNeverLowersTheSavedLevelAndALaterOneRaisesItOnlyW
     testing_support::TempDirectory scratch;
     const auto save = scratch / "save";
     const std::string dir = " --data-dir " + save.string();
-    Sim("--level 6" + dir);
-    ASSERT_EQ(Saved(save)["playerLevel"], 7);
+    ASSERT_EQ(Road(Sim("--level 13" + dir)), "13 regular 13 success\n");
+    ASSERT_EQ(Saved(save)["playerLevel"], 14);
     struct Case {
         const char* args;
         int savedAfter;
     } cases[] = {
-        {"--level 2", 7},                               // an earlier level won
-        {"--levels 0-3 --bot none --timeout 2", 7},     // earlier levels given up on
-        {"--level 12 --bot none --timeout 2", 7},       // a later level given up on
-        {"--level 7 --seed 40", 8},                     // the saved level won
-        {"--level 11", 12},                             // a later level won
+        {"--level 2", 14},                              // an earlier level won
+        {"--levels 0-3 --bot none --timeout 2", 14},    // earlier levels given up on
+        {"--level 18 --bot none --timeout 2", 14},      // a later level given up on
+        {"--level 14 --seed 41", 15},                   // the saved level won, with another seed
+        {"--level 16", 17},                             // a later level won
     };
     for (const Case& c : cases) {
         Sim(c.args + dir);
         EXPECT_EQ(Saved(save)["playerLevel"], c.savedAfter) << c.args;
     }
-    EXPECT_EQ(Saved(save)["levelSeed"], 12) << "the seed goes with the level won";
+    EXPECT_EQ(Saved(save)["levelSeed"], 17) << "the seed goes with the level won";
 }
 
 TEST(SimCommand, analyticsHasALineForEveryStartAndFinish) {
