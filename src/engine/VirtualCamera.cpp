@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/Physics.h"
 #include "engine/Rendering.h"
 #include "engine/World.h"
 
@@ -54,6 +55,25 @@ Vector3 VirtualCamera::DesiredPosition() const {
     return target->position() - transform().rotation() * inView;
 }
 
+Vector3 VirtualCamera::ClearPosition() const {
+    const Vector3 placed = transform().position();
+    const Transform* target = Follow();
+    if (!target || clearanceLayers == 0) return placed;
+    const Vector3 origin = target->position() + clearanceOrigin;
+    const Vector3 toCamera = placed - origin;
+    const float distance = math::Magnitude(toCamera);
+    if (distance < 1e-4f) return placed;
+    const Vector3 direction = toCamera / distance;
+    RaycastHit hit;
+    if (!Physics::SphereCast(origin, clearanceRadius, direction, hit, distance, clearanceLayers,
+                             QueryTriggerInteraction::Ignore))
+        return placed;
+    // A hit at the very start is a shape the target stands in (a see-through face, a ledge it
+    // climbs past): pulling in to it would put the camera on the target.
+    if (hit.distance <= 1e-3f) return placed;
+    return origin + direction * hit.distance;
+}
+
 void VirtualCamera::LateUpdate() {
     const Vector3 goal = DesiredPosition();
     if (Follow()) {
@@ -64,7 +84,7 @@ void VirtualCamera::LateUpdate() {
     if (Live() != this) return;
     if (!main_) main_ = Camera::main();
     if (!main_) return;
-    main_->transform().SetPositionAndRotation(transform().position(), transform().rotation());
+    main_->transform().SetPositionAndRotation(ClearPosition(), transform().rotation());
     main_->fieldOfView = fieldOfView;
 }
 

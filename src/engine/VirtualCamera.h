@@ -24,6 +24,13 @@ public:
     float screenY = 0.5f;
     float damping = 0;           // seconds to settle on a moved target; 0 follows at once
     float fieldOfView = 55;      // given to the main camera while live
+    // Clearance: the main camera never sits inside these layers' solid shapes. A sphere of
+    // `clearanceRadius` is cast from the target (raised by `clearanceOrigin`) to the camera; where
+    // it meets one of them, the main camera is pulled in along that line to just before it, so the
+    // target keeps its place on screen. 0 casts nothing. Shapes the cast starts in are passed over.
+    int clearanceLayers = 0;
+    float clearanceRadius = 0.4f;
+    Vector3 clearanceOrigin{0, 1, 0};
 
     Transform* Follow() const { return follow_.lookup(); }
     void Follow(Transform* target) { follow_ = target; }
@@ -35,6 +42,8 @@ public:
 
     // Where the camera goes to frame the target as set (its own position without a target).
     Vector3 DesiredPosition() const;
+    // Where the main camera goes: this camera's position, pulled in before what blocks the view.
+    Vector3 ClearPosition() const;
 
     void OnEnable() override;
     void OnDisable() override;

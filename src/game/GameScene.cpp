@@ -84,6 +84,9 @@ void BuildCameras(World& w, const CameraTuning& tuning, GameObject& character) {
     vcam.screenY = tuning.screenY;
     vcam.fieldOfView = tuning.fieldOfView;
     vcam.Follow(&point.transform());
+    // Walls and plateaus stand between the camera and the character after a step down or beside
+    // a climb: the camera comes in before them rather than showing their inside.
+    vcam.clearanceLayers = CollisionLayers::Mask({CollisionLayers::Climbable});
     play.AddComponent<CameraControl>().cmv_playCam = &vcam;
 }
 

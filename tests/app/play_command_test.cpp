@@ -252,7 +252,6 @@ TEST_F(PlayInAWindow, aTapStartsTheLevel) {
 TEST_F(PlayInAWindow, aDragMovesTheCharacterSideways) {
     const WindowSession& s = *session_;
     const double sideways = std::abs(s.zAfterDrag - s.zBeforeDrag);
-    GTEST_SKIP() << "expected to fail until drag steering lands (sideways " << sideways << "); remove this skip then";
     EXPECT_GT(sideways, 0.5) << "z before the drag " << s.zBeforeDrag << ", after " << s.zAfterDrag;
     EXPECT_GT(s.xAfterDrag, s.xBeforeDrag) << "it still runs forward";
 }
