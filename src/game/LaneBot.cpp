@@ -54,7 +54,7 @@ constexpr float kCrystalValue = 0.15f;
 constexpr float kShiftCost = 0.02f;        // per lane step: a calm path when all else is equal
 // Ending the plan in a colour the level's parts are not. Large: a gate whose way back is
 // blocked leaves the character in a colour that costs it every part of the rest of the level.
-constexpr float kOffColourCost = 12.0f;
+constexpr float kOffColourCost = 30.0f;
 constexpr float kHazardMargin = 0.15f;     // keep this much further from what hurts
 constexpr float kPartTop = 0.25f;          // a carried part's sensor reaches this far above it
 

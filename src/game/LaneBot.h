@@ -44,7 +44,7 @@ public:
         float sensorHalfWidth = 0.3f; // the gate and enemy sensor
         float partHalfWidth = 0.5f;   // a carried part, as beams feel it
         float stackTrail = 0.8f;    // how far behind the character its carried parts reach
-        float leadSlices = 1;       // it aims at the planned path this many slices ahead
+        float leadSlices = 0;       // it aims at the planned path this many slices ahead
         // A drag of this share of the screen's width moves the character one lane.
         float dragPerLane = 1.0f / 3.0f;
         float laneWidth = 1.5f;
