@@ -218,7 +218,10 @@ void LaneBot::Fill(const Vector3& at, int stackSize) {
         // A beam reaches the carried parts, which ride behind the character, after it.
         const float trail = f.kind == Kind::Obstacle ? settings_.stackTrail : 0.0f;
         int s1 = static_cast<int>(std::floor((box.max().x + margin + trail - at.x) / L));
-        const int middle = static_cast<int>(std::floor((box.center.x - at.x) / L));
+        // A gate or part whose middle the character has just passed can still be touched: it
+        // stays in the first slice until it is out of reach.
+        int middle = static_cast<int>(std::floor((box.center.x - at.x) / L));
+        if (middle < 0 && box.max().x + margin >= at.x) middle = 0;
         if (f.kind == Kind::Gate || f.kind == Kind::Crystal) s0 = s1 = middle;
         s0 = std::max(s0, 0);
         s1 = std::min(s1, slices_ - 1);
