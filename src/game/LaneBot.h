@@ -38,7 +38,7 @@ public:
         float sliceLength = 1;      // ... in slices this long
         float laneStep = 0.25f;     // sideways spacing of the paths it weighs (the lanes lie on it)
         float reach = 2.5f;         // the paths stay within |z| <= reach
-        float sideSpeed = 0.5f;     // sideways metres it plans to move per metre forward
+        float sideSpeed = 0.75f;    // sideways metres it plans to move per metre forward
         float bodyHalfWidth = 0.4f; // half the character's width as the pickups feel it
         float bodyHalfLength = 0.4f;
         float sensorHalfWidth = 0.3f; // the gate and enemy sensor
