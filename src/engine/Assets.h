@@ -34,9 +34,9 @@ public:
     // asset shares one instance.
     template <class T>
     T& Get(std::string_view name) {
-        auto key = Key{std::type_index(typeid(T)), std::string(name)};
-        auto it = index_.find(key);
+        auto it = index_.find(KeyView{std::type_index(typeid(T)), name});
         if (it != index_.end()) return static_cast<T&>(*it->second);
+        auto key = Key{std::type_index(typeid(T)), std::string(name)};
         auto owned = std::make_unique<T>();
         T& ref = *owned;
         owned->assetName_ = std::string(name);
@@ -46,7 +46,8 @@ public:
     }
     template <class T>
     T* Find(std::string_view name) const {
-        auto it = index_.find(Key{std::type_index(typeid(T)), std::string(name)});
+        // Looked up every frame by some: a view of the name, not a copy, keeps it from allocating.
+        auto it = index_.find(KeyView{std::type_index(typeid(T)), name});
         return it == index_.end() ? nullptr : static_cast<T*>(it->second);
     }
     template <class T>
@@ -63,15 +64,31 @@ private:
     struct Key {
         std::type_index type;
         std::string name;
-        bool operator==(const Key&) const = default;
     };
+    struct KeyView {
+        std::type_index type;
+        std::string_view name;
+    };
+    static KeyView View(const Key& k) { return {k.type, k.name}; }
+    static KeyView View(const KeyView& k) { return k; }
     struct KeyHash {
-        std::size_t operator()(const Key& k) const {
-            return k.type.hash_code() ^ (std::hash<std::string>()(k.name) << 1);
+        using is_transparent = void;
+        template <class K>
+        std::size_t operator()(const K& k) const {
+            const KeyView v = View(k);
+            return v.type.hash_code() ^ (std::hash<std::string_view>()(v.name) << 1);
+        }
+    };
+    struct KeyEqual {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            const KeyView x = View(a), y = View(b);
+            return x.type == y.type && x.name == y.name;
         }
     };
     std::vector<std::unique_ptr<Asset>> assets_;
-    std::unordered_map<Key, Asset*, KeyHash> index_;
+    std::unordered_map<Key, Asset*, KeyHash, KeyEqual> index_;
     std::size_t loadedUpTo_ = 0;  // every asset before this index has run its load step
 };
 

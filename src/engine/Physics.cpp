@@ -1,6 +1,7 @@
 #include "engine/Physics.h"
 
 #include <array>
+#include <cstddef>
 #include <mutex>
 
 #include "engine/Collider.h"
@@ -15,8 +16,66 @@ namespace {
 std::mutex gLayerMutex;
 std::array<std::string, 32> gLayerNames = {"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI"};
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under the sanitizers Bullet's blocks come straight from the heap, so that a leak or a use after
+// free in them is still reported.
 void* Allocate(std::size_t n) { return ::operator new(n); }
 void Free(void* p) { ::operator delete(p); }
+#else
+// Bullet's broadphase takes a tree node from the heap and gives one back for nearly every moving
+// proxy every step (its tree keeps a single spare), and every body added or rebuilt takes a few
+// small blocks more. Small blocks therefore go to free lists by size class instead of back to the
+// heap, and the next request of that class takes one from there: a step in steady state does not
+// reach the heap, and the blocks of one level's world are those of the next. The lists hold at
+// most as many blocks as were ever live at once; large blocks (arrays growing) use the heap.
+// One set of lists serves every world on every thread, behind a mutex nobody else waits on in a
+// game; installing them once per process, before any world exists, keeps every block freed by
+// the allocator that made it.
+constexpr std::size_t kHeader = 16;  // the class index, keeping the block 16-byte aligned
+constexpr std::size_t kClasses = 7;  // 16, 32, ..., 1024 bytes
+constexpr std::size_t kLarge = kClasses;
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+std::mutex gPoolMutex;
+std::array<FreeBlock*, kClasses> gFree{};
+
+std::size_t ClassOf(std::size_t n) {
+    std::size_t c = 0;
+    for (std::size_t size = 16; size < n && c < kClasses; size *= 2) ++c;
+    return c;
+}
+
+void* Allocate(std::size_t n) {
+    const std::size_t c = ClassOf(n);
+    std::byte* block = nullptr;
+    if (c < kLarge) {
+        std::lock_guard lock(gPoolMutex);
+        if (FreeBlock* f = gFree[c]) {
+            gFree[c] = f->next;
+            block = reinterpret_cast<std::byte*>(f);
+        }
+    }
+    if (!block) block = static_cast<std::byte*>(::operator new(kHeader + (c < kLarge ? std::size_t{16} << c : n)));
+    *reinterpret_cast<std::size_t*>(block) = c;
+    return block + kHeader;
+}
+
+void Free(void* p) {
+    if (!p) return;
+    std::byte* block = static_cast<std::byte*>(p) - kHeader;
+    const std::size_t c = *reinterpret_cast<std::size_t*>(block);
+    if (c >= kLarge) {
+        ::operator delete(block);
+        return;
+    }
+    std::lock_guard lock(gPoolMutex);
+    auto* f = reinterpret_cast<FreeBlock*>(block);
+    f->next = gFree[c];
+    gFree[c] = f;
+}
+#endif
 }  // namespace
 
 void bullet::InstallAllocator() {

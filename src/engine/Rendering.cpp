@@ -139,10 +139,10 @@ Screen& Screen::Current() { return World::Current().Singleton<Screen>(); }
 RenderSettings& RenderSettings::Current() { return World::Current().Singleton<RenderSettings>(); }
 
 Camera* Camera::main() {
-    // Called every frame by followers and projections: scan without building a list.
-    for (Component* c : World::Current().components()) {
-        auto* cam = dynamic_cast<Camera*>(c);
-        if (cam && cam->isActiveAndEnabled() && cam->gameObject().CompareTag("MainCamera")) return cam;
+    // Called every frame by followers and projections: the world keeps its cameras apart.
+    for (Component* c : World::Current().cameras()) {
+        auto* cam = static_cast<Camera*>(c);
+        if (cam->isActiveAndEnabled() && cam->gameObject().CompareTag("MainCamera")) return cam;
     }
     return nullptr;
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/Log.h"
+#include "engine/Rendering.h"
 
 namespace engine {
 
@@ -143,6 +144,7 @@ void World::OnComponentAttached(Component& c) {
     if (c.Overrides(Component::kFixedUpdate)) fixedUpdaters_.push_back(&c);
     if (c.Overrides(Component::kUpdate)) updaters_.push_back(&c);
     if (c.Overrides(Component::kLateUpdate)) lateUpdaters_.push_back(&c);
+    if (dynamic_cast<Camera*>(&c)) cameras_.push_back(&c);
     c.RegisterInvokables();
     if (buildDepth_ > 0) {
         c.pendingAwake_ = true;
@@ -250,6 +252,7 @@ void World::Forget(Component* c) {
     if (c->Overrides(Component::kFixedUpdate)) drop(fixedUpdaters_);
     if (c->Overrides(Component::kUpdate)) drop(updaters_);
     if (c->Overrides(Component::kLateUpdate)) drop(lateUpdaters_);
+    std::erase(cameras_, c);
 }
 
 void World::CompactComponents() {

@@ -139,6 +139,9 @@ public:
 
     // Every live component in creation order (nullptr where one was destroyed this frame).
     const std::vector<Component*>& components() const { return components_; }
+    // The cameras among them, in creation order: the main camera is looked up every frame, and a
+    // scan of every component for it cost more than the rest of the frame.
+    const std::vector<Component*>& cameras() const { return cameras_; }
 
     // Systems, driven in the order added; a system may be added from inside another's hook.
     template <class T> T& AddSystem(std::unique_ptr<T> s) {
@@ -208,6 +211,7 @@ private:
     std::vector<Component*> components_;  // creation order; nulled when destroyed
     // Those that override FixedUpdate, Update, LateUpdate, in creation order; nulled likewise.
     std::vector<Component*> fixedUpdaters_, updaters_, lateUpdaters_;
+    std::vector<Component*> cameras_;  // creation order; dropped when destroyed
     void Forget(Component* c);
     void CompactComponents();
     std::vector<Component*> startQueue_;

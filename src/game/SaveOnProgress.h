@@ -4,6 +4,7 @@
 // counting up every frame) is written at most every `minimumInterval` seconds, and its last
 // value always.
 #include <cstdint>
+#include <vector>
 
 #include "engine/Component.h"
 #include "engine/World.h"
@@ -35,6 +36,12 @@ private:
     void FloatChanged(float);
     void BoolChanged(bool);
     template <class F> void ForEachValue(F&& f);
+    // Setting a value announces it even when it stays the same (a score set every frame): the
+    // values as last written, in the order of the savable assets, let an unchanged save be
+    // skipped. Empty until this component has written once.
+    std::vector<double> written_;
+    bool Unchanged();
+    void Remember();
 };
 
 }  // namespace game

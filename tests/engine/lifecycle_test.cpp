@@ -10,6 +10,7 @@
 #include "engine/Callback.h"
 #include "engine/Collider.h"
 #include "engine/Log.h"
+#include "engine/Rendering.h"
 #include "engine/World.h"
 #include "support/Allocations.h"
 
@@ -551,4 +552,27 @@ TEST(FrameLoop, everyHookAComponentOverridesIsCalledHoweverItIsDeclared) {
         EXPECT_EQ(k->late, 6);
     }
     EXPECT_EQ(c.late, 6);
+}
+
+TEST(MainCamera, isTheFirstEnabledTaggedCameraAndNeverOneDestroyed) {
+    World world;
+    auto& untagged = world.CreateObject("untagged");
+    untagged.AddComponent<Camera>();
+    auto& first = world.CreateObject("first");
+    first.tag = "MainCamera";
+    Camera& firstCamera = first.AddComponent<Camera>();
+    auto& second = world.CreateObject("second");
+    second.tag = "MainCamera";
+    Camera& secondCamera = second.AddComponent<Camera>();
+    world.Step();
+    EXPECT_EQ(Camera::main(), &firstCamera);
+    firstCamera.enabled(false);
+    EXPECT_EQ(Camera::main(), &secondCamera);
+    firstCamera.enabled(true);
+    world.Destroy(first);
+    world.Step();
+    EXPECT_EQ(Camera::main(), &secondCamera);
+    world.Destroy(secondCamera);
+    world.Step();
+    EXPECT_EQ(Camera::main(), nullptr);
 }
