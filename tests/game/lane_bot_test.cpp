@@ -33,6 +33,9 @@ using nlohmann::json;
 json Row(float x, float z, int count, const char* colour = "level") {
     return {{"type", "pickup"}, {"position", {x, 0, z}}, {"colour", colour}, {"repeat", {{"count", count}, {"step", {1.2, 0, 0}}}}};
 }
+json Gate(float x, float z, const char* colour, float width = 1.8f) {
+    return {{"type", "gate"}, {"position", {x, 0, z}}, {"size", {0.3, 3, width}}, {"colour", colour}};
+}
 json Enemy(float x, float z) { return {{"type", "enemy"}, {"position", {x, 0, z}}}; }
 json Wall(float x, float height) { return {{"type", "wall"}, {"position", {x, 0, 0}}, {"height", height}}; }
 
@@ -137,6 +140,38 @@ TEST(LaneBot, goesAroundAnotherColourAndAnEnemy) {
     EXPECT_EQ(play.partsLost, 0) << "no wrong colour and no enemy took a part";
     EXPECT_EQ(play.Untouched(LadderTypes::Orange), 10) << "every orange part still lies where it was";
     EXPECT_GE(play.stack->ladderStacked.size(), 14u);
+}
+
+// A yellow gate on the left with yellow parts behind it, and the level's colour on the right.
+// A gate in the level's colour across the track leads back; whether the yellow detour pays
+// depends on whether that gate still works when the character gets there: a gate passed within
+// two seconds of a colour change does nothing (17 m at 8 m/s is just over two seconds).
+TEST(LaneBot, takesAGateWhenItsPartsPayAndTheWayBackIsOpen) {
+    struct Case {
+        const char* story;
+        float wayBack;  // x of the gate back to the level's colour
+        bool detour;    // the bot should take the yellow gate
+    } cases[] = {
+        {"the way back comes after the blocker: yellow pays", 27, true},
+        {"the way back comes within the blocker: yellow would stay", 22, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.story);
+        const OneChunkContent content(json::array({
+            Row(2, 0, 3), Gate(10, 1.5f, "yellow"), Row(13, 1.5f, 7, "yellow"), Row(13, -1.5f, 3),
+            Gate(c.wayBack, 0, "level", 5.6f), Row(c.wayBack + 3, 0, 4),
+        }));
+        Play play(content, true);
+        ASSERT_NE(play.stack, nullptr);
+        play.RunTo(6);
+        const LadderTypes level = play.stack->currentType;
+        ASSERT_NE(level, LadderTypes::Yellow);
+        play.RunTo(c.wayBack + 9);
+        EXPECT_EQ(play.stack->currentType, level) << "the run ends in the level's colour";
+        EXPECT_EQ(play.Untouched(LadderTypes::Yellow), c.detour ? 0 : 7);
+        EXPECT_EQ(play.partsLost, 0);
+        EXPECT_GE(play.stack->ladderStacked.size(), c.detour ? 13u : 9u);
+    }
 }
 
 TEST(LaneBot, planningAndDraggingAllocateNothingOnceTheLevelIsRead) {
