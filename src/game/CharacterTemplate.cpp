@@ -220,7 +220,7 @@ void BuildCharacter(GameObject& root, const Tuning& tuning) {
     ground.leftClampSensor = &leftClamp.transform();
     ground.rightClampSensor = &rightClamp.transform();
     // Wall tops and ledges are walked on too.
-    ground.groundLayer = CollisionLayers::Mask({CollisionLayers::Ground, CollisionLayers::Climbable});
+    ground.groundLayer = CollisionLayers::Mask({CollisionLayers::Ground, CollisionLayers::Climbable, CollisionLayers::SeeThroughFace});
     ground.height = 0;
     ground.groundClampCheckHeight = tuning.sensing.groundClampCheckHeight;
     ground.vellTranslate = &steer;
@@ -233,7 +233,7 @@ void BuildCharacter(GameObject& root, const Tuning& tuning) {
     climb.crawlingState = crawling;
     // The probe sees the track as well: ground without a climbable marker under it is no gap, so
     // the wide search (far ahead, any height) only runs where the ground is missing.
-    climb.cSurfaceLayer = CollisionLayers::Mask({CollisionLayers::Ground, CollisionLayers::Climbable});
+    climb.cSurfaceLayer = CollisionLayers::Mask({CollisionLayers::Ground, CollisionLayers::Climbable, CollisionLayers::SeeThroughFace});
     climb.validHitPoint = validHitPoint;
     climb.crawling = crawlingFlag;
     climb.triggerDistance = tuning.sensing.triggerDistance;

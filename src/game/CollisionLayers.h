@@ -19,12 +19,14 @@ struct CollisionLayers {
     static constexpr int Climbable = 14;       // walls and the faces that can be climbed
     static constexpr int EndGameTrigger = 15;  // end slope strip, landing volumes, chest, catch-all
     static constexpr int Ground = 16;          // track, wall tops, stairs, slabs: walked on
+    static constexpr int SeeThroughFace = 17;  // the end slope's face: climbed like a wall, but
+                                               // dropped parts and the camera pass through it
 
     struct Layer {
         int layer;
         std::string_view name;
     };
-    static constexpr std::array<Layer, 9> kAll{{{Character, "Character"},
+    static constexpr std::array<Layer, 10> kAll{{{Character, "Character"},
                                                  {CharacterSensor, "CharacterSensor"},
                                                  {Pickup, "Pickup"},
                                                  {CarriedPart, "CarriedPart"},
@@ -32,14 +34,15 @@ struct CollisionLayers {
                                                  {GateZone, "GateZone"},
                                                  {Climbable, "Climbable"},
                                                  {EndGameTrigger, "EndGameTrigger"},
-                                                 {Ground, "Ground"}}};
+                                                 {Ground, "Ground"},
+                                                 {SeeThroughFace, "SeeThroughFace"}}};
 
     // The pairs that meet (collide or fire triggers); every other pair of these layers is
-    // ignored. Layers outside the table (0-7, 17-31) keep meeting everything.
+    // ignored. Layers outside the table (0-7, 18-31) keep meeting everything.
     struct Pair {
         int a, b;
     };
-    static constexpr std::array<Pair, 25> kMeet{{
+    static constexpr std::array<Pair, 32> kMeet{{
         // The character: walks on the ground, runs into walls, takes pickups, passes gates and
         // zones, and alone starts the end game.
         {Character, Ground}, {Character, Climbable}, {Character, Pickup}, {Character, GateZone},
@@ -55,6 +58,10 @@ struct CollisionLayers {
         {GateZone, GateZone}, {GateZone, Ground}, {GateZone, Climbable},
         {Climbable, Climbable}, {Climbable, Ground}, {Ground, Ground},
         {EndGameTrigger, Ground}, {EndGameTrigger, Climbable}, {EndGameTrigger, EndGameTrigger},
+        // The end face meets what a wall meets, but dropped parts.
+        {SeeThroughFace, Character}, {SeeThroughFace, CharacterSensor}, {SeeThroughFace, Pickup},
+        {SeeThroughFace, GateZone}, {SeeThroughFace, Climbable}, {SeeThroughFace, Ground},
+        {SeeThroughFace, EndGameTrigger},
     }};
 
     static constexpr bool Meet(int a, int b) {

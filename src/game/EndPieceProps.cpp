@@ -184,7 +184,8 @@ void SlabLabel::LateUpdate() {
 
 void BuildEndSlope(GameObject& root, const Prop& p) {
     engine::World& w = root.world();
-    root.layer = PropLayers::Climbable;
+    // Climbed like a wall; the camera sees through it and the climbed ladder falls through it.
+    root.layer = PropLayers::SeeThroughFace;
     const Vector3 s = p.size;
     // A tall see-through face: the climb on it has no reachable top, it ends when the ladder does.
     Piece(root, "Panel", PrimitiveMesh::Cube, {0, s.y * 0.5f, 0}, s, PropMaterial(w, "EndPanel"));

@@ -7,7 +7,9 @@
 #include "core/IntValue.h"
 #include "engine/GameObject.h"
 #include "engine/Rendering.h"
+#include "engine/Rigidbody.h"
 #include "engine/World.h"
+#include "ladders/IStackable.h"
 #include "ladders/LadderCrawler.h"
 #include "ladders/LadderRotatorWorker.h"
 #include "ladders/LadderStackWorker.h"
@@ -145,17 +147,36 @@ void LadderManager::ReadyToCrawl() {
 }
 
 void LadderManager::ReadyTOWalk() {
+    const bool endGame = endGameReached && endGameReached->Value;
+    // The end slope's face lets dropped parts through (it is see-through and has no top): the
+    // climbed ladder is sent back off it, the way a wall returns the parts pushed against it.
+    std::vector<IStackable*> climbed;
+    if (endGame)
+        for (IStackable* part : stackWOrker->ladderStacked)
+            if (part && part->PendingRemoval()) climbed.push_back(part);
     Deparent();
     RemoveClimbed();
+    for (IStackable* part : climbed) PushOffTheFace(*part);
     ReassignLadder();
     Reparent();
     ContinueWalk();
-    if (endGameReached && endGameReached->Value) {
+    if (endGame) {
         stDriver->ClearStates();
         stDriver->SetActiveState({Running, EndGame});
     } else {
         stDriver->SetActiveState({Running});
     }
+}
+
+void LadderManager::PushOffTheFace(IStackable& part) {
+    const ClimbableSurface* face = requestedClimbable.lookup();
+    Rigidbody* body = part.GetTransformable()->GetMyRigidBody();
+    if (!face || !body) return;
+    // Away from the face along the run, to the side the part hangs on.
+    const float away = part.GetTransformable()->GetMyTransform().position().x < face->transform().position().x ? -1.0f : 1.0f;
+    Vector3 v = body->velocity();
+    if (v.x * away < 0) v.x = -v.x;
+    body->velocity(v);
 }
 
 void LadderManager::ContinueWalk() {

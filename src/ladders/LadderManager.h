@@ -19,6 +19,7 @@ class BoolValue;
 class IntValue;
 }  // namespace DataSystem
 class ClimbableSurface;
+class IStackable;
 class GroundCheck;
 class LadderCrawler;
 class LadderParenting;
@@ -84,6 +85,7 @@ public:
 
 private:
     int DrawLane();
+    void PushOffTheFace(IStackable& part);
     bool subscribed_ = false;
     bool bonusSubscribed_ = false;
 };

@@ -179,7 +179,7 @@ TEST_F(ContentSceneFixture, theEndPieceHasItsSlopeRowChestAndCatchAll) {
         lastX = slab->position().x;
     }
     GameObject* slope = ChildrenNamed(end, "EndSlope").front();
-    EXPECT_EQ(slope->layer, PropLayers::Climbable);
+    EXPECT_EQ(slope->layer, PropLayers::SeeThroughFace) << "climbed like a wall, seen and fallen through";
     ASSERT_NE(Child(*slope, "Slope"), nullptr);
     ASSERT_NE(Child(*slope, "ArrowTrackHead"), nullptr);
     GameObject* failSafe = ChildrenNamed(end, "FailSafe").front();

@@ -1,0 +1,155 @@
+// The end of a level played by the real character: the climbed ladder falls off the end slope's
+// see-through face rather than against it, the flight glides down to its aim collecting the
+// diamonds it passes, and the play camera comes in before a wall but sees through the end face.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/GameEvent.h"
+#include "core/GlobalEventHolder.h"
+#include "endgame/EndGameDiamondSpawner.h"
+#include "endgame/EndGameFlowManager.h"
+#include "engine/Collider.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Rendering.h"
+#include "engine/Rigidbody.h"
+#include "engine/VirtualCamera.h"
+#include "engine/World.h"
+#include "game/CollisionLayers.h"
+#include "game/GameScene.h"
+#include "ladders/LadderPartPickup.h"
+#include "progression/CrystalPickup.h"
+#include "services/LevelOutcome.h"
+
+using engine::GameObject;
+using engine::Vector3;
+
+namespace {
+
+struct Level {
+    engine::World world;
+    GameObject* player = nullptr;
+    GameObject* slope = nullptr;
+    engine::InputScript script;
+    bool flying = false;
+    int crystalsInFlight = 0;
+
+    explicit Level(int level) {
+        auto& screen = world.Singleton<engine::Screen>();
+        screen.width = 1280;
+        screen.height = 720;
+        game::SetUpWorld(world, {RUNGS_CONTENT_DIR, level});
+        world.LoadScene(0);
+        world.Step();
+        player = world.FindWithTag("Player");
+        slope = world.Find("EndSlope");
+        world.assets().Get<DataSystem::GameEvent>("OnFly").OnRaiseEmpty.Add([this] { flying = true; });
+        GlobalEventHolder::geh()->OnCrystalPickedUp.Add([this] {
+            if (flying) ++crystalsInFlight;
+        });
+    }
+    ~Level() { engine::TouchInput::For(world).driver = nullptr; }
+    void Start() {
+        script.Tap(world.time() + 0.01, game::TapToStartPoint());
+        script.AttachTo(engine::TouchInput::For(world));
+    }
+    template <class Done>
+    void PlayUntil(Done done, double seconds) {
+        const double until = world.time() + seconds;
+        while (!done() && world.time() < until) world.Step();
+    }
+    void Seconds(double s) {
+        PlayUntil([] { return false; }, s);
+    }
+    std::vector<LadderPartPickup*> DroppedParts() {
+        std::vector<LadderPartPickup*> parts;
+        for (LadderPartPickup* p : world.FindObjectsOfType<LadderPartPickup>())
+            if (p->gameObject().layer == game::CollisionLayers::DroppedPart) parts.push_back(p);
+        return parts;
+    }
+};
+
+}  // namespace
+
+// The first level, run straight, climbs the end slope on a long ladder and flies.
+TEST(EndGame, theClimbedLadderFallsOffTheEndFaceAndTheFlightGlidesToItsAimCollectingItsDiamonds) {
+    Level level(0);
+    ASSERT_NE(level.slope, nullptr);
+    level.Start();
+    level.PlayUntil([&] { return level.flying; }, 60);
+    ASSERT_TRUE(level.flying) << "the end slope was reached and climbed";
+    const float face = level.slope->transform().position().x;
+
+    // The climbed ladder stood against the face; at the hand-over every part leaves it, back
+    // along the run, and none is left standing there a moment later.
+    std::vector<LadderPartPickup*> released;
+    for (LadderPartPickup* p : level.DroppedParts())
+        if (std::abs(p->transform().position().x - face) < 3 && p->transform().position().y > 1) released.push_back(p);
+    ASSERT_GE(released.size(), 5u) << "a ladder of parts stood on the face";
+    for (LadderPartPickup* p : released) EXPECT_LE(p->GetMyRigidBody()->velocity().x, 0) << "pushed off the face";
+    level.Seconds(0.5);
+    int standing = 0;
+    for (LadderPartPickup* p : released) {
+        const Vector3 at = p->transform().position();
+        if (std::abs(at.x - face) < 1.5f && std::abs(at.z) < 3 && at.y > 1) ++standing;
+    }
+    EXPECT_EQ(standing, 0) << "parts still stand against the face";
+
+    // The glide: down the diamond path to the aim, every diamond passed on the way collected.
+    auto* flow = level.player->GetComponent<EndGameFlowManager>();
+    auto* spawner = level.player->GetComponent<EndGameDiamondSpawner>();
+    level.PlayUntil([] { return LevelOutcome::Current().decided(); }, 30);
+    ASSERT_EQ(LevelOutcome::Current().kind, LevelOutcomeKind::Success);
+    const Vector3 landed = level.player->transform().position();
+    const float flight = flow->endPoint.x - flow->startPoint.x;
+    ASSERT_GT(flight, 0);
+    EXPECT_NEAR(landed.x, flow->endPoint.x, 0.15f * flight) << "landed near the aim";
+    ASSERT_GT(spawner->diamondcount, 0);
+    int passed = 0;
+    for (CrystalPickup* c : level.world.FindObjectsOfType<CrystalPickup>(true)) {
+        const Vector3 at = c->transform().position();
+        if (at.x < face || at.x > landed.x - 1) continue;
+        ++passed;
+        EXPECT_TRUE(c->used) << "a diamond at x " << at.x << " was flown past";
+    }
+    EXPECT_GT(passed, 0);
+    EXPECT_GE(level.crystalsInFlight, passed) << "each diamond collected counts";
+}
+
+// A wall between the character and the play camera pulls the camera in before it; the end
+// slope's see-through face does not.
+TEST(EndGame, aWallBetweenTheCharacterAndThePlayCameraPullsItInButTheEndFaceDoesNot) {
+    struct Case {
+        int layer;
+        bool pullsIn;
+    };
+    for (const Case c : {Case{game::CollisionLayers::Climbable, true}, Case{game::CollisionLayers::SeeThroughFace, false}}) {
+        SCOPED_TRACE(c.layer);
+        Level level(0);
+        GameObject* play = level.world.FindWithTag("CMV_PlayCam");
+        ASSERT_NE(play, nullptr);
+        auto* vcam = play->GetComponent<engine::VirtualCamera>();
+        engine::Camera* main = engine::Camera::main();
+        ASSERT_TRUE(vcam && main && vcam->Follow());
+        level.Seconds(0.5);
+        const Vector3 target = vcam->Follow()->position();
+        const Vector3 placed = vcam->transform().position();
+        ASSERT_LT(placed.x, target.x - 2) << "the camera follows from behind";
+
+        // A wall across the track half-way between them.
+        GameObject& wall = level.world.CreateObject("Wall");
+        wall.layer = c.layer;
+        const float wallX = (placed.x + target.x) * 0.5f;
+        wall.transform().position({wallX, target.y, target.z});
+        wall.AddComponent<engine::BoxCollider>().size({0.5f, 40, 12});
+        level.world.StepFrames(2);
+        const Vector3 seen = main->transform().position();
+        if (c.pullsIn) {
+            EXPECT_GT(seen.x, wallX + 0.25f) << "the camera sits before the wall, on the character's side";
+            EXPECT_LT(engine::math::Distance(seen, target), engine::math::Distance(placed, target));
+        } else {
+            EXPECT_NEAR(engine::math::Distance(seen, vcam->transform().position()), 0, 1e-3) << "seen through";
+        }
+    }
+}
