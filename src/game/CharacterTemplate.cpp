@@ -171,6 +171,8 @@ void BuildCharacter(GameObject& root, const Tuning& tuning) {
     auto& stack = root.AddComponent<LadderStackWorker>();
     stack.stackHead = &anchor.AddComponent<engine::Rigidbody>();
     stack.stackHead->isKinematic(true);
+    // The "+N" popups rise beside the character, at its chest, to its left: never over it.
+    stack.popupCoordinates = {1.4f, 1.0f};
     // Only parts are offered: zones take parts by their own timing.
     engine::Ref<LadderStackWorker> stackRef = &stack;
     root.AddComponent<TriggerReporter>().OnEnterReported.AddListener([stackRef](engine::Collider* other) {

@@ -39,6 +39,8 @@ constexpr float kRampHeight = 22;  // the whole wedge, most of it below the trac
 constexpr float kRampLength = 14;  // along the run, at the longest (the highest band's scale)
 constexpr float kRampRestTop = 2.5f;
 constexpr float kLabelRange = 60;  // beyond this the slabs' labels crowd into one spot
+constexpr float kCharacterHeight = 1.8f;
+constexpr float kLabelClearance = 12;  // pixels kept free around the character
 
 GameObject& Piece(GameObject& parent, std::string name, PrimitiveMesh mesh, const Vector3& at, const Vector3& size,
                   Material& material) {
@@ -168,7 +170,12 @@ void SlabLabel::LateUpdate() {
     const auto* reached = world().assets().Find<DataSystem::IntValue>("reachedMultiplier");
     const bool flying = reached && reached->Value != 0;
     const bool near = cam && engine::math::Distance(cam->transform().position(), transform().position()) < kLabelRange;
-    const bool visible = cam && rect && flying && near && screen.z > 0 && !LevelOutcome::Current().decided();
+    bool visible = cam && rect && flying && near && screen.z > 0 && !LevelOutcome::Current().decided();
+    // The character flies over the row: a label that would cover it waits until it has passed.
+    if (visible && !character_)
+        if (GameObject* player = world().FindWithTag("Player")) character_ = &player->transform();
+    if (visible && character_ && Covers(*cam, character_->position(), {screen.x, screen.y}, rect->sizeDelta))
+        visible = false;
     t->enabled(visible);
     if (!visible) return;
     const int32_t value = slab ? slab->SlabValue() : 0;
@@ -177,6 +184,21 @@ void SlabLabel::LateUpdate() {
         shown_ = value;
     }
     rect->SetScreenPosition({screen.x, screen.y});
+}
+
+bool SlabLabel::Covers(const engine::Camera& cam, const Vector3& feet, const engine::Vector2& label,
+                       const engine::Vector2& size) {
+    const Vector3 low = cam.WorldToScreenPoint(feet);
+    const Vector3 high = cam.WorldToScreenPoint(feet + Vector3(0, kCharacterHeight, 0));
+    if (low.z <= 0 || high.z <= 0) return false;
+    // The character's box on screen: its height as projected, a third of that wide.
+    const float height = std::abs(high.y - low.y);
+    const float halfWidth = std::max(height / 6, 4.0f) + kLabelClearance;
+    const float bottom = std::min(low.y, high.y) - kLabelClearance;
+    const float top = std::max(low.y, high.y) + kLabelClearance;
+    const float midX = (low.x + high.x) * 0.5f;
+    return std::abs(label.x - midX) < halfWidth + size.x * 0.5f && label.y + size.y * 0.5f > bottom &&
+           label.y - size.y * 0.5f < top;
 }
 
 // ---------------------------------------------------------------------------------------------

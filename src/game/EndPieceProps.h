@@ -51,8 +51,14 @@ public:
 
     void LateUpdate() override;
 
+    // Whether a label of `size` pixels centred at `label` would cover the character standing at
+    // `feet` (about 1.8 tall) as `cam` sees it.
+    static bool Covers(const engine::Camera& cam, const engine::Vector3& feet, const engine::Vector2& label,
+                       const engine::Vector2& size);
+
 private:
     int32_t shown_ = -1;
+    engine::Ref<engine::Transform> character_;
 };
 
 }  // namespace game

@@ -1,6 +1,6 @@
 // The end of a level played by the real character: the climbed ladder falls off the end slope's
 // see-through face rather than against it, the flight glides down to its aim collecting the
-// diamonds it passes, and the play camera comes in before a wall but sees through the end face.
+// diamonds it passes with no slab label over the character, and the play camera comes in before a wall but sees through the end face.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -14,9 +14,11 @@
 #include "engine/Input.h"
 #include "engine/Rendering.h"
 #include "engine/Rigidbody.h"
+#include "engine/UI.h"
 #include "engine/VirtualCamera.h"
 #include "engine/World.h"
 #include "game/CollisionLayers.h"
+#include "game/EndPieceProps.h"
 #include "game/GameScene.h"
 #include "ladders/LadderPartPickup.h"
 #include "progression/CrystalPickup.h"
@@ -99,7 +101,25 @@ TEST(EndGame, theClimbedLadderFallsOffTheEndFaceAndTheFlightGlidesToItsAimCollec
     // The glide: down the diamond path to the aim, every diamond passed on the way collected.
     auto* flow = level.player->GetComponent<EndGameFlowManager>();
     auto* spawner = level.player->GetComponent<EndGameDiamondSpawner>();
-    level.PlayUntil([] { return LevelOutcome::Current().decided(); }, 30);
+    // On the way no slab's label is drawn over the character.
+    int labelsShown = 0, labelsOverTheCharacter = 0;
+    level.PlayUntil(
+        [&] {
+            engine::Camera* cam = engine::Camera::main();
+            for (game::SlabLabel* label : level.world.FindObjectsOfType<game::SlabLabel>()) {
+                auto* text = label->text.lookup();
+                auto* rect = label->gameObject().GetComponent<engine::RectTransform>();
+                if (!cam || !text || !rect || !text->enabled()) continue;
+                ++labelsShown;
+                const engine::Vector2 at = rect->screenPosition();
+                if (game::SlabLabel::Covers(*cam, level.player->transform().position(), at, rect->sizeDelta))
+                    ++labelsOverTheCharacter;
+            }
+            return LevelOutcome::Current().decided();
+        },
+        30);
+    EXPECT_GT(labelsShown, 0) << "the slabs' labels show in flight";
+    EXPECT_EQ(labelsOverTheCharacter, 0);
     ASSERT_EQ(LevelOutcome::Current().kind, LevelOutcomeKind::Success);
     const Vector3 landed = level.player->transform().position();
     const float flight = flow->endPoint.x - flow->startPoint.x;
