@@ -150,7 +150,7 @@ void BuildCharacter(GameObject& root, const Tuning& tuning) {
     auto& sounder = root.AddComponent<Sounder>();
     sounder.MySounds = SoundBank::Table(SoundBank::Load(w.assets()), {"EnemyHit", "GatePass", "OnClimb", "Pickup", "Drop"});
     root.AddComponent<AnimationHandler>().animator = &animator;
-    root.AddComponent<ThePlayer>();
+    auto& player = root.AddComponent<ThePlayer>();
 
     // Steering: a drag of `screenPerLane` of the screen's width crosses one lane, on any screen;
     // a drag to the right steers to the character's right (-z).
@@ -279,9 +279,16 @@ void BuildCharacter(GameObject& root, const Tuning& tuning) {
         if (managerRef) managerRef->SetPickupType();
         if (startingRef) startingRef->Lay();
     });
-    // ThePlayer marks the character for the multiplier row. Its switch-off at success is left
-    // unwired: it would take the character's trigger away in the frame of the landing, before the
-    // diamond lying on the landing spot is counted.
+    // A won level switches the character off, so it stays on the slab it landed on instead of
+    // running on into the fog behind the end screen. A moment late: in the frame of the landing
+    // its trigger must still count the diamond lying on the landing spot.
+    auto& won = root.AddComponent<DataSystem::GameEventListeners>();
+    won.Event = &assets.Get<DataSystem::GameEvent>("OnGameSuccess");
+    won.delay = 0.8f;
+    engine::Ref<ThePlayer> playerRef = &player;
+    won.OnRaiseEmpty.AddListener([playerRef] {
+        if (playerRef) playerRef->ONGameSuccessHandler();
+    });
     // End game: its flow, diamonds and follower.
     AddEndGame(root, tuning);
 }
