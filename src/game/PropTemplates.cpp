@@ -37,6 +37,25 @@ using engine::Vector3;
 
 namespace {
 
+// A carried part shows a rung, which must lie across the track whichever way the ladder holder
+// has turned the part: the swing onto a wall also turns the holder a quarter about the vertical,
+// and a rung laid along the part's own z would then point at the wall and show edge-on. The
+// rung's mesh takes the part's axis that lies more across the track; parts only ever turn by
+// quarters about the vertical, so one of the two does.
+class RungAcrossTrack : public engine::Component {
+public:
+    engine::Ref<engine::MeshRenderer> rung;
+    float length = 1;
+    float thickness = 0.12f;
+    void LateUpdate() override {
+        engine::MeshRenderer* r = rung.lookup();
+        if (!r || !r->enabled()) return;
+        const Vector3 across = transform().InverseTransformDirection(Vector3(0, 0, 1));
+        r->size = std::abs(across.x) > std::abs(across.z) ? Vector3(length, thickness, thickness)
+                                                          : Vector3(thickness, thickness, length);
+    }
+};
+
 struct MaterialLook {
     std::string_view name;
     uint32_t rgb;
@@ -240,6 +259,9 @@ void BuildPickup(GameObject& root, const Prop& p) {
     rung.offset = {0, 0.06f, 0};
     rung.sharedMaterial(&LadderMaterial(w, p.colour));
     rung.enabled(false);
+    auto& across = root.AddComponent<RungAcrossTrack>();
+    across.rung = &rung;
+    across.length = s.z;
     GameObject& visual = Piece(root, "PickupParent", PrimitiveMesh::Cube, {0, s.y * 0.5f, 0}, s,
                                LadderMaterial(w, p.colour));
     visual.layer = PropLayers::Pickup;
