@@ -18,6 +18,7 @@
 #include "game/CollisionLayers.h"
 #include "game/PropTemplates.h"
 #include "game/SoundBank.h"
+#include "game/SteeringPause.h"
 #include "ladders/LadderCrawler.h"
 #include "ladders/LadderManager.h"
 #include "ladders/LadderRotatorWorker.h"
@@ -167,6 +168,7 @@ void BuildCharacter(GameObject& root, const Tuning& tuning) {
         steerRef->multiplier = lane / (width * share);
         steerRef->TranslateAB(delta);
     });
+    AddSteeringPause(root, steer, running, {rotating, crawling});  // no steering on the ladder: drags there are dropped
 
     auto& stack = root.AddComponent<LadderStackWorker>();
     stack.stackHead = &anchor.AddComponent<engine::Rigidbody>();

@@ -1,7 +1,9 @@
 // The real character in the game scene: a level played with no steering, a scripted drag, the
 // first wall it cannot climb, and a level played to its end with parts enough.
 #include <gtest/gtest.h>
+#include <cstdio>
 
+#include "core/BoolValue.h"
 #include "core/IntValue.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
@@ -41,6 +43,16 @@ struct Level {
             world.Step();
         }
     }
+    // Plays until the shared climbing flag reads `climbing`, or `seconds` have passed.
+    bool PlayUntilClimbing(bool climbing, double seconds) {
+        const auto& flag = world.assets().Get<DataSystem::BoolValue>("Crawling");
+        const double until = world.time() + seconds;
+        while (world.time() < until && !LevelOutcome::Current().decided()) {
+            if (flag.Value == climbing) return true;
+            world.Step();
+        }
+        return flag.Value == climbing;
+    }
     bool afterEnd_ = false;
 };
 
@@ -63,6 +75,29 @@ TEST(CharacterRun, aDragOfAThirdOfTheScreenCrossesOneLane) {
     level.Play(2);
     EXPECT_NEAR(level.position().z, -1.5f, 0.05f) << "a drag to the right steers to the character's right";
     EXPECT_GT(level.position().x, 8);
+}
+
+TEST(CharacterRun, aDragOnTheLadderDoesNotHoldUpTheClimbAndSteeringComesBackAfterIt) {
+    Level level(0);
+    ASSERT_TRUE(level.PlayUntilClimbing(true, 50)) << "the onboarding level's low wall is climbed";
+    const float onTheLadder = level.position().z;
+    // A slow sweep across most of the screen, begun on the ladder and lasting longer than the
+    // climb: the pull of a finger that keeps dragging held the character off the parts.
+    const double now = level.world.time(), fingerUp = now + 2.2;
+    level.script.Drag(now + 0.02, fingerUp, {100, 300}, {1180, 300});
+    ASSERT_TRUE(level.PlayUntilClimbing(false, 5)) << "the climb ends";
+    EXPECT_LT(level.world.time(), fingerUp) << "while the finger still drags";
+    EXPECT_FALSE(LevelOutcome::Current().decided()) << "and the level goes on";
+    EXPECT_NEAR(level.position().z, onTheLadder, 0.05f) << "the drag did not pull the character off the ladder";
+    while (level.world.time() < fingerUp + 0.5) level.world.Step();
+
+    const double later = level.world.time();
+    const float before = level.position().z;
+    level.script.Drag(later + 0.05, later + 0.35, {600, 300}, {600 - 1280 / 3.0f, 300});
+    level.Play(1);
+    EXPECT_NEAR(level.position().z, before + 1.5f, 0.1f) << "steering works again: one lane to the left";
+    level.Play(60);
+    EXPECT_EQ(LevelOutcome::Current().kind, LevelOutcomeKind::Success);
 }
 
 TEST(CharacterRun, withoutPartsTheCharacterStopsAtTheFirstWallAndTheLevelFails) {
