@@ -17,6 +17,7 @@
 #include "engine/Collider.h"
 #include "engine/Rendering.h"
 #include "feedback/BlipManager_Chained.h"
+#include "game/PropPieces.h"
 #include "game/PropTemplates.h"
 #include "player/ClimbableSurface.h"
 #include "progression/CrystalPickup.h"
@@ -41,33 +42,6 @@ constexpr float kRampRestTop = 2.5f;
 constexpr float kLabelRange = 60;  // beyond this the slabs' labels crowd into one spot
 constexpr float kCharacterHeight = 1.8f;
 constexpr float kLabelClearance = 12;  // pixels kept free around the character
-
-GameObject& Piece(GameObject& parent, std::string name, PrimitiveMesh mesh, const Vector3& at, const Vector3& size,
-                  Material& material) {
-    GameObject& go = parent.world().CreateObject(std::move(name), &parent.transform());
-    go.transform().localPosition(at);
-    go.layer = parent.layer;
-    auto& r = go.AddComponent<engine::MeshRenderer>();
-    r.mesh = mesh;
-    r.size = size;
-    r.sharedMaterial(&material);
-    return go;
-}
-
-GameObject& Marker(GameObject& parent, std::string name, const Vector3& at, int layer) {
-    GameObject& go = parent.world().CreateObject(std::move(name), &parent.transform());
-    go.transform().localPosition(at);
-    go.layer = layer;
-    return go;
-}
-
-engine::BoxCollider& Box(GameObject& go, const Vector3& center, const Vector3& size, bool trigger = false) {
-    auto& c = go.AddComponent<engine::BoxCollider>();
-    c.center(center);
-    c.size(size);
-    c.isTrigger(trigger);
-    return c;
-}
 
 Material& Look(engine::World& w, const std::string& name, Color colour, Color emission = Color{0, 0, 0, 1}) {
     const bool fresh = w.assets().Find<Material>(name) == nullptr;
@@ -158,17 +132,21 @@ void RegisterEndPieceTemplates(engine::World& world) {
     });
 }
 
+void SlabLabel::Start() {
+    reached_ = world().assets().Find<DataSystem::IntValue>("reachedMultiplier");
+    rect_ = gameObject().GetComponent<engine::RectTransform>();
+}
+
 void SlabLabel::LateUpdate() {
     engine::Text* t = text.lookup();
     if (!t) return;
     engine::Camera* cam = engine::Camera::main();
-    auto* rect = gameObject().GetComponent<engine::RectTransform>();
+    engine::RectTransform* rect = rect_.lookup();
     const Vector3 screen = cam ? cam->WorldToScreenPoint(transform().position() + above) : Vector3(0);
     // Screen labels are never hidden behind the slope: they show from the flight on (a multiplier
     // has been reached), near enough to read, in front of the camera (behind it the projection
     // mirrors), and not over the end screen.
-    const auto* reached = world().assets().Find<DataSystem::IntValue>("reachedMultiplier");
-    const bool flying = reached && reached->Value != 0;
+    const bool flying = reached_ && reached_->Value != 0;
     const bool near = cam && engine::math::Distance(cam->transform().position(), transform().position()) < kLabelRange;
     bool visible = cam && rect && flying && near && screen.z > 0 && !LevelOutcome::Current().decided();
     // The character flies over the row: a label that would cover it waits until it has passed.

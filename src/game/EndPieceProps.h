@@ -16,6 +16,10 @@
 
 class LandingTrigger;
 
+namespace DataSystem {
+class IntValue;
+}
+
 namespace game {
 
 // The templates the end game instantiates.
@@ -56,9 +60,14 @@ public:
     static bool Covers(const engine::Camera& cam, const engine::Vector3& feet, const engine::Vector2& label,
                        const engine::Vector2& size);
 
+    void Start() override;
+
 private:
     int32_t shown_ = -1;
     engine::Ref<engine::Transform> character_;
+    // Found once: the row's reached multiplier (an asset, it outlives the scene) and the label's rect.
+    const DataSystem::IntValue* reached_ = nullptr;
+    engine::Ref<engine::RectTransform> rect_;
 };
 
 }  // namespace game

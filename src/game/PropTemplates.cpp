@@ -12,6 +12,7 @@
 #include "feedback/OnTriggerActions.h"
 #include "feedback/Sounder.h"
 #include "game/EndPieceProps.h"
+#include "game/PropPieces.h"
 #include "game/SoundBank.h"
 #include "ladders/LadderHitSensor.h"
 #include "ladders/LadderPartPickup.h"
@@ -118,11 +119,8 @@ Material& GateMaterial(engine::World& world, int colour) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Pieces
+// Pieces shared by every prop
 
-namespace {
-
-// A child that draws one primitive, centred at `at` in the parent's space.
 GameObject& Piece(GameObject& parent, std::string name, PrimitiveMesh mesh, const Vector3& at, const Vector3& size,
                   Material& material) {
     GameObject& go = parent.world().CreateObject(std::move(name), &parent.transform());
@@ -135,11 +133,25 @@ GameObject& Piece(GameObject& parent, std::string name, PrimitiveMesh mesh, cons
     return go;
 }
 
-GameObject& Marker(GameObject& parent, std::string name, const Vector3& at) {
+GameObject& Marker(GameObject& parent, std::string name, const Vector3& at, int layer) {
     GameObject& go = parent.world().CreateObject(std::move(name), &parent.transform());
     go.transform().localPosition(at);
+    go.layer = layer;
     return go;
 }
+
+engine::BoxCollider& Box(GameObject& go, const Vector3& center, const Vector3& size, bool trigger) {
+    auto& c = go.AddComponent<engine::BoxCollider>();
+    c.center(center);
+    c.size(size);
+    c.isTrigger(trigger);
+    return c;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pieces
+
+namespace {
 
 engine::World& W(GameObject& go) { return go.world(); }
 
@@ -152,13 +164,6 @@ LadderTypeWorker& Colour(GameObject& go, int colour) {
     return worker;
 }
 
-engine::BoxCollider& Box(GameObject& go, const Vector3& center, const Vector3& size, bool trigger = false) {
-    auto& c = go.AddComponent<engine::BoxCollider>();
-    c.center(center);
-    c.size(size);
-    c.isTrigger(trigger);
-    return c;
-}
 
 }  // namespace
 
