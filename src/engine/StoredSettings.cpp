@@ -91,7 +91,9 @@ std::optional<ValueMap> Parse(const std::string& text, std::string& error) {
         error = text.empty() ? "the file is empty" : "the file is not valid JSON (truncated or damaged)";
         return std::nullopt;
     }
-    if (!doc.is_object() || doc.value("format", "") != kFormat) {
+    // Looked at before it is read: `value` throws when the field is there with another type.
+    const auto format = doc.is_object() ? doc.find("format") : doc.end();
+    if (format == doc.end() || !format->is_string() || *format != kFormat) {
         error = "the file is not a rungs settings file";
         return std::nullopt;
     }

@@ -129,6 +129,9 @@ TEST(StoredSettings, AnUnreadableFileIsKeptAsideAndThePreviousGenerationLoads) {
         {"garbage bytes", [](const std::string&) { return std::string("\x7f" "ELF\x01\x02\x00\xff garbage", 16); }},
         {"an empty file", [](const std::string&) { return std::string(); }},
         {"JSON that is not a settings file", [](const std::string&) { return std::string("[1,2,3]"); }},
+        {"a settings file whose format field is not a string", [](const std::string&) {
+             return std::string(R"({"format": {"FRESHBUILD": 1}, "strings": {"JsonData": "{}"}})");
+         }},
         {"an int that does not fit", [](const std::string& good) {
              std::string s = good;
              s.replace(s.find("\"playerLevel\": 5"), 16, "\"playerLevel\": 99999999999");
