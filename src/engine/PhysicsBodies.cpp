@@ -463,8 +463,12 @@ void PhysicsWorld::PlaceBody(Rigidbody& b, bool keepVelocity) {
         L.body->setInterpolationLinearVelocity(btVector3(0, 0, 0));
         L.body->setInterpolationAngularVelocity(btVector3(0, 0, 0));
     }
-    L.writtenOrigin = FromBt(frame.getOrigin());
-    L.writtenRotation = FromBt(frame.getRotation());
+    // Only the write-back of a dynamic body reads these, and a kinematic body turns dynamic only
+    // through a rebuild, which places it again; the quaternion out of the basis is not cheap.
+    if (!L.body->isKinematicObject()) {
+        L.writtenOrigin = FromBt(frame.getOrigin());
+        L.writtenRotation = FromBt(frame.getRotation());
+    }
 }
 
 void PhysicsWorld::RebuildBody(Rigidbody& b) {
@@ -611,9 +615,16 @@ void PhysicsWorld::BodyMoved(Rigidbody& b) {
     auto& L = *b.link_;
     const GameObject& go = b.gameObject();
     bool rescaled = false;
+    // The object's scale walks its parents; it is needed at most once per move.
+    bool scaled = false;
+    Vector3 s{1};
+    auto scale = [&] {
+        if (!scaled) s = go.transform().lossyScale();
+        scaled = true;
+    };
     for (Collider* c : L.solids) {
         if (&c->gameObject() != &go) continue;
-        Vector3 s = go.transform().lossyScale();
+        scale();
         if (glm::any(glm::greaterThan(glm::abs(s - c->link_->scale), Vector3(kFrameEpsilon)))) {
             c->link_->scale = s;
             MarkShapeDirty(*c);
@@ -622,7 +633,7 @@ void PhysicsWorld::BodyMoved(Rigidbody& b) {
     }
     for (Collider* c : L.triggers) {
         if (c->link_->watch >= 0) continue;
-        Vector3 s = go.transform().lossyScale();
+        scale();
         if (glm::any(glm::greaterThan(glm::abs(s - c->link_->scale), Vector3(kFrameEpsilon)))) {
             c->link_->scale = s;
             MarkShapeDirty(*c);

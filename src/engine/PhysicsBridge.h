@@ -116,6 +116,14 @@ struct PhysicsWorld::Bullet {
     // (damping included, with a pow per body); a sleeping body has no velocity, so its prediction
     // is its pose, which it already holds from its last integration. Skipping the sleepers makes
     // hundreds of parts resting on the track cost nothing there.
+    //
+    // Bullet also predicts every awake body's motion once more to look for fast movers, and only
+    // uses it for bodies with continuous collision on (a motion threshold), which none has by
+    // default; a body without one only has its hit fraction reset there.
+    //
+    // Kinematic bodies save their motion as velocity before each step; Bullet finds them by a
+    // walk over every collision object, static colliders included. They are all among the
+    // non-static bodies (a kinematic body is never flagged static here), and each saves alone.
     struct DynamicsWorld final : btDiscreteDynamicsWorld {
         using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
         void predictUnconstraintMotion(btScalar timeStep) override {
@@ -124,6 +132,21 @@ struct PhysicsWorld::Bullet {
                 if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
                 body->applyDamping(timeStep);
                 body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+            }
+        }
+        void createPredictiveContacts(btScalar timeStep) override {
+            releasePredictiveContacts();
+            for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+                btRigidBody* body = m_nonStaticRigidBodies[i];
+                if (body->getCcdSquareMotionThreshold() != 0) createPredictiveContactsInternal(&body, 1, timeStep);
+                else body->setHitFraction(1.f);
+            }
+        }
+        void saveKinematicState(btScalar timeStep) override {
+            for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+                btRigidBody* body = m_nonStaticRigidBodies[i];
+                if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+                    body->saveKinematicState(timeStep);
             }
         }
     };

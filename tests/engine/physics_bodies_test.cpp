@@ -121,6 +121,37 @@ TEST(Bodies, ARemovedPartBecomesAFreeBodyAgainAndFalls) {
     EXPECT_GT(part.transform().position().z, 1.0f);
 }
 
+// A carried part is placed by code for a while (its pose is not kept for the write-back then),
+// and let go it must fall from where it was carried to, its transform following it every step.
+TEST(Bodies, APartLetGoAfterBeingCarriedFallsFromWhereItWasCarriedTo) {
+    World world;
+    Ground(world);
+    Rigidbody& part = Part(world, {0, 0.1f, 0});
+    world.StepSeconds(3);
+    ASSERT_TRUE(part.IsSleeping());
+    part.isKinematic(true);
+    for (int i = 1; i <= 30; ++i) {
+        part.transform().position({0.1f * static_cast<float>(i), 0.1f + 0.1f * static_cast<float>(i), 0});
+        world.Step(0.02);
+    }
+    part.isKinematic(false);
+    float lastY = part.transform().position().y;
+    EXPECT_NEAR(lastY, 3.1f, 1e-4f);
+    for (int i = 0; i < 20; ++i) {
+        world.Step(0.02);
+        const float y = part.transform().position().y;
+        EXPECT_LT(y, lastY) << "step " << i;
+        lastY = y;
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast({3, 10, 0}, math::Down, hit, 20));
+        EXPECT_EQ(hit.rigidbody(), &part);
+        EXPECT_NEAR(hit.point.y, y + 0.1f, 1e-3f);
+    }
+    world.StepSeconds(3);
+    EXPECT_NEAR(part.transform().position().y, 0.1f, 0.02f);
+    EXPECT_NEAR(part.transform().position().x, 3.0f, 0.05f);
+}
+
 TEST(Bodies, DragSlowsAndAngularDragStopsSpinning) {
     World world;
     Rigidbody& slow = Part(world, {0, 5, 0});
