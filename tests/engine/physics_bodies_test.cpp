@@ -152,6 +152,32 @@ TEST(Bodies, APartLetGoAfterBeingCarriedFallsFromWhereItWasCarriedTo) {
     EXPECT_NEAR(part.transform().position().x, 3.0f, 0.05f);
 }
 
+// A kinematic body driven by MovePosition moves with the speed of its moves, so what it runs into
+// is carried along at that speed rather than only shoved out of the way.
+TEST(Bodies, ABoxDrivenByMovePositionCarriesACrateAlongAtItsOwnSpeed) {
+    struct Driver : Component {
+        Rigidbody* body = nullptr;
+        void FixedUpdate() override {
+            body->MovePosition(transform().position() + Vector3(4 * world().fixedDeltaTime(), 0, 0));
+        }
+    };
+    World world;
+    Ground(world, {400, 1, 10});
+    GameObject& pusher = world.CreateObject("Pusher");
+    pusher.transform().position({0, 0.5f, 0});
+    pusher.AddComponent<BoxCollider>().size({1, 1, 1});
+    Rigidbody& body = pusher.AddComponent<Rigidbody>();
+    body.isKinematic(true);
+    Rigidbody& crate = Part(world, {2, 0.4f, 0}, 2);
+    crate.GetComponent<BoxCollider>()->size({0.8f, 0.8f, 0.8f});
+    world.StepSeconds(1);
+    pusher.AddComponent<Driver>().body = &body;
+    world.StepSeconds(1.5);
+    EXPECT_NEAR(pusher.transform().position().x, 6.0f, 0.1f);
+    EXPECT_GT(crate.velocity().x, 3.5f);
+    EXPECT_GT(crate.transform().position().x, pusher.transform().position().x + 0.85f);
+}
+
 TEST(Bodies, DragSlowsAndAngularDragStopsSpinning) {
     World world;
     Rigidbody& slow = Part(world, {0, 5, 0});
