@@ -299,28 +299,56 @@ float LaneBot::Plan(const Vector3& at, int stackSize, int colour, float blockedF
     auto* curBlock = &block_[1];
     for (int j = 0; j < lanes_; ++j) (*prevBlock)[j].fill(blockedNow);
 
+    // Only states some path reaches take part: the lanes within reach of the start so far and
+    // the colours the gates behind can have given. Skipping the rest skips only states the
+    // loops below would pass over anyway, in the same order, so the plan is the same.
+    int lo = start, hi = start;
+    unsigned colours = 1u << std::clamp(colour, 0, kColours - 1);
     for (int s = 0; s < slices_; ++s) {
         for (int j = 0; j < lanes_; ++j) (*cur)[j].fill(kNone);
-        for (int j = 0; j < lanes_; ++j) {
+        // The cost of a shift by d lanes in this slice, as kShiftCost * (1 + 0.1 s) * d.
+        std::array<float, kMaxLanes> shiftCost{};
+        const float perLane = kShiftCost * (1 + 0.1f * static_cast<float>(s));
+        for (int d = 0; d <= shift && d < kMaxLanes; ++d) shiftCost[static_cast<std::size_t>(d)] = perLane * static_cast<float>(d);
+        const int jLo = std::max(0, lo - shift), jHi = std::min(lanes_ - 1, hi + shift);
+        int nextLo = lanes_, nextHi = -1;
+        unsigned nextColours = 0;
+        for (int j = jLo; j <= jHi; ++j) {
             const Cell& cell = cells_[s][j];
-            for (int from = std::max(0, j - shift); from <= std::min(lanes_ - 1, j + shift); ++from)
+            // What the cell gives a path wearing each colour, before the cost of getting there.
+            std::array<float, kColours> base;
+            for (int n = 0; n < kColours; ++n) {
+                const float wrong = cell.allTouches - cell.touches[n];
+                base[n] = cell.parts[n] * kPartValue - wrong * kWrongColourCost + cell.bonus - cell.cost;
+            }
+            const bool gate = cell.gate >= 0 && cell.gate < kColours;
+            bool reached = false;
+            for (int from = std::max(lo, j - shift); from <= std::min(hi, j + shift); ++from) {
+                const float shiftHere = shiftCost[static_cast<std::size_t>(std::abs(j - from))];
                 for (int c = 0; c < kColours; ++c) {
+                    if (!(colours & (1u << c))) continue;
                     const float before = (*prev)[from][c];
                     if (before == kNone) continue;
-                    const bool acts = cell.gate >= 0 && cell.gate < kColours && s >= (*prevBlock)[from][c];
+                    const bool acts = gate && s >= (*prevBlock)[from][c];
                     const int now = acts ? cell.gate : c;
-                    const float wrong = cell.allTouches - cell.touches[now];
-                    // A shift costs more the later it comes: of two equal paths the one that moves
-                    // early wins, which leaves the character time to get there.
-                    const float gain = cell.parts[now] * kPartValue - wrong * kWrongColourCost + cell.bonus - cell.cost -
-                                       kShiftCost * (1 + 0.1f * static_cast<float>(s)) * static_cast<float>(std::abs(j - from));
+                    const float gain = base[now] - shiftHere;
                     if (before + gain > (*cur)[j][now]) {
                         (*cur)[j][now] = before + gain;
                         from_[s][j][now] = Step{static_cast<int8_t>(from), static_cast<int8_t>(c)};
                         (*curBlock)[j][now] = acts ? s + blockSlices : (*prevBlock)[from][c];
+                        nextColours |= 1u << now;
+                        reached = true;
                     }
                 }
+            }
+            if (reached) {
+                nextLo = std::min(nextLo, j);
+                nextHi = std::max(nextHi, j);
+            }
         }
+        lo = nextLo;
+        hi = nextHi;
+        colours = nextColours;
         std::swap(prev, cur);
         std::swap(prevBlock, curBlock);
     }
