@@ -323,7 +323,37 @@ float LaneBot::Plan(const Vector3& at, int stackSize, int colour, float blockedF
             }
             const bool gate = cell.gate >= 0 && cell.gate < kColours;
             bool reached = false;
-            for (int from = std::max(lo, j - shift); from <= std::min(hi, j + shift); ++from) {
+            const int fromLo = std::max(lo, j - shift), fromHi = std::min(hi, j + shift);
+            if (!gate) {
+                // Without a gate a path keeps its colour, so each colour is a search of its own;
+                // the first of equal bests wins, as in the general loop below.
+                for (int c = 0; c < kColours; ++c) {
+                    if (!(colours & (1u << c))) continue;
+                    float best = kNone;
+                    int bestFrom = -1;
+                    for (int from = fromLo; from <= fromHi; ++from) {
+                        const float before = (*prev)[from][c];
+                        if (before == kNone) continue;
+                        const float gain = base[c] - shiftCost[static_cast<std::size_t>(std::abs(j - from))];
+                        if (before + gain > best) {
+                            best = before + gain;
+                            bestFrom = from;
+                        }
+                    }
+                    if (bestFrom < 0) continue;
+                    (*cur)[j][c] = best;
+                    from_[s][j][c] = Step{static_cast<int8_t>(bestFrom), static_cast<int8_t>(c)};
+                    (*curBlock)[j][c] = (*prevBlock)[bestFrom][c];
+                    nextColours |= 1u << c;
+                    reached = true;
+                }
+                if (reached) {
+                    nextLo = std::min(nextLo, j);
+                    nextHi = std::max(nextHi, j);
+                }
+                continue;
+            }
+            for (int from = fromLo; from <= fromHi; ++from) {
                 const float shiftHere = shiftCost[static_cast<std::size_t>(std::abs(j - from))];
                 for (int c = 0; c < kColours; ++c) {
                     if (!(colours & (1u << c))) continue;
