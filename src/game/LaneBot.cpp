@@ -313,55 +313,73 @@ float LaneBot::Plan(const Vector3& at, int stackSize, int colour, float blockedF
         const int jLo = std::max(0, lo - shift), jHi = std::min(lanes_ - 1, hi + shift);
         int nextLo = lanes_, nextHi = -1;
         unsigned nextColours = 0;
+        // What each cell gives a path wearing each colour, before the cost of getting there.
+        std::array<std::array<float, kMaxLanes>, kColours> base;
+        bool anyGate = false;
         for (int j = jLo; j <= jHi; ++j) {
             const Cell& cell = cells_[s][j];
-            // What the cell gives a path wearing each colour, before the cost of getting there.
-            std::array<float, kColours> base;
             for (int n = 0; n < kColours; ++n) {
                 const float wrong = cell.allTouches - cell.touches[n];
-                base[n] = cell.parts[n] * kPartValue - wrong * kWrongColourCost + cell.bonus - cell.cost;
+                base[n][j] = cell.parts[n] * kPartValue - wrong * kWrongColourCost + cell.bonus - cell.cost;
             }
-            const bool gate = cell.gate >= 0 && cell.gate < kColours;
+            anyGate = anyGate || (cell.gate >= 0 && cell.gate < kColours);
+        }
+        auto reach = [&](int j) {
+            nextLo = std::min(nextLo, j);
+            nextHi = std::max(nextHi, j);
+        };
+        // Without a gate a path keeps its colour, so each colour is a search of its own, run for
+        // all lanes at once: one pass per shift, the shifts in the order of the lane they come
+        // from, so the first of equal bests wins as in the gate loop below. A state no path
+        // reaches needs no test of its own: kNone plus a gain of a few parts rounds back to
+        // kNone, which never beats the best so far.
+        for (int c = 0; c < kColours; ++c) {
+            if (!(colours & (1u << c))) continue;
+            std::array<float, kMaxLanes> before;
+            for (int from = lo; from <= hi; ++from) before[from] = (*prev)[from][c];
+            std::array<float, kMaxLanes> best;
+            std::array<int, kMaxLanes> bestFrom;
+            for (int j = jLo; j <= jHi; ++j) {
+                best[j] = kNone;
+                bestFrom[j] = -1;
+            }
+            // Shifts so far that they lead off the reached lanes from every lane looked at add nothing.
+            const int dLo = std::max(-shift, lo - jHi), dHi = std::min(shift, hi - jLo);
+            for (int d = dLo; d <= dHi; ++d) {
+                const float shiftHere = shiftCost[static_cast<std::size_t>(std::abs(d))];
+                const int first = std::max(jLo, lo - d), last = std::min(jHi, hi - d);
+                for (int j = first; j <= last; ++j) {
+                    const float v = before[j + d] + (base[c][j] - shiftHere);
+                    const bool better = v > best[j];
+                    best[j] = better ? v : best[j];
+                    bestFrom[j] = better ? j + d : bestFrom[j];
+                }
+            }
+            for (int j = jLo; j <= jHi; ++j) {
+                const int from = bestFrom[j];
+                if (from < 0) continue;
+                const int gate = cells_[s][j].gate;
+                if (gate >= 0 && gate < kColours) continue;
+                (*cur)[j][c] = best[j];
+                from_[s][j][c] = Step{static_cast<int8_t>(from), static_cast<int8_t>(c)};
+                (*curBlock)[j][c] = (*prevBlock)[from][c];
+                nextColours |= 1u << c;
+                reach(j);
+            }
+        }
+        for (int j = jLo; anyGate && j <= jHi; ++j) {
+            const Cell& cell = cells_[s][j];
+            if (!(cell.gate >= 0 && cell.gate < kColours)) continue;
             bool reached = false;
-            const int fromLo = std::max(lo, j - shift), fromHi = std::min(hi, j + shift);
-            if (!gate) {
-                // Without a gate a path keeps its colour, so each colour is a search of its own;
-                // the first of equal bests wins, as in the general loop below.
-                for (int c = 0; c < kColours; ++c) {
-                    if (!(colours & (1u << c))) continue;
-                    float best = kNone;
-                    int bestFrom = -1;
-                    for (int from = fromLo; from <= fromHi; ++from) {
-                        const float before = (*prev)[from][c];
-                        if (before == kNone) continue;
-                        const float gain = base[c] - shiftCost[static_cast<std::size_t>(std::abs(j - from))];
-                        if (before + gain > best) {
-                            best = before + gain;
-                            bestFrom = from;
-                        }
-                    }
-                    if (bestFrom < 0) continue;
-                    (*cur)[j][c] = best;
-                    from_[s][j][c] = Step{static_cast<int8_t>(bestFrom), static_cast<int8_t>(c)};
-                    (*curBlock)[j][c] = (*prevBlock)[bestFrom][c];
-                    nextColours |= 1u << c;
-                    reached = true;
-                }
-                if (reached) {
-                    nextLo = std::min(nextLo, j);
-                    nextHi = std::max(nextHi, j);
-                }
-                continue;
-            }
-            for (int from = fromLo; from <= fromHi; ++from) {
+            for (int from = std::max(lo, j - shift); from <= std::min(hi, j + shift); ++from) {
                 const float shiftHere = shiftCost[static_cast<std::size_t>(std::abs(j - from))];
                 for (int c = 0; c < kColours; ++c) {
                     if (!(colours & (1u << c))) continue;
                     const float before = (*prev)[from][c];
                     if (before == kNone) continue;
-                    const bool acts = gate && s >= (*prevBlock)[from][c];
+                    const bool acts = s >= (*prevBlock)[from][c];
                     const int now = acts ? cell.gate : c;
-                    const float gain = base[now] - shiftHere;
+                    const float gain = base[now][j] - shiftHere;
                     if (before + gain > (*cur)[j][now]) {
                         (*cur)[j][now] = before + gain;
                         from_[s][j][now] = Step{static_cast<int8_t>(from), static_cast<int8_t>(c)};
@@ -371,10 +389,7 @@ float LaneBot::Plan(const Vector3& at, int stackSize, int colour, float blockedF
                     }
                 }
             }
-            if (reached) {
-                nextLo = std::min(nextLo, j);
-                nextHi = std::max(nextHi, j);
-            }
+            if (reached) reach(j);
         }
         lo = nextLo;
         hi = nextHi;
