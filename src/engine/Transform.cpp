@@ -83,10 +83,28 @@ bool Transform::OriginIsPosition() const {
            !minusZero(localPosition_.x) && !minusZero(localPosition_.y) && !minusZero(localPosition_.z);
 }
 
+namespace {
+// Scaling by exactly 1 and turning by exactly no rotation give back a finite point bit for bit,
+// as long as no component is -0 (the turn adds zeros, and -0 + +0 is +0). Most links of the
+// character's chains are such, so they skip the arithmetic and only add the offset.
+bool PlainPoint(const Vector3& v) {
+    auto plain = [](float f) { return std::isfinite(f) && !(f == 0 && std::signbit(f)); };
+    return plain(v.x) && plain(v.y) && plain(v.z);
+}
+bool Untouched(const Quaternion& q, const Vector3& s) {
+    return q.w == 1 && q.x == 0 && q.y == 0 && q.z == 0 && s.x == 1 && s.y == 1 && s.z == 1;
+}
+}  // namespace
+
 Vector3 Transform::TransformPoint(const Vector3& p) const {
     if (p.x == 0 && p.y == 0 && p.z == 0 && OriginIsPosition()) return position();
     Vector3 v = p;
-    for (const Transform* t = this; t; t = t->parent_) v = t->localRotation_ * (t->localScale_ * v) + t->localPosition_;
+    for (const Transform* t = this; t; t = t->parent_) {
+        if (Untouched(t->localRotation_, t->localScale_) && PlainPoint(v))
+            v = v + t->localPosition_;
+        else
+            v = t->localRotation_ * (t->localScale_ * v) + t->localPosition_;
+    }
     return v;
 }
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const {

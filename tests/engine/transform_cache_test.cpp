@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 
 #include "engine/Component.h"
 #include "engine/GameObject.h"
@@ -127,4 +128,27 @@ TEST(TransformCache, aHookRunByReparentingReadsTheNewPlacement) {
     item.transform().SetParent(&shown.transform(), false);
     EXPECT_TRUE(SameBits(hook.seen, Vector3(1, 5, 0)));
     EXPECT_TRUE(SameBits(item.transform().position(), WalkPosition(item.transform())));
+}
+
+TEST(TransformCache, linksThatNeitherTurnNorScaleGiveTheSameBitsAsTheFullSum) {
+    World world;
+    auto& root = world.CreateObject("root");
+    auto& plain = world.CreateObject("plain", &root.transform());
+    auto& turned = world.CreateObject("turned", &plain.transform());
+    auto& leaf = world.CreateObject("leaf", &turned.transform());
+    // A -0 in an offset keeps the sign of a -0 reaching it; the full sum may have turned it to +0.
+    root.transform().localPosition({-0.0f, 1.0f, -0.0f});
+    plain.transform().localPosition({-0.0f, 2.5f, 0.0f});
+    turned.transform().localRotation(math::Euler(0, 90, 0));
+    leaf.transform().localPosition({0.0f, -0.0f, 1.0f});
+    const float inf = std::numeric_limits<float>::infinity();
+    const Vector3 points[] = {
+        {0.3f, -1.7f, 2.9f}, {-0.0f, 1.0f, 2.0f}, {0.0f, -0.0f, -0.0f}, {1e-40f, -1e-40f, 0.0f}, {inf, 1.0f, 0.0f},
+    };
+    for (const Transform* t : {&root.transform(), &plain.transform(), &turned.transform(), &leaf.transform()})
+        for (const Vector3& p : points)
+            EXPECT_TRUE(SameBits(t->TransformPoint(p), WalkPoint(t, p)))
+                << t->gameObject().name << " at (" << p.x << ", " << p.y << ", " << p.z << ")";
+    for (const Transform* t : {&plain.transform(), &turned.transform(), &leaf.transform()})
+        EXPECT_TRUE(SameBits(t->position(), WalkPosition(*t))) << t->gameObject().name;
 }
