@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/Collider.h"
 #include "engine/GameObject.h"
@@ -348,7 +351,26 @@ float LaneBot::Plan(const Vector3& at, int stackSize, int colour, float blockedF
             for (int d = dLo; d <= dHi; ++d) {
                 const float shiftHere = shiftCost[static_cast<std::size_t>(std::abs(d))];
                 const int first = std::max(jLo, lo - d), last = std::min(jHi, hi - d);
-                for (int j = first; j <= last; ++j) {
+                int j = first;
+#if defined(__SSE2__)
+                // Four lanes at a time; each lane does the same single-precision sum and the
+                // same ordered comparison as the loop after it, so the bits match.
+                const __m128 shiftV = _mm_set1_ps(shiftHere);
+                const __m128i step = _mm_setr_epi32(0, 1, 2, 3);
+                for (; j + 3 <= last; j += 4) {
+                    const __m128 v = _mm_add_ps(_mm_loadu_ps(&before[static_cast<std::size_t>(j + d)]),
+                                                _mm_sub_ps(_mm_loadu_ps(&base[c][static_cast<std::size_t>(j)]), shiftV));
+                    float* bestAt = &best[static_cast<std::size_t>(j)];
+                    auto* fromAt = reinterpret_cast<__m128i*>(&bestFrom[static_cast<std::size_t>(j)]);
+                    const __m128 was = _mm_loadu_ps(bestAt);
+                    const __m128 better = _mm_cmpgt_ps(v, was);
+                    _mm_storeu_ps(bestAt, _mm_or_ps(_mm_and_ps(better, v), _mm_andnot_ps(better, was)));
+                    const __m128i mask = _mm_castps_si128(better);
+                    const __m128i from = _mm_add_epi32(_mm_set1_epi32(j + d), step);
+                    _mm_storeu_si128(fromAt, _mm_or_si128(_mm_and_si128(mask, from), _mm_andnot_si128(mask, _mm_loadu_si128(fromAt))));
+                }
+#endif
+                for (; j <= last; ++j) {
                     const float v = before[j + d] + (base[c][j] - shiftHere);
                     const bool better = v > best[j];
                     best[j] = better ? v : best[j];
