@@ -134,8 +134,6 @@ Quaternion RotateTowards(const Quaternion& from, const Quaternion& to, float max
     if (angle == 0.0f) return to;
     return Slerp(from, to, std::min(1.0f, maxDegrees / angle));
 }
-Quaternion Inverse(const Quaternion& q) { return glm::inverse(q); }
-
 Matrix4 TRS(const Vector3& t, const Quaternion& r, const Vector3& s) {
     Matrix4 m = glm::translate(Matrix4(1.0f), t) * glm::mat4_cast(r);
     return glm::scale(m, s);

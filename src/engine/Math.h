@@ -63,7 +63,7 @@ Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t);  // t clamp
 Quaternion Lerp(const Quaternion& a, const Quaternion& b, float t);   // normalised, t clamped
 Quaternion RotateTowards(const Quaternion& from, const Quaternion& to, float maxDegrees);
 float Angle(const Quaternion& a, const Quaternion& b);
-Quaternion Inverse(const Quaternion& q);
+inline Quaternion Inverse(const Quaternion& q) { return glm::inverse(q); }
 
 // Translation, rotation, scale.
 Matrix4 TRS(const Vector3& t, const Quaternion& r, const Vector3& s);

@@ -1,6 +1,7 @@
 #include "engine/Transform.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/GameObject.h"
 
@@ -11,25 +12,43 @@ const Liveness& Transform::liveness() const { return owner_->liveness(); }
 void Transform::Changed() {
     hasChanged = true;
     ++version_;
+    cached_ = 0;
     for (Transform* c : children_) c->Changed();
+}
+void Transform::Invalidate() {
+    cached_ = 0;
+    for (Transform* c : children_) c->Invalidate();
 }
 
 Vector3 Transform::position() const {
     if (!parent_) return localPosition_;
-    return parent_->TransformPoint(localPosition_);
+    if (!(cached_ & kPositionCached)) {
+        worldPosition_ = parent_->TransformPoint(localPosition_);
+        cached_ |= kPositionCached;
+    }
+    return worldPosition_;
 }
 void Transform::position(const Vector3& p) {
     localPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
 }
 Quaternion Transform::rotation() const {
     if (!parent_) return localRotation_;
-    return parent_->rotation() * localRotation_;
+    if (!(cached_ & kRotationCached)) {
+        worldRotation_ = parent_->rotation() * localRotation_;
+        cached_ |= kRotationCached;
+    }
+    return worldRotation_;
 }
 void Transform::rotation(const Quaternion& q) {
     localRotation(parent_ ? glm::normalize(math::Inverse(parent_->rotation()) * q) : q);
 }
 Vector3 Transform::lossyScale() const {
-    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+    if (!parent_) return localScale_;
+    if (!(cached_ & kScaleCached)) {
+        worldScale_ = parent_->lossyScale() * localScale_;
+        cached_ |= kScaleCached;
+    }
+    return worldScale_;
 }
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
     if (parent_) {
@@ -52,9 +71,41 @@ Matrix4 Transform::localToWorldMatrix() const {
 }
 Matrix4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
+// The origin of this transform maps to localPosition_ exactly when turning a scaled zero gives
+// only zeros (finite rotation and scale) and adding them cannot flip the sign of a zero in
+// localPosition_ (+0 + -0 is +0, so no component may be -0). Then the point is the cached
+// world position, bit for bit.
+bool Transform::OriginIsPosition() const {
+    auto finite = [](float v) { return std::isfinite(v); };
+    auto minusZero = [](float v) { return v == 0 && std::signbit(v); };
+    return finite(localRotation_.x) && finite(localRotation_.y) && finite(localRotation_.z) &&
+           finite(localRotation_.w) && finite(localScale_.x) && finite(localScale_.y) && finite(localScale_.z) &&
+           !minusZero(localPosition_.x) && !minusZero(localPosition_.y) && !minusZero(localPosition_.z);
+}
+
+namespace {
+// Scaling by exactly 1 and turning by exactly no rotation give back a finite point bit for bit,
+// as long as no component is -0 (the turn adds zeros, and -0 + +0 is +0). Most links of the
+// character's chains are such, so they skip the arithmetic and only add the offset.
+bool PlainPoint(const Vector3& v) {
+    auto plain = [](float f) { return std::isfinite(f) && !(f == 0 && std::signbit(f)); };
+    return plain(v.x) && plain(v.y) && plain(v.z);
+}
+bool Untouched(const Quaternion& q, const Vector3& s) {
+    return q.w == 1 && q.x == 0 && q.y == 0 && q.z == 0 && s.x == 1 && s.y == 1 && s.z == 1;
+}
+}  // namespace
+
 Vector3 Transform::TransformPoint(const Vector3& p) const {
-    Vector3 local = localRotation_ * (localScale_ * p) + localPosition_;
-    return parent_ ? parent_->TransformPoint(local) : local;
+    if (p.x == 0 && p.y == 0 && p.z == 0 && OriginIsPosition()) return position();
+    Vector3 v = p;
+    for (const Transform* t = this; t; t = t->parent_) {
+        if (Untouched(t->localRotation_, t->localScale_) && PlainPoint(v))
+            v = v + t->localPosition_;
+        else
+            v = t->localRotation_ * (t->localScale_ * v) + t->localPosition_;
+    }
+    return v;
 }
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
     Vector3 inParent = parent_ ? parent_->InverseTransformPoint(p) : p;
@@ -97,6 +148,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
             localScale_ = ws;
         }
     }
+    // Activation hooks run below may already read the new world placement.
+    Invalidate();
     owner_->OnParentChanged();
     Changed();
 }

@@ -86,6 +86,9 @@ public:
 
 private:
     void Changed();
+    // Drops the cached world placement of this transform and its descendants.
+    void Invalidate();
+    bool OriginIsPosition() const;
     GameObject* owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
@@ -93,6 +96,13 @@ private:
     Quaternion localRotation_{1, 0, 0, 0};
     Vector3 localScale_{1};
     uint32_t version_ = 0;
+    // World placement as last computed, so reading it does not walk the parent chain every time.
+    // Filled lazily by the same expressions as the uncached path, so every bit matches.
+    enum : uint8_t { kPositionCached = 1, kRotationCached = 2, kScaleCached = 4 };
+    mutable uint8_t cached_ = 0;
+    mutable Vector3 worldPosition_{0};
+    mutable Quaternion worldRotation_{1, 0, 0, 0};
+    mutable Vector3 worldScale_{1};
     friend class World;
 };
 

@@ -142,13 +142,15 @@ void SlabLabel::LateUpdate() {
     if (!t) return;
     engine::Camera* cam = engine::Camera::main();
     engine::RectTransform* rect = rect_.lookup();
-    const Vector3 screen = cam ? cam->WorldToScreenPoint(transform().position() + above) : Vector3(0);
     // Screen labels are never hidden behind the slope: they show from the flight on (a multiplier
     // has been reached), near enough to read, in front of the camera (behind it the projection
-    // mirrors), and not over the end screen.
+    // mirrors), and not over the end screen. The projection waits until the cheap tests pass:
+    // before the flight every slab would project itself every frame for nothing.
     const bool flying = reached_ && reached_->Value != 0;
-    const bool near = cam && engine::math::Distance(cam->transform().position(), transform().position()) < kLabelRange;
-    bool visible = cam && rect && flying && near && screen.z > 0 && !LevelOutcome::Current().decided();
+    bool visible = cam && rect && flying &&
+                   engine::math::Distance(cam->transform().position(), transform().position()) < kLabelRange;
+    const Vector3 screen = visible ? cam->WorldToScreenPoint(transform().position() + above) : Vector3(0);
+    visible = visible && screen.z > 0 && !LevelOutcome::Current().decided();
     // The character flies over the row: a label that would cover it waits until it has passed.
     if (visible && !character_)
         if (GameObject* player = world().FindWithTag("Player")) character_ = &player->transform();

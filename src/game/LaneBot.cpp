@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/Collider.h"
 #include "engine/GameObject.h"
@@ -299,28 +302,120 @@ float LaneBot::Plan(const Vector3& at, int stackSize, int colour, float blockedF
     auto* curBlock = &block_[1];
     for (int j = 0; j < lanes_; ++j) (*prevBlock)[j].fill(blockedNow);
 
+    // Only states some path reaches take part: the lanes within reach of the start so far and
+    // the colours the gates behind can have given. Skipping the rest skips only states the
+    // loops below would pass over anyway, in the same order, so the plan is the same.
+    int lo = start, hi = start;
+    unsigned colours = 1u << std::clamp(colour, 0, kColours - 1);
     for (int s = 0; s < slices_; ++s) {
         for (int j = 0; j < lanes_; ++j) (*cur)[j].fill(kNone);
-        for (int j = 0; j < lanes_; ++j) {
+        // The cost of a shift by d lanes in this slice, as kShiftCost * (1 + 0.1 s) * d.
+        std::array<float, kMaxLanes> shiftCost{};
+        const float perLane = kShiftCost * (1 + 0.1f * static_cast<float>(s));
+        for (int d = 0; d <= shift && d < kMaxLanes; ++d) shiftCost[static_cast<std::size_t>(d)] = perLane * static_cast<float>(d);
+        const int jLo = std::max(0, lo - shift), jHi = std::min(lanes_ - 1, hi + shift);
+        int nextLo = lanes_, nextHi = -1;
+        unsigned nextColours = 0;
+        // What each cell gives a path wearing each colour, before the cost of getting there.
+        std::array<std::array<float, kMaxLanes>, kColours> base;
+        bool anyGate = false;
+        for (int j = jLo; j <= jHi; ++j) {
             const Cell& cell = cells_[s][j];
-            for (int from = std::max(0, j - shift); from <= std::min(lanes_ - 1, j + shift); ++from)
+            for (int n = 0; n < kColours; ++n) {
+                const float wrong = cell.allTouches - cell.touches[n];
+                base[n][j] = cell.parts[n] * kPartValue - wrong * kWrongColourCost + cell.bonus - cell.cost;
+            }
+            anyGate = anyGate || (cell.gate >= 0 && cell.gate < kColours);
+        }
+        auto reach = [&](int j) {
+            nextLo = std::min(nextLo, j);
+            nextHi = std::max(nextHi, j);
+        };
+        // Without a gate a path keeps its colour, so each colour is a search of its own, run for
+        // all lanes at once: one pass per shift, the shifts in the order of the lane they come
+        // from, so the first of equal bests wins as in the gate loop below. A state no path
+        // reaches needs no test of its own: kNone plus a gain of a few parts rounds back to
+        // kNone, which never beats the best so far.
+        for (int c = 0; c < kColours; ++c) {
+            if (!(colours & (1u << c))) continue;
+            std::array<float, kMaxLanes> before;
+            for (int from = lo; from <= hi; ++from) before[from] = (*prev)[from][c];
+            std::array<float, kMaxLanes> best;
+            std::array<int, kMaxLanes> bestFrom;
+            for (int j = jLo; j <= jHi; ++j) {
+                best[j] = kNone;
+                bestFrom[j] = -1;
+            }
+            // Shifts so far that they lead off the reached lanes from every lane looked at add nothing.
+            const int dLo = std::max(-shift, lo - jHi), dHi = std::min(shift, hi - jLo);
+            for (int d = dLo; d <= dHi; ++d) {
+                const float shiftHere = shiftCost[static_cast<std::size_t>(std::abs(d))];
+                const int first = std::max(jLo, lo - d), last = std::min(jHi, hi - d);
+                int j = first;
+#if defined(__SSE2__)
+                // Four lanes at a time; each lane does the same single-precision sum and the
+                // same ordered comparison as the loop after it, so the bits match.
+                const __m128 shiftV = _mm_set1_ps(shiftHere);
+                const __m128i step = _mm_setr_epi32(0, 1, 2, 3);
+                for (; j + 3 <= last; j += 4) {
+                    const __m128 v = _mm_add_ps(_mm_loadu_ps(&before[static_cast<std::size_t>(j + d)]),
+                                                _mm_sub_ps(_mm_loadu_ps(&base[c][static_cast<std::size_t>(j)]), shiftV));
+                    float* bestAt = &best[static_cast<std::size_t>(j)];
+                    auto* fromAt = reinterpret_cast<__m128i*>(&bestFrom[static_cast<std::size_t>(j)]);
+                    const __m128 was = _mm_loadu_ps(bestAt);
+                    const __m128 better = _mm_cmpgt_ps(v, was);
+                    _mm_storeu_ps(bestAt, _mm_or_ps(_mm_and_ps(better, v), _mm_andnot_ps(better, was)));
+                    const __m128i mask = _mm_castps_si128(better);
+                    const __m128i from = _mm_add_epi32(_mm_set1_epi32(j + d), step);
+                    _mm_storeu_si128(fromAt, _mm_or_si128(_mm_and_si128(mask, from), _mm_andnot_si128(mask, _mm_loadu_si128(fromAt))));
+                }
+#endif
+                for (; j <= last; ++j) {
+                    const float v = before[j + d] + (base[c][j] - shiftHere);
+                    const bool better = v > best[j];
+                    best[j] = better ? v : best[j];
+                    bestFrom[j] = better ? j + d : bestFrom[j];
+                }
+            }
+            for (int j = jLo; j <= jHi; ++j) {
+                const int from = bestFrom[j];
+                if (from < 0) continue;
+                const int gate = cells_[s][j].gate;
+                if (gate >= 0 && gate < kColours) continue;
+                (*cur)[j][c] = best[j];
+                from_[s][j][c] = Step{static_cast<int8_t>(from), static_cast<int8_t>(c)};
+                (*curBlock)[j][c] = (*prevBlock)[from][c];
+                nextColours |= 1u << c;
+                reach(j);
+            }
+        }
+        for (int j = jLo; anyGate && j <= jHi; ++j) {
+            const Cell& cell = cells_[s][j];
+            if (!(cell.gate >= 0 && cell.gate < kColours)) continue;
+            bool reached = false;
+            for (int from = std::max(lo, j - shift); from <= std::min(hi, j + shift); ++from) {
+                const float shiftHere = shiftCost[static_cast<std::size_t>(std::abs(j - from))];
                 for (int c = 0; c < kColours; ++c) {
+                    if (!(colours & (1u << c))) continue;
                     const float before = (*prev)[from][c];
                     if (before == kNone) continue;
-                    const bool acts = cell.gate >= 0 && cell.gate < kColours && s >= (*prevBlock)[from][c];
+                    const bool acts = s >= (*prevBlock)[from][c];
                     const int now = acts ? cell.gate : c;
-                    const float wrong = cell.allTouches - cell.touches[now];
-                    // A shift costs more the later it comes: of two equal paths the one that moves
-                    // early wins, which leaves the character time to get there.
-                    const float gain = cell.parts[now] * kPartValue - wrong * kWrongColourCost + cell.bonus - cell.cost -
-                                       kShiftCost * (1 + 0.1f * static_cast<float>(s)) * static_cast<float>(std::abs(j - from));
+                    const float gain = base[now][j] - shiftHere;
                     if (before + gain > (*cur)[j][now]) {
                         (*cur)[j][now] = before + gain;
                         from_[s][j][now] = Step{static_cast<int8_t>(from), static_cast<int8_t>(c)};
                         (*curBlock)[j][now] = acts ? s + blockSlices : (*prevBlock)[from][c];
+                        nextColours |= 1u << now;
+                        reached = true;
                     }
                 }
+            }
+            if (reached) reach(j);
         }
+        lo = nextLo;
+        hi = nextHi;
+        colours = nextColours;
         std::swap(prev, cur);
         std::swap(prevBlock, curBlock);
     }

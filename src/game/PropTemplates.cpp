@@ -51,10 +51,22 @@ public:
     void LateUpdate() override {
         engine::MeshRenderer* r = rung.lookup();
         if (!r || !r->enabled()) return;
-        const Vector3 across = transform().InverseTransformDirection(Vector3(0, 0, 1));
-        r->size = std::abs(across.x) > std::abs(across.z) ? Vector3(length, thickness, thickness)
-                                                          : Vector3(thickness, thickness, length);
+        // Which way the track crosses the rung depends only on the world rotation, so it is
+        // worked out again only when something up the chain has changed (a new version).
+        const uint32_t version = transform().version();
+        if (!known_ || version != knownVersion_) {
+            const Vector3 across = transform().InverseTransformDirection(Vector3(0, 0, 1));
+            alongX_ = std::abs(across.x) > std::abs(across.z);
+            known_ = true;
+            knownVersion_ = version;
+        }
+        r->size = alongX_ ? Vector3(length, thickness, thickness) : Vector3(thickness, thickness, length);
     }
+
+private:
+    bool known_ = false;
+    bool alongX_ = false;
+    uint32_t knownVersion_ = 0;
 };
 
 struct MaterialLook {

@@ -1,0 +1,154 @@
+// The world placement a transform keeps between reads: after any change anywhere up its chain it
+// must read exactly (bit for bit) what walking the chain gives.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "engine/Math.h"
+#include "engine/World.h"
+
+using namespace engine;
+
+namespace {
+
+// The chain walked afresh, with the same expressions the transform uses.
+Vector3 WalkPoint(const Transform* t, Vector3 v) {
+    for (; t; t = t->parent()) v = t->localRotation() * (t->localScale() * v) + t->localPosition();
+    return v;
+}
+Vector3 WalkPosition(const Transform& t) {
+    return t.parent() ? WalkPoint(t.parent(), t.localPosition()) : t.localPosition();
+}
+Quaternion WalkRotation(const Transform& t) {
+    return t.parent() ? WalkRotation(*t.parent()) * t.localRotation() : t.localRotation();
+}
+Vector3 WalkScale(const Transform& t) { return t.parent() ? WalkScale(*t.parent()) * t.localScale() : t.localScale(); }
+
+template <typename T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+void ExpectFresh(const Transform& t, const char* after) {
+    EXPECT_TRUE(SameBits(t.position(), WalkPosition(t))) << t.gameObject().name << " position after " << after;
+    EXPECT_TRUE(SameBits(t.rotation(), WalkRotation(t))) << t.gameObject().name << " rotation after " << after;
+    EXPECT_TRUE(SameBits(t.lossyScale(), WalkScale(t))) << t.gameObject().name << " scale after " << after;
+    EXPECT_TRUE(SameBits(t.TransformPoint(Vector3(0)), WalkPoint(&t, Vector3(0))))
+        << t.gameObject().name << " origin after " << after;
+    EXPECT_TRUE(SameBits(t.TransformPoint(0.3f, -1.7f, 2.9f), WalkPoint(&t, {0.3f, -1.7f, 2.9f})))
+        << t.gameObject().name << " point after " << after;
+}
+
+struct Chain {
+    World world;
+    GameObject& grand = world.CreateObject("grandparent");
+    GameObject& parent = world.CreateObject("parent", &grand.transform());
+    GameObject& child = world.CreateObject("child", &parent.transform());
+    GameObject& other = world.CreateObject("other");
+
+    Chain() {
+        grand.transform().localPosition({1.1f, 0.2f, -3.7f});
+        grand.transform().localRotation(math::Euler(10, 33, -5));
+        parent.transform().localPosition({0.4f, 1.3f, 0.9f});
+        parent.transform().localRotation(math::Euler(-20, 71, 12));
+        parent.transform().localScale({1.5f, 0.8f, 1.1f});
+        child.transform().localPosition({-0.6f, 0.06f, 2.25f});
+        child.transform().localRotation(math::Euler(3, -40, 7));
+        other.transform().localPosition({7.3f, -2.1f, 0.5f});
+        other.transform().localRotation(math::Euler(0, 123, 45));
+        other.transform().localScale({0.7f, 1.3f, 2.0f});
+    }
+    void ExpectAllFresh(const char* after) {
+        for (GameObject* g : {&grand, &parent, &child, &other}) ExpectFresh(g->transform(), after);
+    }
+};
+
+}  // namespace
+
+TEST(TransformCache, everyChangeUpTheChainReachesTheWorldPlacementRead) {
+    Chain c;
+    Transform& g = c.grand.transform();
+    Transform& p = c.parent.transform();
+    Transform& ch = c.child.transform();
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"nothing", [] {}},
+        {"the parent moving", [&] { p.localPosition({0.5f, 1.0f, -0.25f}); }},
+        {"the grandparent moving", [&] { g.position({-4.0f, 0.3f, 2.2f}); }},
+        {"the grandparent turning", [&] { g.Rotate({0, 17, 0}); }},
+        {"the grandparent scaling", [&] { g.localScale({2.0f, 0.5f, 1.25f}); }},
+        {"the parent scaling", [&] { p.localScale({0.9f, 1.9f, 0.4f}); }},
+        {"the child placed in the world", [&] { ch.SetPositionAndRotation({3, 2, 1}, math::Euler(0, 90, 0)); }},
+        {"re-parenting onto another object", [&] { ch.SetParent(&c.other.transform()); }},
+        {"the old parent moving", [&] { p.localPosition({9, 9, 9}); }},
+        {"the new parent turning", [&] { c.other.transform().localRotation(math::Euler(5, 6, 7)); }},
+        {"re-parenting without keeping the world placement", [&] { ch.SetParent(&p, false); }},
+        {"the middle of the chain detaching", [&] { p.SetParent(nullptr); }},
+        {"the middle of the chain going under the child's old parent", [&] { p.SetParent(&c.other.transform()); }},
+        {"a zero local position of either sign", [&] { ch.localPosition({-0.0f, 0.0f, -0.0f}); }},
+        {"a mirrored scale", [&] { p.localScale({-1.0f, 1.0f, -2.0f}); }},
+        {"the other object moving", [&] { c.other.transform().localPosition({-1, -2, -3}); }},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        c.ExpectAllFresh(s.name);
+        c.ExpectAllFresh(s.name);  // a second read comes from what the first one kept
+    }
+}
+
+namespace {
+// Reads its world position as soon as it becomes active, as gameplay hooks do.
+struct PlacementOnEnable : Component {
+    Vector3 seen{0};
+    void OnEnable() override { seen = transform().position(); }
+};
+}  // namespace
+
+TEST(TransformCache, aHookRunByReparentingReadsTheNewPlacement) {
+    World world;
+    auto& hidden = world.CreateObject("hidden");
+    hidden.transform().position({10, 0, 0});
+    hidden.SetActive(false);
+    auto& shown = world.CreateObject("shown");
+    shown.transform().position({0, 5, 0});
+    auto& item = world.CreateObject("item", &hidden.transform());
+    item.transform().localPosition({1, 0, 0});
+    auto& hook = item.AddComponent<PlacementOnEnable>();
+    ASSERT_TRUE(SameBits(item.transform().position(), Vector3(11, 0, 0)));
+    // Going under an active parent without keeping the world placement enables the hook while
+    // the transform is being moved.
+    item.transform().SetParent(&shown.transform(), false);
+    EXPECT_TRUE(SameBits(hook.seen, Vector3(1, 5, 0)));
+    EXPECT_TRUE(SameBits(item.transform().position(), WalkPosition(item.transform())));
+}
+
+TEST(TransformCache, linksThatNeitherTurnNorScaleGiveTheSameBitsAsTheFullSum) {
+    World world;
+    auto& root = world.CreateObject("root");
+    auto& plain = world.CreateObject("plain", &root.transform());
+    auto& turned = world.CreateObject("turned", &plain.transform());
+    auto& leaf = world.CreateObject("leaf", &turned.transform());
+    // A -0 in an offset keeps the sign of a -0 reaching it; the full sum may have turned it to +0.
+    root.transform().localPosition({-0.0f, 1.0f, -0.0f});
+    plain.transform().localPosition({-0.0f, 2.5f, 0.0f});
+    turned.transform().localRotation(math::Euler(0, 90, 0));
+    leaf.transform().localPosition({0.0f, -0.0f, 1.0f});
+    const float inf = std::numeric_limits<float>::infinity();
+    const Vector3 points[] = {
+        {0.3f, -1.7f, 2.9f}, {-0.0f, 1.0f, 2.0f}, {0.0f, -0.0f, -0.0f}, {1e-40f, -1e-40f, 0.0f}, {inf, 1.0f, 0.0f},
+    };
+    for (const Transform* t : {&root.transform(), &plain.transform(), &turned.transform(), &leaf.transform()})
+        for (const Vector3& p : points)
+            EXPECT_TRUE(SameBits(t->TransformPoint(p), WalkPoint(t, p)))
+                << t->gameObject().name << " at (" << p.x << ", " << p.y << ", " << p.z << ")";
+    for (const Transform* t : {&plain.transform(), &turned.transform(), &leaf.transform()})
+        EXPECT_TRUE(SameBits(t->position(), WalkPosition(*t))) << t->gameObject().name;
+}
