@@ -102,6 +102,13 @@ UiRenderer::UiRenderer(const std::filesystem::path& fontPath) : font_(fontPath),
         offset += sizeof(float) * static_cast<std::size_t>(sizes[i]);
     }
     glBindVertexArray(0);
+    // Room for a busy screen (the end screen with its popups and counters draws a few hundred
+    // quads), so the lists do not grow in the middle of a level when more text appears at once.
+    constexpr std::size_t kQuads = 1024;
+    order_.reserve(512);
+    sliderFills_.reserve(16);
+    glyphs_.reserve(256);
+    vertices_.reserve(6 * kQuads);
 }
 
 UiRenderer::~UiRenderer() {
