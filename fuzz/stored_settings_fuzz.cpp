@@ -1,6 +1,9 @@
 // The stored settings file, and the previous generation beside it, as anything at all: opening
-// never crashes or hangs, and what is saved afterwards reads back as saved.
+// never crashes or hangs, what is saved afterwards reads back as saved, and the saved text is
+// the one a JSON library would write.
 #include <cstdlib>
+
+#include <nlohmann/json.hpp>
 
 #include "FuzzSupport.h"
 #include "engine/Log.h"
@@ -27,6 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     store.SetInt("fuzz.level", 7);
     store.SetString("fuzz.name", "seven");
     if (!store.Save()) return 0;  // an unreadable file that could not be moved aside
+
+    // The file is written without a document tree; it must be what nlohmann's dump writes for
+    // the same document, byte for byte, whatever keys and texts an old file brought.
+    const std::string text = store.Serialize();
+    if (nlohmann::ordered_json::parse(text).dump(2) + "\n" != text) std::abort();
 
     engine::StoredSettings again;
     again.Open(dir);

@@ -14,6 +14,7 @@
 
 #include "app/Commands.h"
 #include "app/LevelRun.h"
+#include "app/MemoryRelease.h"
 #include "app/NumberChecks.h"
 #include "app/WindowSize.h"
 #include "engine/Audio.h"
@@ -112,6 +113,7 @@ int PlayWithoutDisplay(const PlayOptions& o, const std::string& why, const std::
         std::fprintf(stderr, "rungs play: %s\n", e.what());
         return 2;
     }
+    world.AddSystem(std::make_unique<app::ReleaseFreedMemory>());
     std::unique_ptr<render::GameRenderer> renderer;
     if (offscreen) {
         try {
@@ -217,6 +219,7 @@ int Run(const PlayOptions& o) {
         std::fprintf(stderr, "rungs play: %s\n", e.what());
         return 2;
     }
+    world.AddSystem(std::make_unique<app::ReleaseFreedMemory>());
     world.LoadScene(0);
 
     // Game Loop: measured frame time, paced to the target frame rate.

@@ -12,6 +12,7 @@
 #include "app/Commands.h"
 #include "app/LevelRange.h"
 #include "app/LevelRun.h"
+#include "app/MemoryRelease.h"
 #include "app/NumberChecks.h"
 #include "engine/DataDirectory.h"
 #include "engine/StoredSettings.h"
@@ -73,6 +74,7 @@ int Run(const SimOptions& o) {
         std::fprintf(stderr, "rungs sim: %s\n", e.what());
         return 2;
     }
+    world.AddSystem(std::make_unique<app::ReleaseFreedMemory>());
     if (!app::Common().dataDir.empty()) {
         try {
             engine::UseDataDirectory(engine::ResolveDataDirectory(app::Common().dataDir));

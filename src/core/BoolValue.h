@@ -19,6 +19,7 @@ public:
     void SetName() { Name = assetName(); }
 
     SaveDataHolder GetMyData() override;
+    void WriteMyData(SaveDataHolder& record) override;
     void SetMyData(const SaveDataHolder& loadedData) override;
     void ResetMyData() override { Value = defaultValue; }
 

@@ -15,6 +15,7 @@ public:
     void SetSavable(const std::pair<std::string, float>& tple, bool reset);
 
     SaveDataHolder GetMyData() override;
+    void WriteMyData(SaveDataHolder& record) override;
     void SetMyData(const SaveDataHolder& loadedData) override;
     void ResetMyData() override { Value = defaultValue; }
 

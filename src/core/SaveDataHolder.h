@@ -17,6 +17,9 @@ public:
     virtual ~ISaveDataHolderJson() = default;
     // A new record of the current value.
     virtual SaveDataHolder GetMyData() = 0;
+    // The same record, written over `record` so that its strings' storage is reused: the game
+    // saves every few frames while a score counts up, and a save should not allocate.
+    virtual void WriteMyData(SaveDataHolder& record) { record = GetMyData(); }
     // Takes the value from a record, without calling the change subscribers. Throws
     // std::invalid_argument when the body is missing or is not JSON.
     virtual void SetMyData(const SaveDataHolder& loadedData) = 0;

@@ -10,14 +10,32 @@
 #include "core/ValueRecords.h"
 #include "core/Vector3Value.h"
 #include "core/Utility.h"
+#include "engine/JsonText.h"
 
 namespace DataSystem {
 
 namespace {
 
-// A name that is not UTF-8 is written with U+FFFD rather than throwing out of the save.
-std::string Quoted(const std::string& s) {
-    return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+// A record whose body is {"Name":<name>,"<field>":<value>}, written into `record`'s own
+// storage. A name that is not UTF-8 is written with U+FFFD rather than throwing out of the save.
+template <class WriteValue>
+void WriteRecord(SaveDataHolder& record, const std::string& name, const char* field, WriteValue&& writeValue) {
+    record.name = name;
+    std::string& body = record.jsondata;
+    body.assign("{\"Name\":");
+    engine::json::AppendString(body, name, true);
+    body += ",\"";
+    body += field;
+    body += "\":";
+    writeValue(body);
+    body += '}';
+}
+
+template <class V>
+SaveDataHolder RecordOf(V& v) {
+    SaveDataHolder record;
+    v.WriteMyData(record);
+    return record;
 }
 
 // Reads a record body; a body that is missing or is not a JSON object is a bad record.
@@ -73,8 +91,9 @@ void IntValue::OnLoad() {
     Name = assetName();
     if (!savable) Value = defaultValue;
 }
-SaveDataHolder IntValue::GetMyData() {
-    return SaveDataHolder(Name, "{\"Name\":" + Quoted(Name) + ",\"Value\":" + std::to_string(Value) + "}");
+SaveDataHolder IntValue::GetMyData() { return RecordOf(*this); }
+void IntValue::WriteMyData(SaveDataHolder& record) {
+    WriteRecord(record, Name, "Value", [&](std::string& out) { engine::json::AppendInt(out, Value); });
 }
 void IntValue::SetMyData(const SaveDataHolder& loadedData) {
     auto body = ParseBody(loadedData);
@@ -90,8 +109,9 @@ void FloatValue::OnLoad() {
 void FloatValue::SetSavable(const std::pair<std::string, float>& tple, bool) {
     if (tple.first == Name) MyValue(tple.second);
 }
-SaveDataHolder FloatValue::GetMyData() {
-    return SaveDataHolder(Name, "{\"Name\":" + Quoted(Name) + ",\"Value\":" + ShortestFloatText(Value) + "}");
+SaveDataHolder FloatValue::GetMyData() { return RecordOf(*this); }
+void FloatValue::WriteMyData(SaveDataHolder& record) {
+    WriteRecord(record, Name, "Value", [&](std::string& out) { out += ShortestFloatText(Value); });
 }
 void FloatValue::SetMyData(const SaveDataHolder& loadedData) {
     Utility::DebugText("Float value: " + loadedData.jsondata);
@@ -105,8 +125,9 @@ void BoolValue::OnLoad() {
     Name = assetName();
     if (!savable) Value = false;
 }
-SaveDataHolder BoolValue::GetMyData() {
-    return SaveDataHolder(Name, "{\"Name\":" + Quoted(Name) + ",\"value\":" + (Value ? "true" : "false") + "}");
+SaveDataHolder BoolValue::GetMyData() { return RecordOf(*this); }
+void BoolValue::WriteMyData(SaveDataHolder& record) {
+    WriteRecord(record, Name, "value", [&](std::string& out) { out += Value ? "true" : "false"; });
 }
 void BoolValue::SetMyData(const SaveDataHolder& loadedData) {
     auto body = ParseBody(loadedData);

@@ -16,6 +16,7 @@
 #include <optional>
 #include <sstream>
 
+#include "engine/JsonText.h"
 #include "engine/Log.h"
 #include "engine/World.h"
 
@@ -190,13 +191,27 @@ void SyncDirectory(const fs::path& dir) {
 
 }  // namespace
 
+namespace {
+constexpr std::size_t kStringRoom = 64;
+std::string WithRoom(std::string_view value) {
+    std::string s;
+    s.reserve(value.size() + kStringRoom);
+    s.assign(value);
+    return s;
+}
+}  // namespace
+
 StoredSettings& StoredSettings::Current() { return World::Current().Singleton<StoredSettings>(); }
 
-fs::path StoredSettings::previousFile() const { return WithSuffix(file_, kPreviousSuffix); }
+const fs::path& StoredSettings::previousFile() const { return previousFile_; }
 
 void StoredSettings::Open(const fs::path& directory, Mode mode) {
     directory_ = directory;
     file_ = directory / kFileName;
+    // Made once: a save must not build paths (it runs every few frames while a score counts up).
+    previousFile_ = WithSuffix(file_, kPreviousSuffix);
+    temporaryFile_ = WithSuffix(file_, kTemporarySuffix);
+    stagingFile_ = WithSuffix(previousFile_, kTemporarySuffix);
     values_.clear();
     onDisk_.clear();
     hasFile_ = false;
@@ -309,10 +324,17 @@ void StoredSettings::SetInt(std::string_view key, int value) {
 void StoredSettings::SetString(std::string_view key, std::string_view value) {
     auto it = values_.find(key);
     if (it != values_.end()) {
-        if (auto* s = std::get_if<std::string>(&it->second); s && *s == value) return;
-        it->second = std::string(value);
+        if (auto* s = std::get_if<std::string>(&it->second)) {
+            if (*s == value) return;
+            // In the old string's storage: a save rewrites the same key often, a little longer
+            // now and then (a score gains a digit).
+            if (s->capacity() < value.size()) s->reserve(value.size() + kStringRoom);
+            s->assign(value);
+        } else {
+            it->second = WithRoom(value);
+        }
     } else {
-        values_.emplace(std::string(key), std::string(value));
+        values_.emplace(std::string(key), WithRoom(value));
     }
     Changed();
 }
@@ -332,25 +354,47 @@ void StoredSettings::DeleteAll() {
 void StoredSettings::Changed() { Save(); }
 
 std::string StoredSettings::Serialize() const {
-    nlohmann::ordered_json doc;
-    doc["format"] = kFormat;
-    doc["version"] = kVersion;
-    doc["ints"] = nlohmann::ordered_json::object();
-    doc["strings"] = nlohmann::ordered_json::object();
-    for (auto& [key, v] : values_) {
-        if (const int* i = std::get_if<int>(&v)) doc["ints"][key] = *i;
-        else doc["strings"][key] = std::get<std::string>(v);
-    }
-    return doc.dump(2) + "\n";
+    std::string text;
+    SerializeInto(text);
+    return text;
+}
+
+// The layout of nlohmann's dump(2) of {"format","version","ints":{...},"strings":{...}}, written
+// straight into `out`: the game saves every few frames while a score counts up.
+void StoredSettings::SerializeInto(std::string& out) const {
+    constexpr bool kStrict = false;  // as dump: text that is not UTF-8 throws
+    out.assign("{\n  \"format\": ");
+    json::AppendString(out, kFormat, kStrict);
+    out += ",\n  \"version\": ";
+    json::AppendInt(out, kVersion);
+    const auto section = [&](const char* name, bool ints) {
+        out += ",\n  \"";
+        out += name;
+        out += "\": {";
+        bool any = false;
+        for (auto& [key, v] : values_) {
+            if (std::holds_alternative<int>(v) != ints) continue;
+            out += any ? ",\n    " : "\n    ";
+            any = true;
+            json::AppendString(out, key, kStrict);
+            out += ": ";
+            if (ints) json::AppendInt(out, std::get<int>(v));
+            else json::AppendString(out, std::get<std::string>(v), kStrict);
+        }
+        out += any ? "\n  }" : "}";
+    };
+    section("ints", true);
+    section("strings", false);
+    out += "\n}\n";
 }
 
 bool StoredSettings::Save() {
     if (!isOpen() || readOnly_) return true;  // a store in memory only, or one that only looks
     if (!writable_) return false;
-    const std::string text = Serialize();
-    if (hasFile_ && text == onDisk_) return true;
-    if (!WriteFile(text)) return false;
-    onDisk_ = text;
+    SerializeInto(text_);
+    if (hasFile_ && text_ == onDisk_) return true;
+    if (!WriteFile(text_)) return false;
+    onDisk_ = text_;
     hasFile_ = true;
     return true;
 }
@@ -372,7 +416,7 @@ fs::path StoredSettings::KeepCopyAside() {
 // the temporary over the current one, flush the directory. Every step leaves a complete current
 // file (or none before the first save), so a kill at any moment reads back old or new.
 bool StoredSettings::WriteFile(const std::string& text) {
-    const fs::path temporary = WithSuffix(file_, kTemporarySuffix);
+    const fs::path& temporary = temporaryFile_;
     std::string error;
     if (!WriteAllSynced(temporary, text, error)) {
         LogError(fmt::format("cannot save stored settings: writing {} failed: {}", temporary.string(), error));
@@ -393,8 +437,8 @@ bool StoredSettings::WriteFile(const std::string& text) {
 // current file stays in place throughout); where links are not supported, a synced copy of the
 // text we know it holds.
 void StoredSettings::KeepPreviousGeneration() {
-    const fs::path previous = previousFile();
-    const fs::path staging = WithSuffix(previous, kTemporarySuffix);
+    const fs::path& previous = previousFile_;
+    const fs::path& staging = stagingFile_;
     std::error_code ec;
     fs::remove(staging, ec);
     fs::create_hard_link(file_, staging, ec);

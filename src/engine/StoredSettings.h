@@ -37,7 +37,7 @@ public:
     void Open(const std::filesystem::path& directory, Mode mode = Mode::ReadWrite);
     bool isOpen() const { return !file_.empty(); }
     const std::filesystem::path& file() const { return file_; }
-    std::filesystem::path previousFile() const;
+    const std::filesystem::path& previousFile() const;
 
     bool HasKey(std::string_view key) const;
     // The int under `key`, or `defaultValue` when there is none (or it holds a string).
@@ -63,6 +63,8 @@ public:
 
     // The file's text for the current values (what a save writes).
     std::string Serialize() const;
+    // The same text, written over `out` (its storage reused).
+    void SerializeInto(std::string& out) const;
 
 private:
     using Value = std::variant<int, std::string>;
@@ -73,6 +75,8 @@ private:
     std::map<std::string, Value, std::less<>> values_;
     std::filesystem::path directory_;
     std::filesystem::path file_;
+    std::filesystem::path previousFile_, temporaryFile_, stagingFile_;
+    std::string text_;       // the text of the last save, its storage reused by the next
     std::string onDisk_;     // the text of the current file, as last read or written
     bool hasFile_ = false;   // the current file exists and holds onDisk_
     bool writable_ = true;   // false when an unreadable file could not be moved aside

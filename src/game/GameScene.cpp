@@ -132,13 +132,17 @@ public:
         : value_(value), kept_(kept), isLevel_(isLevel) {}
 
     DataSystem::SaveDataHolder GetMyData() override {
+        DataSystem::SaveDataHolder record;
+        WriteMyData(record);
+        return record;
+    }
+    void WriteMyData(DataSystem::SaveDataHolder& record) override {
         if (kept_.phase != KeptProgress::Phase::Off && WonAtOrPastTheSave()) kept_.phase = KeptProgress::Phase::Off;
-        if (kept_.phase == KeptProgress::Phase::Off || !known_) return value_.GetMyData();
+        if (kept_.phase == KeptProgress::Phase::Off || !known_) return value_.WriteMyData(record);
         const int32_t live = value_.Value;
         value_.Value = saved_;
-        DataSystem::SaveDataHolder record = value_.GetMyData();
+        value_.WriteMyData(record);
         value_.Value = live;
-        return record;
     }
     void SetMyData(const DataSystem::SaveDataHolder& loaded) override {
         const int32_t live = value_.Value;

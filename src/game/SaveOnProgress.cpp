@@ -29,6 +29,7 @@ void SaveOnProgress::ForEachValue(F&& f) {
 }
 
 void SaveOnProgress::OnEnable() {
+    written_.reserve(SavableAssets().size());
     ForEachValue([this](auto& event, auto method) { event.Add(this, method); });
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/JsonText.h"
 #include "engine/Log.h"
 #include "engine/StoredSettings.h"
 
@@ -14,16 +15,24 @@ namespace DataSystem {
 using engine::PlayerPrefs;
 
 std::string DataRaw::ToJson() const {
-    nlohmann::ordered_json doc;
-    auto& holders = doc["saveDataHolders"] = nlohmann::ordered_json::array();
-    for (const SaveDataHolder& h : saveDataHolders) {
-        nlohmann::ordered_json record;
-        record["name"] = h.name;
-        record["jsondata"] = h.jsondata;
-        holders.push_back(std::move(record));
-    }
+    std::string text;
+    WriteJson(text);
+    return text;
+}
+
+void DataRaw::WriteJson(std::string& out) const {
     // A name that is not UTF-8 must not make the save throw: it is written with U+FFFD instead.
-    return doc.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    constexpr bool kReplaceInvalid = true;
+    out.assign("{\"saveDataHolders\":[");
+    for (std::size_t i = 0; i < saveDataHolders.size(); ++i) {
+        const SaveDataHolder& h = saveDataHolders[i];
+        out += i == 0 ? "{\"name\":" : ",{\"name\":";
+        engine::json::AppendString(out, h.name, kReplaceInvalid);
+        out += ",\"jsondata\":";
+        engine::json::AppendString(out, h.jsondata, kReplaceInvalid);
+        out += '}';
+    }
+    out += "]}";
 }
 
 std::optional<DataRaw> DataRaw::FromJson(const std::string& text, std::string& error) {
@@ -71,7 +80,20 @@ std::string WhereSaved() {
 }
 }  // namespace
 
+void DataCenter::ReserveSaveStorage() {
+    // Room for every record and the document with a margin, so that the saves of the scene (a
+    // score counting up grows a number by a digit now and then) write into storage made here.
+    constexpr std::size_t kRecordRoom = 128;
+    rawData.saveDataHolders.resize(dataContainers.size());
+    for (SaveDataHolder& h : rawData.saveDataHolders) {
+        h.name.reserve(kRecordRoom);
+        h.jsondata.reserve(kRecordRoom);
+    }
+    document_.reserve(64 + 3 * kRecordRoom * dataContainers.size());
+}
+
 void DataCenter::Awake() {
+    ReserveSaveStorage();
     if (PlayerPrefs::GetInt(kFreshBuildKey, 0) == 1) {
         LoadUsingSaveDataHolder();
         return;
@@ -95,13 +117,15 @@ void DataCenter::Awake() {
 }
 
 void DataCenter::SaveUsingSaveDataHolder() {
-    rawData = DataRaw{};
-    for (ISaveDataHolderJson* c : dataContainers) rawData.saveDataHolders.push_back(c->GetMyData());
+    // The records and the document are written over the last save's, in their storage.
+    rawData.saveDataHolders.resize(dataContainers.size());
+    for (std::size_t i = 0; i < dataContainers.size(); ++i) dataContainers[i]->WriteMyData(rawData.saveDataHolders[i]);
     if (!unloadedDocument_.empty()) {
         PlayerPrefs::SetString(kUnreadableKey, unloadedDocument_);
         unloadedDocument_.clear();
     }
-    PlayerPrefs::SetString(kJsonDataKey, rawData.ToJson());
+    rawData.WriteJson(document_);
+    PlayerPrefs::SetString(kJsonDataKey, document_);
 }
 
 namespace {

@@ -17,6 +17,8 @@ struct DataRaw {
 
     // Compact JSON, fields in declaration order, each body a JSON text inside a JSON string.
     std::string ToJson() const;
+    // The same text, written over `out` (its storage reused).
+    void WriteJson(std::string& out) const;
     // nullopt, with `error` saying why, when the text is not such a document.
     static std::optional<DataRaw> FromJson(const std::string& text, std::string& error);
 };
@@ -44,9 +46,11 @@ public:
     void Awake() override;
 
 private:
+    void ReserveSaveStorage();
     // The text of the last document that did not load whole; kept aside by the next save, so
     // the progress it holds is never overwritten unseen.
     std::string unloadedDocument_;
+    std::string document_;  // the last save's text: its storage is reused by the next
 };
 
 }  // namespace DataSystem

@@ -69,6 +69,23 @@ void main() {
 }
 )";
 
+// The atlas and its whole mipmap chain, made here rather than by glGenerateMipmap: the driver
+// compiles blit programs for that call which nothing else draws with, a good part of the start
+// under software GL.
+void UploadWithMipmaps(const std::vector<std::uint8_t>& atlas, int size) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, atlas.data());
+    std::vector<std::uint8_t> level, smaller;
+    const std::vector<std::uint8_t>* from = &atlas;
+    for (int i = 1; size > 1; ++i) {
+        HalveCoverage(*from, size, smaller);
+        size /= 2;
+        glTexImage2D(GL_TEXTURE_2D, i, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, smaller.data());
+        level.swap(smaller);
+        from = &level;
+    }
+}
+
 float ShapeOf(const std::string& sprite) {
     if (sprite == "circle") return 2;
     if (sprite == "rounded") return 1;
@@ -77,13 +94,26 @@ float ShapeOf(const std::string& sprite) {
 
 }  // namespace
 
+void HalveCoverage(const std::vector<std::uint8_t>& from, int size, std::vector<std::uint8_t>& to) {
+    const int half = size / 2;
+    to.resize(static_cast<std::size_t>(half) * static_cast<std::size_t>(half));
+    for (int y = 0; y < half; ++y) {
+        const std::uint8_t* top = &from[static_cast<std::size_t>(2 * y) * static_cast<std::size_t>(size)];
+        const std::uint8_t* bottom = top + size;
+        std::uint8_t* out = &to[static_cast<std::size_t>(y) * static_cast<std::size_t>(half)];
+        for (int x = 0; x < half; ++x) {
+            const int upper = (top[2 * x] + top[2 * x + 1] + 1) >> 1;
+            const int lower = (bottom[2 * x] + bottom[2 * x + 1] + 1) >> 1;
+            out[x] = static_cast<std::uint8_t>((upper + lower + 1) >> 1);
+        }
+    }
+}
+
 UiRenderer::UiRenderer(const std::filesystem::path& fontPath) : font_(fontPath), shader_(SharedShader("ui", kVertex, kFragment)) {
     glGenTextures(1, &atlas_);
     glBindTexture(GL_TEXTURE_2D, atlas_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_.atlasWidth(), font_.atlasHeight(), 0, GL_RED, GL_UNSIGNED_BYTE,
-                 font_.atlas().data());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    UploadWithMipmaps(font_.atlas(), font_.atlasWidth());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -102,6 +132,13 @@ UiRenderer::UiRenderer(const std::filesystem::path& fontPath) : font_(fontPath),
         offset += sizeof(float) * static_cast<std::size_t>(sizes[i]);
     }
     glBindVertexArray(0);
+    // Room for a busy screen (the end screen with its popups and counters draws a few hundred
+    // quads), so the lists do not grow in the middle of a level when more text appears at once.
+    constexpr std::size_t kQuads = 1024;
+    order_.reserve(512);
+    sliderFills_.reserve(16);
+    glyphs_.reserve(256);
+    vertices_.reserve(6 * kQuads);
 }
 
 UiRenderer::~UiRenderer() {

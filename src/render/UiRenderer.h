@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 
 #include <memory>
+#include <cstdint>
 #include <vector>
 
 #include "engine/UI.h"
@@ -13,6 +14,11 @@
 #include "render/Shader.h"
 
 namespace render {
+
+// The next smaller mipmap level of a square coverage image, a power of two on a side as the font
+// atlas is: each texel the rounded mean of a pair across, then of the two rows. That is, texel for
+// texel, what Mesa's software GL makes of glGenerateMipmap for the atlas.
+void HalveCoverage(const std::vector<std::uint8_t>& from, int size, std::vector<std::uint8_t>& to);
 
 class UiRenderer {
 public:

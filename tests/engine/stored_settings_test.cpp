@@ -7,16 +7,21 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <functional>
 #include <fstream>
 #include <random>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/DataDirectory.h"
 #include "engine/Log.h"
 #include "engine/StoredSettings.h"
 #include "engine/World.h"
+#include "support/Allocations.h"
 #include "support/TempDirectory.h"
 
 namespace fs = std::filesystem;
@@ -334,4 +339,66 @@ TEST(StoredSettingsOddPaths, aPathThatIsNoRegularFileIsRefusedWithoutBlocking) {
         EXPECT_TRUE(fs::exists(fs::symlink_status(file))) << "left where it is";
         EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(file)));
     }
+}
+
+namespace {
+// The file's text as it was made with a nlohmann document: saves of earlier builds look so.
+std::string TreeSerialized(const std::vector<std::pair<std::string, std::string>>& strings,
+                           const std::vector<std::pair<std::string, int>>& ints) {
+    nlohmann::ordered_json doc;
+    doc["format"] = "rungs stored settings";
+    doc["version"] = 1;
+    doc["ints"] = nlohmann::ordered_json::object();
+    doc["strings"] = nlohmann::ordered_json::object();
+    std::map<std::string, int> sortedInts(ints.begin(), ints.end());
+    std::map<std::string, std::string> sortedStrings(strings.begin(), strings.end());
+    for (auto& [k, v] : sortedInts) doc["ints"][k] = v;
+    for (auto& [k, v] : sortedStrings) doc["strings"][k] = v;
+    return doc.dump(2) + "\n";
+}
+}  // namespace
+
+TEST(StoredSettings, theFileTextIsTheSameAsADumpedDocument) {
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> strings;
+        std::vector<std::pair<std::string, int>> ints;
+    };
+    const std::vector<Case> cases = {
+        {{}, {}},
+        {{}, {{"FRESHBUILD", 1}, {"a", -2147483647 - 1}, {"Z", 2147483647}}},
+        {{{"JsonData", R"({"saveDataHolders":[{"name":"playerLevel","jsondata":"{\"Value\":3}"}]})"}}, {}},
+        {{{"tabs\tand\nlines", "back\\slash \x01 caf\xc3\xa9"}, {"", ""}}, {{"FRESHBUILD", 1}}},
+    };
+    for (const Case& c : cases) {
+        TempDirectory dir;
+        StoredSettings s;
+        s.Open(dir.path());
+        for (auto& [k, v] : c.strings) s.SetString(k, v);
+        for (auto& [k, v] : c.ints) s.SetInt(k, v);
+        const std::string expected = TreeSerialized(c.strings, c.ints);
+        EXPECT_EQ(s.Serialize(), expected);
+        if (!c.strings.empty() || !c.ints.empty()) {
+            EXPECT_EQ(ReadFile(s.file()), expected);
+        }
+    }
+}
+
+TEST(StoredSettings, aSaveOverTheSameKeyAllocatesNothingOnceWarm) {
+    TempDirectory dir;
+    StoredSettings s;
+    s.Open(dir.path());
+    s.SetInt("FRESHBUILD", 1);
+    s.SetString("JsonData", "score 1000");
+    s.SetString("JsonData", "score 1001");
+    testing_support::AllocationCounter counter;
+    for (int i = 1002; i < 1010; ++i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "score %d", i);
+        s.SetString("JsonData", text);
+    }
+    EXPECT_EQ(counter.count(), 0u);
+    StoredSettings reread;
+    reread.Open(dir.path());
+    EXPECT_EQ(reread.GetString("JsonData"), "score 1009") << "each save still reached the file";
+    EXPECT_EQ(ReadFile(s.previousFile()).find("score 1008") != std::string::npos, true);
 }

@@ -16,6 +16,7 @@
 #include "engine/World.h"
 #include "game/SaveAssets.h"
 #include "progression/DataCenter.h"
+#include "support/Allocations.h"
 #include "support/TempDirectory.h"
 
 namespace fs = std::filesystem;
@@ -100,6 +101,20 @@ TEST_F(SaveStore, theDocumentIsByteExact) {
               R"({"name":"ratio","jsondata":"{\"Name\":\"ratio\",\"Value\":0.1}"},)"
               R"({"name":"soundON","jsondata":"{\"Name\":\"soundON\",\"value\":false}"}]})");
     EXPECT_EQ(store.rawData.saveDataHolders.size(), 3u);
+}
+
+TEST_F(SaveStore, aScoreCountingUpIsSavedWithoutAllocating) {
+    Saved(Doc({kLevel7, kRatio2, kSoundOff}));
+    DataCenter& store = Start();
+    store.SaveUsingSaveDataHolder();
+    testing_support::AllocationCounter counter;
+    for (int32_t v = 8; v < 2000; v += 97) {
+        level.Value = v;
+        store.SaveUsingSaveDataHolder();
+    }
+    EXPECT_EQ(counter.count(), 0u);
+    EXPECT_EQ(PlayerPrefs::GetString("JsonData"),
+              Doc({Record("playerLevel", R"({\"Name\":\"playerLevel\",\"Value\":1948})"), kRatio2, kSoundOff}));
 }
 
 TEST_F(SaveStore, theFirstRunResetsEverythingAndMarksTheBuild) {

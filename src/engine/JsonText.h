@@ -1,0 +1,17 @@
+#pragma once
+// Writes JSON text into a caller's buffer, byte for byte as nlohmann's dump writes it, so that the
+// saves, written every few frames while a score counts up, reuse one buffer instead of building a
+// document tree each time.
+#include <string>
+#include <string_view>
+
+namespace engine::json {
+
+// Appends `s` as a JSON string (quotes included), escaped as nlohmann's dump does without
+// ensure_ascii. Invalid UTF-8 becomes U+FFFD with `replaceInvalid`, else throws as dump does.
+void AppendString(std::string& out, std::string_view s, bool replaceInvalid);
+
+// Appends `value` in decimal, as std::to_string writes it.
+void AppendInt(std::string& out, long long value);
+
+}  // namespace engine::json
