@@ -7,6 +7,7 @@ namespace app {
 
 class ReleaseFreedMemory final : public engine::System {
 public:
+    ReleaseFreedMemory();
     void OnSceneUnloading() override { pending_ = true; }
     // The first frame of the new scene: the old scene is gone and the new one built by then.
     void Input() override;

@@ -21,6 +21,7 @@ std::array<std::string, 32> gLayerNames = {"Default", "TransparentFX", "Ignore R
 // free in them is still reported.
 void* Allocate(std::size_t n) { return ::operator new(n); }
 void Free(void* p) { ::operator delete(p); }
+std::size_t ReleaseSpare() { return 0; }
 #else
 // Bullet's broadphase takes a tree node from the heap and gives one back for nearly every moving
 // proxy every step (its tree keeps a single spare), and every body added or rebuilt takes a few
@@ -75,6 +76,21 @@ void Free(void* p) {
     f->next = gFree[c];
     gFree[c] = f;
 }
+
+// Every spare block back to the heap. Kept, the lists would hold the high-water mark of the
+// largest level played so far, scattered between the next level's objects where the heap can
+// never hand those pages back.
+std::size_t ReleaseSpare() {
+    std::size_t released = 0;
+    std::lock_guard lock(gPoolMutex);
+    for (FreeBlock*& head : gFree)
+        while (FreeBlock* f = head) {
+            head = f->next;
+            ::operator delete(static_cast<void*>(f));
+            ++released;
+        }
+    return released;
+}
 #endif
 }  // namespace
 
@@ -85,6 +101,8 @@ void bullet::InstallAllocator() {
     }();
     (void)installed;
 }
+
+std::size_t Physics::ReleaseSpareMemory() { return ReleaseSpare(); }
 
 void LayerMask::SetLayerName(int layer, std::string_view name) {
     if (layer < 0 || layer >= 32) return;

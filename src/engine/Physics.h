@@ -3,6 +3,7 @@
 // casts (first hit) with a layer mask, a maximum distance and the choice to include trigger
 // volumes; the 32 layers with their names and collision matrix; gravity. Transforms moved by
 // code are seen by queries at once. Queries never allocate.
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
@@ -70,6 +71,9 @@ public:
 
     // The physics of the current world, created on first use.
     static PhysicsWorld& Current();
+    // Hands the blocks Bullet freed and the physics keeps for reuse back to the heap (a scene
+    // change is the time: the old scene's are spare then); returns how many there were.
+    static std::size_t ReleaseSpareMemory();
 
     // Rays hit colliders they start outside of; `direction` need not be normalised.
     static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
