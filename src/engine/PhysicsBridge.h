@@ -190,7 +190,17 @@ struct PhysicsWorld::Bullet {
         anchor.setWorldTransform(btTransform::getIdentity());
     }
 
-    btDefaultCollisionConfiguration config;
+    // Bullet's pools of contact manifolds and pair algorithms are made whole, and every slot
+    // written, when the world is made: at Bullet's 4,096 each they are 4.4 MB resident for the
+    // life of the process, where the busiest level uses a few hundred. Pairs past a pool's size
+    // take their block from the heap, and behave the same.
+    static btDefaultCollisionConstructionInfo PoolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+        return info;
+    }
+    btDefaultCollisionConfiguration config{PoolSizes()};
     Dispatcher dispatcher;
     PairWatch pairWatch;
     btDbvtBroadphase broadphase;
