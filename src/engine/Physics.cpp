@@ -33,7 +33,11 @@ std::size_t ReleaseSpare() { return 0; }
 // game; installing them once per process, before any world exists, keeps every block freed by
 // the allocator that made it.
 constexpr std::size_t kHeader = 16;  // the class index, keeping the block 16-byte aligned
-constexpr std::size_t kClasses = 7;  // 16, 32, ..., 1024 bytes
+constexpr std::size_t kStep = 16;
+// Classes 16 bytes apart, 16 to 1024 bytes: Bullet's objects are of a few dozen fixed sizes that
+// fall between powers of two (a body is 744 bytes, a collision object 376, a tree node 56), and
+// classes by powers of two left a quarter to nearly half of such blocks unused.
+constexpr std::size_t kClasses = 64;
 constexpr std::size_t kLarge = kClasses;
 
 struct FreeBlock {
@@ -42,11 +46,7 @@ struct FreeBlock {
 std::mutex gPoolMutex;
 std::array<FreeBlock*, kClasses> gFree{};
 
-std::size_t ClassOf(std::size_t n) {
-    std::size_t c = 0;
-    for (std::size_t size = 16; size < n && c < kClasses; size *= 2) ++c;
-    return c;
-}
+std::size_t ClassOf(std::size_t n) { return n <= kClasses * kStep ? (n == 0 ? 0 : (n - 1) / kStep) : kLarge; }
 
 void* Allocate(std::size_t n) {
     const std::size_t c = ClassOf(n);
@@ -58,7 +58,7 @@ void* Allocate(std::size_t n) {
             block = reinterpret_cast<std::byte*>(f);
         }
     }
-    if (!block) block = static_cast<std::byte*>(::operator new(kHeader + (c < kLarge ? std::size_t{16} << c : n)));
+    if (!block) block = static_cast<std::byte*>(::operator new(kHeader + (c < kLarge ? (c + 1) * kStep : n)));
     *reinterpret_cast<std::size_t*>(block) = c;
     return block + kHeader;
 }
