@@ -73,7 +73,9 @@ public:
     void DetachChildren();
     int childCount() const { return static_cast<int>(children_.size()); }
     Transform& GetChild(int i) const { return *children_.at(static_cast<std::size_t>(i)); }
-    const std::vector<Transform*>& children() const { return children_; }
+    // The list lives in the object pool: parenting in a frame takes nothing from the heap.
+    using ChildList = std::vector<Transform*, PoolAllocator<Transform*>>;
+    const ChildList& children() const { return children_; }
     int GetSiblingIndex() const;
     Transform* Find(std::string_view childName) const;  // direct children
     Transform& root();
@@ -91,7 +93,7 @@ private:
     bool OriginIsPosition() const;
     GameObject* owner_;
     Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
+    ChildList children_;
     Vector3 localPosition_{0};
     Quaternion localRotation_{1, 0, 0, 0};
     Vector3 localScale_{1};

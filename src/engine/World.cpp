@@ -223,7 +223,7 @@ void World::Destroy(GameObject& go, float delay) {
 void World::DestroyNow(GameObject& go) {
     if (!go.alive()) return;
     // Children go first, so a parent's OnDestroy still sees its own components intact.
-    std::vector<Transform*> kids = go.transform().children_;
+    Transform::ChildList kids = go.transform().children_;
     for (Transform* k : kids) DestroyNow(k->gameObject());
     for (std::size_t i = 0; i < go.components_.size(); ++i) {
         Component& c = *go.components_[i];
@@ -525,7 +525,12 @@ void World::Step(double frameTime) {
     }
     for (std::size_t si = 0; si < systems_.size(); ++si) GuardSystem("Render", [&] { systems_[si]->Render(); });
 
-    // 6. End of frame.
+    // 6. End of frame. A scene's first frame still builds (in Start), so the spares that its
+    // later frames draw from are topped up again once it has.
+    if (sparesDue_) {
+        sparesDue_ = false;
+        pool::KeepSpares();
+    }
     EndOfFrame();
     inFrame_ = false;
 }
@@ -628,6 +633,9 @@ void World::LoadSceneNow(int index, bool additive) {
         // scene load would reset what this scene's components write into it.
         assets_.LoadAll();
     }
+    // What the scene's frames create (a flight's crystals) then takes no memory from the heap.
+    pool::KeepSpares();
+    sparesDue_ = true;
     // Outside a frame, a load the new scene asked for while it woke follows at once.
     if (!inFrame_ && !Building() && delivering_ == 0) RunPendingLoads();
 }

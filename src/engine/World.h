@@ -229,6 +229,7 @@ private:
     friend World* DeliveryStarted();
     friend void DeliveryEnded(World* world);
     bool compactPending_ = false;
+    bool sparesDue_ = false;  // a scene was loaded: top up the object pool after its first frame
 
     // The method's entry lives as long as its component (entries never move), which the handle
     // checks before each use.
