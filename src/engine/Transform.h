@@ -71,6 +71,8 @@ public:
     void SetParent(Transform* newParent, bool worldPositionStays = true);
     void parent(Transform* p) { SetParent(p, true); }
     void DetachChildren();
+    // Room for n children, for a parent that gathers many while the level plays.
+    void ReserveChildren(std::size_t n) { children_.reserve(n); }
     int childCount() const { return static_cast<int>(children_.size()); }
     Transform& GetChild(int i) const { return *children_.at(static_cast<std::size_t>(i)); }
     // The list lives in the object pool: parenting in a frame takes nothing from the heap.

@@ -37,6 +37,12 @@ void DeliveryEnded(World* w) {
 }
 
 World::World(WorldSettings settings) : settings_(settings), random_(settings.seed) {
+    // Room that outlives every scene, so a busy frame's scheduling and destroying take nothing
+    // from the heap.
+    invokes_.reserve(256);
+    destroyQueue_.reserve(64);
+    delayedDestroys_.reserve(64);
+    componentDestroyQueue_.reserve(64);
     tLive.push_back(this);
     tCurrent = this;
 }
