@@ -535,7 +535,7 @@ void World::Step(double frameTime) {
     // later frames draw from are topped up again once it has.
     if (sparesDue_) {
         sparesDue_ = false;
-        pool::KeepSpares();
+        KeepRoom();
     }
     EndOfFrame();
     inFrame_ = false;
@@ -639,11 +639,26 @@ void World::LoadSceneNow(int index, bool additive) {
         // scene load would reset what this scene's components write into it.
         assets_.LoadAll();
     }
-    // What the scene's frames create (a flight's crystals) then takes no memory from the heap.
-    pool::KeepSpares();
+    KeepRoom();
     sparesDue_ = true;
     // Outside a frame, a load the new scene asked for while it woke follows at once.
     if (!inFrame_ && !Building() && delivering_ == 0) RunPendingLoads();
+}
+
+// What the scene's frames create (a flight's crystals, a glider) then takes nothing from the
+// heap: the pool holds spares of every size in use, and the world's lists have room for more.
+void World::KeepRoom() {
+    constexpr std::size_t kRoom = 512;
+    auto room = [](auto& list) {
+        if (list.capacity() < list.size() + kRoom) list.reserve(list.size() + kRoom);
+    };
+    room(objects_);
+    room(components_);
+    room(fixedUpdaters_);
+    room(updaters_);
+    room(lateUpdaters_);
+    room(routines_);
+    pool::KeepSpares();
 }
 
 void World::RunPendingLoads() {

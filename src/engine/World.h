@@ -198,6 +198,7 @@ private:
     void RunRoutines();
     void EndOfFrame();
     void RunPendingLoads();
+    void KeepRoom();
     bool Building() const { return buildDepth_ > 0 || waking_ > 0; }
     void DestroyNow(GameObject& go);
     void Wake(Component& c);
