@@ -96,12 +96,5 @@ void KeepSpares() {
     }
 }
 
-std::size_t FreeBlocks() {
-    Pool& pool = ThePool();
-    std::lock_guard lock(pool.mutex);
-    std::size_t n = 0;
-    for (const SizeClass& sc : pool.classes) n += sc.count;
-    return n;
-}
 }  // namespace pool
 }  // namespace engine

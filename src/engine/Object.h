@@ -25,8 +25,6 @@ void* Allocate(std::size_t bytes);
 void Free(void* p, std::size_t bytes) noexcept;
 // Tops up the spares of every size handed out so far; the world calls it after a scene load.
 void KeepSpares();
-// Blocks held free, for the tests.
-std::size_t FreeBlocks();
 }  // namespace pool
 
 // A standard allocator over the pool, for the short lists every object has.
