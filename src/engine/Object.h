@@ -3,6 +3,7 @@
 // `Ref<T>` that reads as missing once its target has been destroyed, instead of dangling.
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -81,6 +82,9 @@ public:
     // Objects and components live in the pool; the virtual destructor hands back the right size.
     static void* operator new(std::size_t n) { return pool::Allocate(n); }
     static void operator delete(void* p, std::size_t n) noexcept { pool::Free(p, n); }
+    // The pool's blocks are 16-byte aligned: a type that needs more takes its memory from the heap.
+    static void* operator new(std::size_t n, std::align_val_t a) { return ::operator new(n, a); }
+    static void operator delete(void* p, std::size_t n, std::align_val_t a) noexcept { ::operator delete(p, n, a); }
 
     // Unique within the process run.
     int GetInstanceID() const { return instanceId_; }

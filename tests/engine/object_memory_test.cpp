@@ -3,6 +3,7 @@
 // object that took over its memory.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/Callback.h"
@@ -95,5 +96,17 @@ TEST(ObjectMemory, aHandleToADestroyedObjectStaysMissingWhenItsMemoryIsHandedOut
         EXPECT_TRUE(Ref<GameObject>(go));
         EXPECT_TRUE(go->alive());
         EXPECT_EQ(go->GetComponent<Sparkle>()->shines, 0);
+    }
+}
+
+TEST(ObjectMemory, aComponentThatNeedsWiderAlignmentGetsIt) {
+    World world;
+    struct Wide : Component {
+        alignas(64) float lanes[16] = {};
+    };
+    GameObject& go = world.CreateObject("wide");
+    for (int i = 0; i < 4; ++i) {
+        Wide& w = go.AddComponent<Wide>();
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&w) % 64, 0u);
     }
 }
