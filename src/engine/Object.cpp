@@ -16,10 +16,11 @@ namespace pool {
 namespace {
 constexpr std::size_t kGrain = 16;   // every block is 16-byte aligned, as from ::operator new
 constexpr std::size_t kClasses = 64; // sizes up to 1 KiB; larger ones go straight to the heap
-// After a scene load each size in use holds at least this many free blocks (and this many
-// bytes' worth of the smallest), more than a flight's crystals and the objects of a finish take.
-constexpr std::size_t kSpareBlocks = 96;
-constexpr std::size_t kSpareBytes = 8192;
+// After a scene load each size in use holds this many bytes' worth of free blocks (at least a
+// few of the largest): more than a flight's crystals and the objects of a finish take, and little
+// enough that a size first used late in a run adds no noticeable memory.
+constexpr std::size_t kSpareBytes = 24 * 1024;
+constexpr std::size_t kFewestSpares = 16;
 // What an unload frees beyond this goes back to the heap, so the pool follows the level's size.
 constexpr std::size_t kMaxFreeBytes = 128 * 1024;
 
@@ -40,8 +41,8 @@ Pool& ThePool() {
 }
 std::size_t ClassOf(std::size_t bytes) { return bytes == 0 ? 0 : (bytes - 1) / kGrain; }
 std::size_t BlockSize(std::size_t c) { return (c + 1) * kGrain; }
-std::size_t MaxFree(std::size_t c) { return std::max<std::size_t>(kSpareBlocks, kMaxFreeBytes / BlockSize(c)); }
-std::size_t Spares(std::size_t c) { return std::max(kSpareBlocks, kSpareBytes / BlockSize(c)); }
+std::size_t Spares(std::size_t c) { return std::max(kFewestSpares, kSpareBytes / BlockSize(c)); }
+std::size_t MaxFree(std::size_t c) { return std::max(Spares(c), kMaxFreeBytes / BlockSize(c)); }
 }  // namespace
 
 // The sanitizer build hands every block straight back, so a use after free stays visible.
