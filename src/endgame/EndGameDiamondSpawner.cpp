@@ -1,5 +1,7 @@
 #include "endgame/EndGameDiamondSpawner.h"
 
+#include <algorithm>
+
 #include "core/Utility.h"
 #include "endgame/ChestHandler.h"
 #include "endgame/MultiplierSlab.h"
@@ -8,10 +10,14 @@
 #include "engine/Physics.h"
 #include "engine/World.h"
 
-void EndGameDiamondSpawner::OnEnable() { dFollower = GetComponent<DiamondFollower>(); }
+void EndGameDiamondSpawner::OnEnable() {
+    dFollower = GetComponent<DiamondFollower>();
+    // Room for the longest path, so the take-off takes nothing from the heap for it.
+    diamondPositions.reserve(static_cast<std::size_t>(std::max(0.0f, std::max(minMaxNumberOfDiamonds.x, minMaxNumberOfDiamonds.y))) + 1);
+}
 
 void EndGameDiamondSpawner::InitializeSpawner(const engine::Vector3& startPoint, const engine::Vector3& endPoint) {
-    diamondPositions = {};
+    diamondPositions.clear();
     offset = static_cast<float>(world().random().Range(0, 1000));
     diamondcount = static_cast<int32_t>(Utility::RemapValues(1, static_cast<float>(maxMultiplier), minMaxNumberOfDiamonds.x,
                                                              minMaxNumberOfDiamonds.y,

@@ -7,6 +7,7 @@
 #include "core/Utility.h"
 #include "endgame/EndGameDiamondSpawner.h"
 #include "endgame/EndGameHeightTracker.h"
+#include "endgame/LevelWin.h"
 #include "engine/World.h"
 #include "player/AnimationHandler.h"
 #include "services/ServiceTicker.h"
@@ -14,7 +15,11 @@
 #include "player/MoveForward.h"
 #include "ladders/LadderCrawler.h"
 
-void EndGameFlowManager::Awake() { RegisterInvokable("FlyWorker", [this] { FlyWorker(); }); }
+void EndGameFlowManager::Awake() {
+    RegisterInvokable("FlyWorker", [this] { FlyWorker(); });
+    // The world's record of a won level is made now, with the scene, instead of at the landing.
+    LevelWin::Won();
+}
 
 void EndGameFlowManager::Start() {
     moveForward = GetComponent<MoveForward>();

@@ -113,6 +113,8 @@ public:
     Event& operator+=(Handler h) { Add(std::move(h)); return *this; }
     Event& operator-=(const Handler& h) { Remove(h); return *this; }
 
+    // Room for n callbacks, so adding them in a frame takes nothing from the heap.
+    void Reserve(std::size_t n) { list_.reserve(n); }
     bool empty() const { return size() == 0; }
     std::size_t size() const {
         std::size_t n = 0;
@@ -172,7 +174,8 @@ private:
         std::erase_if(list_, [](const Entry& e) { return e.removed != kNever; });
     }
 
-    std::vector<Entry> list_;
+    // In the object pool: a listener joining in a frame takes nothing from the heap.
+    std::vector<Entry, PoolAllocator<Entry>> list_;
     unsigned long long stamp_ = 0;
     int delivering_ = 0;
     bool retired_ = false;

@@ -45,16 +45,16 @@ void Component::StopAllCoroutines() { world().StopRoutines(*this); }
 
 void Component::RegisterInvokable(std::string name, std::function<void()> method) {
     for (auto& i : invokables_) {
-        if (i.name == name) { i.method = std::move(method); return; }
+        if (i->name == name) { i->method = std::move(method); return; }
     }
-    invokables_.push_back({std::move(name), std::move(method)});
+    invokables_.push_back(std::make_unique<Invokable>(Invokable{std::move(name), std::move(method)}));
 }
 const std::function<void()>* Component::FindInvokable(std::string_view name) const {
     const Invokable* entry = FindInvokableEntry(name);
     return entry ? &entry->method : nullptr;
 }
 const Component::Invokable* Component::FindInvokableEntry(std::string_view name) const {
-    for (auto& i : invokables_) if (i.name == name) return &i;
+    for (auto& i : invokables_) if (i->name == name) return i.get();
     return nullptr;
 }
 

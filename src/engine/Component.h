@@ -2,7 +2,7 @@
 // Base of behaviour attached to a game object. The world calls the hooks in this order:
 // Awake (once, when created or first activated), OnEnable (each activation), Start (once,
 // before the first Update/FixedUpdate), FixedUpdate, Update, LateUpdate, OnDisable, OnDestroy.
-#include <deque>
+#include <memory>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -87,8 +87,9 @@ private:
     unsigned char hooks_ = 0;
 
     GameObject* gameObject_ = nullptr;
-    // A deque: a scheduled method may register another while it runs.
-    std::deque<Invokable> invokables_;
+    // Entries never move: a scheduled method may register another while it runs. Most
+    // components have none, and an empty list takes no memory.
+    std::vector<std::unique_ptr<Invokable>> invokables_;
     bool enabled_ = true;
     bool awoken_ = false;
     bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet

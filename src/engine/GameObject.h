@@ -112,7 +112,8 @@ public:
         return out;
     }
 
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    using ComponentList = std::vector<std::unique_ptr<Component>, PoolAllocator<std::unique_ptr<Component>>>;
+    const ComponentList& components() const { return components_; }
     // Internal: whether a component ever added here overrides the hook (trigger delivery skips
     // objects where none listens).
     bool AnyOverrides(ComponentHook h) const { return (hooks_ & h) != 0; }
@@ -135,7 +136,7 @@ private:
 
     World* world_;
     Transform transform_;
-    std::vector<std::unique_ptr<Component>> components_;
+    ComponentList components_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyQueued_ = false;

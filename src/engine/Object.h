@@ -1,7 +1,9 @@
 #pragma once
 // Base of everything that lives in a world (objects and components) and the checked handle
 // `Ref<T>` that reads as missing once its target has been destroyed, instead of dangling.
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -13,6 +15,29 @@ enum ComponentHook : unsigned char {
     kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4, kTriggerEnter = 8, kTriggerStay = 16, kTriggerExit = 32,
 };
 
+
+// Memory for the engine's objects, components, their handles' blocks and small lists, kept by
+// size and handed out again: a level's unload refills it for the next level, and after every
+// scene load each size in use holds a few spares, so what a frame creates (the crystals of a
+// flight, a glider) takes no memory from the heap. Blocks come from and go back to
+// ::operator new/delete.
+namespace pool {
+void* Allocate(std::size_t bytes);
+void Free(void* p, std::size_t bytes) noexcept;
+// Tops up the spares of every size handed out so far; the world calls it after a scene load.
+void KeepSpares();
+}  // namespace pool
+
+// A standard allocator over the pool, for the short lists every object has.
+template <class T>
+struct PoolAllocator {
+    using value_type = T;
+    PoolAllocator() = default;
+    template <class U> PoolAllocator(const PoolAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(pool::Allocate(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { pool::Free(p, n * sizeof(T)); }
+    template <class U> friend bool operator==(const PoolAllocator&, const PoolAllocator<U>&) { return true; }
+};
 
 // Shared between an object and every handle to it; outlives the object while handles exist.
 // Not atomic: a world and its handles stay on one thread.
@@ -32,7 +57,12 @@ public:
     void Kill() { if (block_) block_->alive = false; }
 
 private:
-    struct Block { uint32_t refs = 1; bool alive = true; };
+    struct Block {
+        uint32_t refs = 1;
+        bool alive = true;
+        static void* operator new(std::size_t n) { return pool::Allocate(n); }
+        static void operator delete(void* p, std::size_t n) noexcept { pool::Free(p, n); }
+    };
     Block* block_ = nullptr;
 };
 
@@ -49,6 +79,12 @@ public:
     virtual ~Object() = default;
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
+    // Objects and components live in the pool; the virtual destructor hands back the right size.
+    static void* operator new(std::size_t n) { return pool::Allocate(n); }
+    static void operator delete(void* p, std::size_t n) noexcept { pool::Free(p, n); }
+    // The pool's blocks are 16-byte aligned: a type that needs more takes its memory from the heap.
+    static void* operator new(std::size_t n, std::align_val_t a) { return ::operator new(n, a); }
+    static void operator delete(void* p, std::size_t n, std::align_val_t a) noexcept { ::operator delete(p, n, a); }
 
     // Unique within the process run.
     int GetInstanceID() const { return instanceId_; }

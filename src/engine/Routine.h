@@ -11,6 +11,8 @@
 #include <exception>
 #include <utility>
 
+#include "engine/Object.h"
+
 namespace engine {
 
 class Routine {
@@ -24,6 +26,9 @@ public:
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
+        // Frames live in the object pool: a routine started in a frame takes nothing from the heap.
+        static void* operator new(std::size_t n) { return pool::Allocate(n); }
+        static void operator delete(void* p, std::size_t n) noexcept { pool::Free(p, n); }
     };
     using Handle = std::coroutine_handle<promise_type>;
 

@@ -71,9 +71,13 @@ public:
     void SetParent(Transform* newParent, bool worldPositionStays = true);
     void parent(Transform* p) { SetParent(p, true); }
     void DetachChildren();
+    // Room for n children, for a parent that gathers many while the level plays.
+    void ReserveChildren(std::size_t n) { children_.reserve(n); }
     int childCount() const { return static_cast<int>(children_.size()); }
     Transform& GetChild(int i) const { return *children_.at(static_cast<std::size_t>(i)); }
-    const std::vector<Transform*>& children() const { return children_; }
+    // The list lives in the object pool: parenting in a frame takes nothing from the heap.
+    using ChildList = std::vector<Transform*, PoolAllocator<Transform*>>;
+    const ChildList& children() const { return children_; }
     int GetSiblingIndex() const;
     Transform* Find(std::string_view childName) const;  // direct children
     Transform& root();
@@ -91,7 +95,7 @@ private:
     bool OriginIsPosition() const;
     GameObject* owner_;
     Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
+    ChildList children_;
     Vector3 localPosition_{0};
     Quaternion localRotation_{1, 0, 0, 0};
     Vector3 localScale_{1};

@@ -37,6 +37,12 @@ void DeliveryEnded(World* w) {
 }
 
 World::World(WorldSettings settings) : settings_(settings), random_(settings.seed) {
+    // Room that outlives every scene, so a busy frame's scheduling and destroying take nothing
+    // from the heap.
+    invokes_.reserve(256);
+    destroyQueue_.reserve(64);
+    delayedDestroys_.reserve(64);
+    componentDestroyQueue_.reserve(64);
     tLive.push_back(this);
     tCurrent = this;
 }
@@ -223,7 +229,7 @@ void World::Destroy(GameObject& go, float delay) {
 void World::DestroyNow(GameObject& go) {
     if (!go.alive()) return;
     // Children go first, so a parent's OnDestroy still sees its own components intact.
-    std::vector<Transform*> kids = go.transform().children_;
+    Transform::ChildList kids = go.transform().children_;
     for (Transform* k : kids) DestroyNow(k->gameObject());
     for (std::size_t i = 0; i < go.components_.size(); ++i) {
         Component& c = *go.components_[i];
@@ -525,7 +531,12 @@ void World::Step(double frameTime) {
     }
     for (std::size_t si = 0; si < systems_.size(); ++si) GuardSystem("Render", [&] { systems_[si]->Render(); });
 
-    // 6. End of frame.
+    // 6. End of frame. A scene's first frame still builds (in Start), so the spares that its
+    // later frames draw from are topped up again once it has.
+    if (sparesDue_) {
+        sparesDue_ = false;
+        KeepRoom();
+    }
     EndOfFrame();
     inFrame_ = false;
 }
@@ -628,8 +639,26 @@ void World::LoadSceneNow(int index, bool additive) {
         // scene load would reset what this scene's components write into it.
         assets_.LoadAll();
     }
+    KeepRoom();
+    sparesDue_ = true;
     // Outside a frame, a load the new scene asked for while it woke follows at once.
     if (!inFrame_ && !Building() && delivering_ == 0) RunPendingLoads();
+}
+
+// What the scene's frames create (a flight's crystals, a glider) then takes nothing from the
+// heap: the pool holds spares of every size in use, and the world's lists have room for more.
+void World::KeepRoom() {
+    constexpr std::size_t kRoom = 512;
+    auto room = [](auto& list) {
+        if (list.capacity() < list.size() + kRoom) list.reserve(list.size() + kRoom);
+    };
+    room(objects_);
+    room(components_);
+    room(fixedUpdaters_);
+    room(updaters_);
+    room(lateUpdaters_);
+    room(routines_);
+    pool::KeepSpares();
 }
 
 void World::RunPendingLoads() {

@@ -198,6 +198,7 @@ private:
     void RunRoutines();
     void EndOfFrame();
     void RunPendingLoads();
+    void KeepRoom();
     bool Building() const { return buildDepth_ > 0 || waking_ > 0; }
     void DestroyNow(GameObject& go);
     void Wake(Component& c);
@@ -229,6 +230,7 @@ private:
     friend World* DeliveryStarted();
     friend void DeliveryEnded(World* world);
     bool compactPending_ = false;
+    bool sparesDue_ = false;  // a scene was loaded: top up the object pool after its first frame
 
     // The method's entry lives as long as its component (entries never move), which the handle
     // checks before each use.

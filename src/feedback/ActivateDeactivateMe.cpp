@@ -15,6 +15,6 @@ void ActivateDeactivateMe::DeactivateMe() { SetChildren(false); }
 
 void ActivateDeactivateMe::SetChildren(bool active) {
     // A copy: a child's hooks may re-parent children while they are switched.
-    const std::vector<engine::Transform*> children = transform().children();
+    const std::vector<engine::Transform*> children(transform().children().begin(), transform().children().end());
     for (engine::Transform* child : children) child->gameObject().SetActive(active);
 }

@@ -1,10 +1,15 @@
 #include "feedback/CallHaptic.h"
 
+#include "engine/Haptics.h"
 #include "engine/World.h"
 
 CallHaptic* CallHaptic::_aInstance() { return engine::World::Current().Instance<CallHaptic>(); }
 
-void CallHaptic::Awake() { world().Instance<CallHaptic>() = this; }
+void CallHaptic::Awake() {
+    world().Instance<CallHaptic>() = this;
+    // The world's haptics output is made now, with the scene, instead of at the first buzz.
+    engine::Haptics::backend();
+}
 void CallHaptic::OnDestroy() {
     auto& slot = world().Instance<CallHaptic>();
     if (slot == this) slot = nullptr;

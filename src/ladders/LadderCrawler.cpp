@@ -160,10 +160,8 @@ void LadderCrawler::OnKeepMovingForward() {
     climbUp = false;
     nextStopMove = false;
     readyToCheckHeight = false;
-    Ref<LadderCrawler> self(this);
     ServiceTicker::st()->CommandExecutionService(
-        0, [self] { if (self) self->LerpToValidPoint(); }, "moveLerp",
-        [self] { if (self) self->LerpCompleted(); }, 0.3f, true);
+        *this, 0, [this] { LerpToValidPoint(); }, "moveLerp", [this] { LerpCompleted(); }, 0.3f, true);
     if (!OnReadyToWalk.empty()) OnReadyToWalk.Invoke();
     animationCorrection = false;
 }

@@ -28,6 +28,7 @@ int LaneOf(float z) { return z <= -0.3f ? 0 : (z > 0.3f ? 2 : 1); }
 }  // namespace
 
 void LadderManager::Awake() {
+    climbedScratch_.reserve(LadderStackWorker::kReservedParts);
     RegisterInvokable("Initialize", [this] { Initialize(); });
     RegisterInvokable("OnResumeGroundCheck", [this] { OnResumeGroundCheck(); });
 }
@@ -150,13 +151,17 @@ void LadderManager::ReadyTOWalk() {
     const bool endGame = endGameReached && endGameReached->Value;
     // The end slope's face lets dropped parts through (it is see-through and has no top): the
     // climbed ladder is sent back off it, the way a wall returns the parts pushed against it.
-    std::vector<IStackable*> climbed;
+    // The list's room is kept between calls (a call made from inside this one starts afresh).
+    std::vector<IStackable*> climbed = std::move(climbedScratch_);
+    climbed.clear();
     if (endGame)
         for (IStackable* part : stackWOrker->ladderStacked)
             if (part && part->PendingRemoval()) climbed.push_back(part);
     Deparent();
     RemoveClimbed();
     for (IStackable* part : climbed) PushOffTheFace(*part);
+    climbed.clear();
+    climbedScratch_ = std::move(climbed);
     ReassignLadder();
     Reparent();
     ContinueWalk();

@@ -28,7 +28,12 @@ void RaiseSlowdown() {
 
 void LadderStackWorker::OnEnable() { sndr = GetComponent<Sounder>(); }
 
-void LadderStackWorker::Start() { StartCoroutine(SubscribeLater()); }
+void LadderStackWorker::Start() {
+    // Room for a tall stack, so stacking a part in a frame takes nothing from the heap.
+    ladderStacked.reserve(kReservedParts);
+    if (stackHead) stackHead->transform().ReserveChildren(kReservedParts);
+    StartCoroutine(SubscribeLater());
+}
 
 Routine LadderStackWorker::SubscribeLater() {
     co_await WaitForSeconds{0.2f};

@@ -24,6 +24,7 @@ public:
     // State. The top part; may still name a removed part while the stack is empty.
     IStackable* currentStackHead = nullptr;
     std::vector<IStackable*> ladderStacked;  // bottom first
+    static constexpr std::size_t kReservedParts = 256;
     LadderTypes currentType = LadderTypes::Blue;
     engine::Ref<Sounder> sndr;
     // Settings: x is added to the world z, y to the height.

@@ -55,13 +55,11 @@ void ScoreManager::OnCrystalPickedUp() {
 void ScoreManager::OnGiveMoreCrystals() { mainScore->MyValue(mainScore->MyValue() + 1); }
 
 void ScoreManager::OnGameSuccess() {
-    auto& flow = *flows_.emplace_back(std::make_unique<ValueFlowOver>(inGameScore, mainScore));
+    auto& flow = flows_.emplace_back(inGameScore, mainScore);
     flow.owner = this;
     // The command may come due after this component is gone (the scene is left within the second).
-    engine::Ref<ScoreManager> self(this);
     ServiceTicker::st()->CommandExecutionService(
-        1.0f, [self, f = &flow] { if (self) f->StartFlow(); }, "flow",
-        [self] { if (ScoreManager* s = self.lookup()) s->FlowDone(); }, 0, false);
+        *this, 1.0f, [f = &flow] { f->StartFlow(); }, "flow", [this] { FlowDone(); }, 0, false);
 }
 
 void ScoreManager::FlowDone() {
@@ -70,11 +68,11 @@ void ScoreManager::FlowDone() {
 
 void ScoreManager::CompleteFlows() {
     for (auto& f : flows_) {
-        if (!f->running) continue;
-        f->running = false;
-        if (ServiceTicker* st = ServiceTicker::st()) st->RemoveSubscriber(FlowTick(f.get()));
-        f->valueFrom->MyValue(0);
-        f->valueTo->MyValue(f->startvalueTo + f->startValueFrom);
+        if (!f.running) continue;
+        f.running = false;
+        if (ServiceTicker* st = ServiceTicker::st()) st->RemoveSubscriber(FlowTick(&f));
+        f.valueFrom->MyValue(0);
+        f.valueTo->MyValue(f.startvalueTo + f.startValueFrom);
     }
     // A flow still waiting for its start: the level's score moves over now, and the flow, when it
     // starts, finds nothing left to move.
@@ -97,6 +95,6 @@ void ScoreManager::OnDestroy() {
         }
     }
     if (ServiceTicker* st = ServiceTicker::st()) {
-        for (auto& f : flows_) st->RemoveSubscriber(FlowTick(f.get()));
+        for (auto& f : flows_) st->RemoveSubscriber(FlowTick(&f));
     }
 }

@@ -2,6 +2,7 @@
 // The score rules: a crystal adds 1 to the main score during the run and the reached multiplier
 // to the level's score in the end game; on success the level's score flows into the main score.
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -55,6 +56,8 @@ public:
 
 private:
     // A flow outlives the call that starts it; the scene's flows (one per success) live here.
-    std::vector<std::unique_ptr<ValueFlowOver>> flows_;
+    // A deque: the ticker's commands hold on to their flow. Its first block is there from the
+    // start, so a win takes nothing from the heap.
+    std::deque<ValueFlowOver> flows_;
     bool subscribed_ = false;
 };

@@ -1,6 +1,9 @@
 #include "services/Analytics.h"
 
+#include <iterator>
 #include <string>
+
+#include <fmt/format.h>
 
 #include "core/Utility.h"
 #include "engine/Analytics.h"
@@ -14,11 +17,24 @@ void Analytics::Start() {
 
 namespace {
 
-// How the level ended, for the log line: " (fail-wall: HitWall)"; empty while undecided.
-std::string OutcomeNote() {
+// A log line built on the stack: the end of a level allocates nothing.
+using Line = fmt::memory_buffer;
+
+// How the level ended, for the log line: " (fail-wall: HitWall)"; nothing while undecided.
+void AppendOutcome(Line& line) {
     const LevelOutcome& o = LevelOutcome::Current();
-    if (!o.decided()) return {};
-    return " (" + std::string(o.name()) + (o.reason.empty() ? "" : ": " + o.reason) + ")";
+    if (!o.decided()) return;
+    if (o.reason.empty()) fmt::format_to(std::back_inserter(line), " ({})", o.name());
+    else fmt::format_to(std::back_inserter(line), " ({}: {})", o.name(), o.reason);
+}
+
+void Finished(bool completed, int level) {
+    Line line;
+    fmt::format_to(std::back_inserter(line), "{}, level: {}", completed ? "Level completed" : "Game failed", level);
+    AppendOutcome(line);
+    Utility::DebugText(std::string_view(line.data(), line.size()));
+    const auto number = fmt::format_int(level);
+    engine::AnalyticsBackend::Current().GameFinished(completed, 0, std::string_view(number.data(), number.size()));
 }
 
 }  // namespace
@@ -29,14 +45,6 @@ void Analytics::CallGameStart() {
     engine::AnalyticsBackend::Current().GameStarted(level);
 }
 
-void Analytics::CallGameSuccess() {
-    const std::string level = std::to_string(_currentLevelCached);
-    Utility::DebugText("Level completed, level: " + level + OutcomeNote());
-    engine::AnalyticsBackend::Current().GameFinished(true, 0, level);
-}
+void Analytics::CallGameSuccess() { Finished(true, _currentLevelCached); }
 
-void Analytics::CallGameOver() {
-    const std::string level = std::to_string(_currentLevelCached);
-    Utility::DebugText("Game failed, level: " + level + OutcomeNote());
-    engine::AnalyticsBackend::Current().GameFinished(false, 0, level);
-}
+void Analytics::CallGameOver() { Finished(false, _currentLevelCached); }

@@ -5,10 +5,12 @@
 #include "engine/World.h"
 
 namespace {
+constexpr std::size_t kReservedSubscribers = 256;
+
 // An action that throws is logged and counts as run: the pass goes on, and the command still
 // completes on its schedule instead of throwing on every pass and holding back those behind it.
 void Run(ServiceTicker& ticker, const ServiceStack& cmd, const std::function<void()>& action) {
-    if (!action) return;
+    if (!action || (cmd.owned && !cmd.owner)) return;
     try {
         action();
     } catch (const std::exception& e) {
@@ -19,7 +21,12 @@ void Run(ServiceTicker& ticker, const ServiceStack& cmd, const std::function<voi
 
 ServiceTicker* ServiceTicker::st() { return engine::World::Current().Instance<ServiceTicker>(); }
 
-void ServiceTicker::Awake() { world().Instance<ServiceTicker>() = this; }
+void ServiceTicker::Awake() {
+    world().Instance<ServiceTicker>() = this;
+    // Room for the subscribers a level gathers as it plays (parts joining the stack, popups).
+    OnServiceTick.Reserve(kReservedSubscribers);
+    currentDelegates.reserve(kReservedSubscribers);
+}
 void ServiceTicker::OnDestroy() {
     auto& slot = world().Instance<ServiceTicker>();
     if (slot == this) slot = nullptr;
@@ -53,6 +60,14 @@ void ServiceTicker::CommandExecutionService(float delayTimer, std::function<void
         commandRunning = true;
         OnServiceTick.Add(this, &ServiceTicker::CommandWorker);
     }
+}
+
+void ServiceTicker::CommandExecutionService(engine::Component& owner, float delayTimer, std::function<void()> cmnd,
+                                            std::string name_, std::function<void()> callback, float duration,
+                                            bool worker) {
+    CommandExecutionService(delayTimer, std::move(cmnd), std::move(name_), std::move(callback), duration, worker);
+    commandStack.back().owned = true;
+    commandStack.back().owner = &owner;
 }
 
 void ServiceTicker::CommandWorker() {

@@ -19,6 +19,10 @@ struct ServiceStack {
     bool worker = false;
     std::function<void()> MyCommand;
     std::function<void()> OnComplete;
+    // A command given on behalf of a component does nothing once that component is gone; its
+    // actions then need no handle of their own (which would not fit a function's inline room).
+    bool owned = false;
+    engine::Ref<engine::Component> owner;
 };
 
 class ServiceTicker : public engine::Component {
@@ -43,6 +47,8 @@ public:
 
     void CommandExecutionService(float delayTimer, std::function<void()> cmnd, std::string name_,
                                  std::function<void()> callback, float duration, bool worker);
+    void CommandExecutionService(engine::Component& owner, float delayTimer, std::function<void()> cmnd,
+                                 std::string name_, std::function<void()> callback, float duration, bool worker);
     // One pass over the pending commands.
     void CommandWorker();
 

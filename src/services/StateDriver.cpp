@@ -1,8 +1,21 @@
 #include "services/StateDriver.h"
 
+#include <algorithm>
+#include <array>
+
 void StateDriver::SetActiveState(std::span<State_Scriptable* const> state) {
-    // Copy first: the argument may be a view of activeStates itself.
-    std::vector<State_Scriptable*> next(state.begin(), state.end());
+    // Copy first: the argument may be a view of activeStates itself. A handful fit on the stack,
+    // so a change of state in a frame takes nothing from the heap.
+    std::array<State_Scriptable*, 8> few{};
+    std::vector<State_Scriptable*> many;
+    std::span<State_Scriptable* const> next;
+    if (state.size() <= few.size()) {
+        std::copy(state.begin(), state.end(), few.begin());
+        next = std::span<State_Scriptable* const>(few.data(), state.size());
+    } else {
+        many.assign(state.begin(), state.end());
+        next = many;
+    }
     stateChange = true;
     while (!activeStates.empty()) {
         State_Scriptable* s = activeStates.front();
@@ -16,6 +29,8 @@ void StateDriver::SetActiveState(std::span<State_Scriptable* const> state) {
     }
     stateChange = false;
 }
+
+void StateDriver::Awake() { activeStates.reserve(8); }
 
 void StateDriver::FixedUpdate() {
     if (stateChange) return;

@@ -36,5 +36,6 @@ public:
     // Forgets the active states without completing them.
     void ClearStates() { activeStates.clear(); }
 
+    void Awake() override;
     void FixedUpdate() override;
 };

@@ -151,3 +151,21 @@ TEST_F(TickerFixture, aCommandWhoseActionThrowsDoesNotHoldBackTheCommandsBehindI
     EXPECT_EQ(log, (std::vector<std::string>{"lerp done", "flow", "move done"}));
     EXPECT_TRUE(ticker.commandStack.empty());
 }
+
+TEST_F(TickerFixture, aCommandGivenForAComponentDoesNothingOnceItIsGoneButStillLeavesTheList) {
+    world.Step();
+    auto& mover = world.CreateObject("Mover").AddComponent<Ticking>();
+    auto& other = world.CreateObject("Other").AddComponent<Ticking>();
+    ticker.CommandExecutionService(mover, 0, Note("move"), "lerp", Note("moved"), 0.3f, true);
+    ticker.CommandExecutionService(other, 0, Note("other"), "lerp", Note("other done"), 0.3f, true);
+    world.Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"move", "other", "move", "other"}));
+
+    world.Destroy(mover.gameObject());
+    world.Step();  // it goes at the end of this frame
+    log.clear();
+    world.StepSeconds(0.5);
+    for (const std::string& line : log) EXPECT_NE(line.rfind("move", 0), 0u) << line;
+    EXPECT_EQ(log.back(), "other done");
+    EXPECT_TRUE(ticker.commandStack.empty());
+}
