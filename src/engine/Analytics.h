@@ -32,6 +32,7 @@ public:
         long long score = 0;
         bool operator==(const Call&) const = default;
     };
+    AnalyticsRecorder() { calls.reserve(64); }  // a level's two calls take nothing from the heap
     void GameStarted(std::string_view level) override;
     void GameFinished(bool levelCompleted, long long score, std::string_view level) override;
     std::vector<Call> calls;

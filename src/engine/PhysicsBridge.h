@@ -9,6 +9,7 @@
 
 #include "engine/Collider.h"
 #include "engine/Math.h"
+#include "engine/Object.h"
 #include "engine/PhysicsBullet.h"
 #include "engine/PhysicsWorld.h"
 #include "engine/Rigidbody.h"
@@ -19,6 +20,11 @@ namespace engine {
 // body, is its own collision object; a solid collider of a body is a part of that body's shape
 // (`childIndex`).
 struct ColliderLink {
+    // From the object pool, like the collider it belongs to: a collider made mid-level (a
+    // crystal at take-off) takes nothing from the heap.
+    static void* operator new(std::size_t n) { return pool::Allocate(n); }
+    static void operator delete(void* p, std::size_t n) noexcept { pool::Free(p, n); }
+
     btCollisionObject* object = nullptr;  // own collision object (static or trigger)
     btCollisionShape* shape = nullptr;    // owned, sized with the transform's scale
     Rigidbody* body = nullptr;

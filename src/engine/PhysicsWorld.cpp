@@ -65,6 +65,8 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(&world) {
     next_.reserve(64);
     computed_.reserve(64);
     removed_.reserve(64);
+    dirtyColliders_.reserve(256);
+    dirtyBodies_.reserve(256);
     events_.reserve(64);
 }
 
