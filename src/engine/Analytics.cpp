@@ -38,11 +38,15 @@ void AnalyticsBackend::Use(std::shared_ptr<AnalyticsBackend> backend) {
     World::Current().Singleton<AnalyticsSlot>().backend = std::move(backend);
 }
 
+void AnalyticsRecorder::Record(Call call) {
+    if (calls.size() == kKept) calls.erase(calls.begin());
+    calls.push_back(std::move(call));
+}
 void AnalyticsRecorder::GameStarted(std::string_view level) {
-    calls.push_back({Call::Started, std::string(level)});
+    Record({Call::Started, std::string(level)});
 }
 void AnalyticsRecorder::GameFinished(bool levelCompleted, long long score, std::string_view level) {
-    calls.push_back({Call::Finished, std::string(level), levelCompleted, score});
+    Record({Call::Finished, std::string(level), levelCompleted, score});
 }
 
 JsonlAnalyticsBackend::JsonlAnalyticsBackend(std::filesystem::path file) : file_(std::move(file)) {}

@@ -22,9 +22,11 @@ public:
     static void Use(std::shared_ptr<AnalyticsBackend> backend);
 };
 
-// Keeps every call, in order.
+// Keeps the calls in order, the latest `kKept` of them: it is also the backend of headless runs,
+// which may play thousands of levels in one process.
 class AnalyticsRecorder : public AnalyticsBackend {
 public:
+    static constexpr std::size_t kKept = 256;
     struct Call {
         enum Kind { Started, Finished } kind;
         std::string level;
@@ -32,10 +34,14 @@ public:
         long long score = 0;
         bool operator==(const Call&) const = default;
     };
-    AnalyticsRecorder() { calls.reserve(64); }  // a level's two calls take nothing from the heap
+    // Room for all it keeps from the start, so recording takes nothing from the heap.
+    AnalyticsRecorder() { calls.reserve(kKept); }
     void GameStarted(std::string_view level) override;
     void GameFinished(bool levelCompleted, long long score, std::string_view level) override;
     std::vector<Call> calls;
+
+private:
+    void Record(Call call);
 };
 
 // Appends {"event":"game_started","level":"3","time":"2024-05-01T12:00:00Z"} or

@@ -13,7 +13,7 @@
 
 using namespace engine;
 
-TEST(AnalyticsBackend, aWorldStartsWithARecorderThatKeepsEveryCall) {
+TEST(AnalyticsBackend, aWorldStartsWithARecorderThatKeepsItsCalls) {
     World world;
     AnalyticsBackend::Current().GameStarted("3");
     AnalyticsBackend::Current().GameFinished(false, 0, "3");
@@ -21,6 +21,23 @@ TEST(AnalyticsBackend, aWorldStartsWithARecorderThatKeepsEveryCall) {
     ASSERT_NE(recorder, nullptr);
     using Call = AnalyticsRecorder::Call;
     EXPECT_EQ(recorder->calls, (std::vector<Call>{{Call::Started, "3"}, {Call::Finished, "3", false, 0}}));
+}
+
+// A headless run of thousands of levels must not grow the record without end.
+TEST(AnalyticsBackend, theRecorderKeepsTheLatestCallsOfALongRunInOrder) {
+    World world;
+    auto* recorder = dynamic_cast<AnalyticsRecorder*>(&AnalyticsBackend::Current());
+    ASSERT_NE(recorder, nullptr);
+    const std::size_t levels = AnalyticsRecorder::kKept + 10;
+    for (std::size_t level = 0; level < levels; ++level) {
+        recorder->GameStarted(std::to_string(level));
+        recorder->GameFinished(true, static_cast<long long>(level), std::to_string(level));
+    }
+    ASSERT_EQ(recorder->calls.size(), AnalyticsRecorder::kKept);
+    EXPECT_EQ(recorder->calls.back().level, std::to_string(levels - 1));
+    EXPECT_EQ(recorder->calls.back().kind, AnalyticsRecorder::Call::Finished);
+    EXPECT_EQ(recorder->calls.front().level, std::to_string(levels - AnalyticsRecorder::kKept / 2));
+    EXPECT_EQ(recorder->calls.front().kind, AnalyticsRecorder::Call::Started);
 }
 
 TEST(AnalyticsBackend, theFileBackendAppendsOneJsonLinePerCall) {
