@@ -22,7 +22,7 @@ constexpr std::size_t kClasses = 64; // sizes up to 1 KiB; larger ones go straig
 constexpr std::size_t kSpareBytes = 24 * 1024;
 constexpr std::size_t kFewestSpares = 16;
 // What an unload frees beyond this goes back to the heap, so the pool follows the level's size.
-constexpr std::size_t kMaxFreeBytes = 128 * 1024;
+constexpr std::size_t kMaxFreeBytes = 32 * 1024;
 
 struct FreeBlock { FreeBlock* next; };
 struct SizeClass {

@@ -84,7 +84,7 @@ public:
     static void operator delete(void* p, std::size_t n) noexcept { pool::Free(p, n); }
     // The pool's blocks are 16-byte aligned: a type that needs more takes its memory from the heap.
     static void* operator new(std::size_t n, std::align_val_t a) { return ::operator new(n, a); }
-    static void operator delete(void* p, std::size_t n, std::align_val_t a) noexcept { ::operator delete(p, n, a); }
+    static void operator delete(void* p, std::size_t n, std::align_val_t a) noexcept { ::operator delete(p, a); }
 
     // Unique within the process run.
     int GetInstanceID() const { return instanceId_; }

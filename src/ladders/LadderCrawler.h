@@ -77,5 +77,4 @@ private:
     void MoveTo(const engine::Vector3& p);
     void Fail(float push, const char* transition, const char* message);
     bool OnEndGameWall() const;
-    engine::Component* tMovableOwner_ = nullptr;
 };

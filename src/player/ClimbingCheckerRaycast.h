@@ -52,5 +52,4 @@ private:
     void Accept(ClimbableSurface& surface, const engine::Vector3& hitPoint);
     void OnRunStarted() { readyToCheck_ = true; }
     bool readyToCheck_ = false;  // set on every run start; nothing reads it
-    bool subscribedToFlight_ = false;
 };
