@@ -14,26 +14,12 @@
 #include "ladders/LadderPartPickup.h"
 #include "ladders/LadderStackWorker.h"
 #include "services/LevelOutcome.h"
+#include "support/GameLevel.h"
 
 namespace {
 
-struct Level {
-    engine::World world;
-    engine::GameObject* player = nullptr;
-    engine::InputScript script;
-
-    explicit Level(int level) {
-        auto& screen = world.Singleton<engine::Screen>();
-        screen.width = 1280;
-        screen.height = 720;
-        game::SetUpWorld(world, {RUNGS_CONTENT_DIR, level});
-        world.LoadScene(0);
-        world.Step();
-        player = world.FindWithTag("Player");
-        script.Tap(world.time() + 0.01, game::TapToStartPoint());
-        script.AttachTo(engine::TouchInput::For(world));
-    }
-    ~Level() { engine::TouchInput::For(world).driver = nullptr; }
+struct Level : testing_support::GameLevel {
+    explicit Level(int level) : GameLevel(level) { Start(); }
     engine::Vector3 position() const { return player->transform().position(); }
     // Plays until the level is decided or `seconds` have passed.
     void Play(double seconds) {

@@ -23,38 +23,24 @@
 #include "ladders/LadderPartPickup.h"
 #include "progression/CrystalPickup.h"
 #include "services/LevelOutcome.h"
+#include "support/GameLevel.h"
 
 using engine::GameObject;
 using engine::Vector3;
 
 namespace {
 
-struct Level {
-    engine::World world;
-    GameObject* player = nullptr;
+struct Level : testing_support::GameLevel {
     GameObject* slope = nullptr;
-    engine::InputScript script;
     bool flying = false;
     int crystalsInFlight = 0;
 
-    explicit Level(int level) {
-        auto& screen = world.Singleton<engine::Screen>();
-        screen.width = 1280;
-        screen.height = 720;
-        game::SetUpWorld(world, {RUNGS_CONTENT_DIR, level});
-        world.LoadScene(0);
-        world.Step();
-        player = world.FindWithTag("Player");
+    explicit Level(int level) : GameLevel(level) {
         slope = world.Find("EndSlope");
         world.assets().Get<DataSystem::GameEvent>("OnFly").OnRaiseEmpty.Add([this] { flying = true; });
         GlobalEventHolder::geh()->OnCrystalPickedUp.Add([this] {
             if (flying) ++crystalsInFlight;
         });
-    }
-    ~Level() { engine::TouchInput::For(world).driver = nullptr; }
-    void Start() {
-        script.Tap(world.time() + 0.01, game::TapToStartPoint());
-        script.AttachTo(engine::TouchInput::For(world));
     }
     template <class Done>
     void PlayUntil(Done done, double seconds) {
