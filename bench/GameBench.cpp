@@ -25,7 +25,7 @@
 #include "engine/Rendering.h"
 #include "engine/World.h"
 #include "game/GameScene.h"
-#include "game/LaneBot.h"
+#include "bot/LaneBot.h"
 #include "services/LevelOutcome.h"
 
 extern char** environ;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "game/Content.h"
+#include "content/Content.h"
 
 namespace fs = std::filesystem;
 

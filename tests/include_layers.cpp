@@ -39,9 +39,15 @@ const std::map<std::string, std::set<std::string>>& AllowedIncludes() {
         {"player", character},
         {"ladders", character},
         {"endgame", with(character, {"progression"})},
-        {"game", with(character, {"progression", "endgame"})},
+        {"content", with(base, {"levels"})},
+        {"sound", with(base, {"feedback"})},
+        {"props", with(character, {"progression", "endgame", "content", "sound"})},
+        {"interface", with(base, {"feedback", "progression", "content"})},
+        {"game", with(character, {"progression", "endgame", "content", "sound", "props", "interface"})},
+        {"bot", with(character, {"progression", "endgame", "content", "sound", "props", "interface", "game"})},
         {"render", {"engine"}},
-        {"app", with(character, {"progression", "endgame", "game", "render"})},
+        {"app", with(character, {"progression", "endgame", "content", "sound", "props", "interface", "game", "bot",
+                                 "render"})},
     };
     return table;
 }

@@ -12,7 +12,7 @@
 #include "app/Commands.h"
 #include "app/NumberChecks.h"
 #include "app/LevelRange.h"
-#include "game/Content.h"
+#include "content/Content.h"
 #include "levels/LevelPlan.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include "engine/World.h"
 #include "engine/backends/OpenALAudio.h"
 #include "engine/backends/SdlHaptics.h"
-#include "game/Content.h"
+#include "content/Content.h"
 #include "game/GameScene.h"
 #include "progression/DataCenter.h"
 #include "game/CharacterTemplate.h"

@@ -10,7 +10,7 @@
 #include "app/WindowSize.h"
 #include "engine/Rendering.h"
 #include "engine/World.h"
-#include "game/Content.h"
+#include "content/Content.h"
 #include "game/GameScene.h"
 #include "render/GameRenderer.h"
 #include "render/Offscreen.h"

@@ -17,7 +17,7 @@
 #include "engine/DataDirectory.h"
 #include "engine/StoredSettings.h"
 #include "engine/World.h"
-#include "game/Content.h"
+#include "content/Content.h"
 #include "game/GameScene.h"
 
 namespace {

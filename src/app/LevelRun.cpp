@@ -10,7 +10,7 @@
 #include "engine/Input.h"
 #include "engine/Rendering.h"
 #include "game/GameScene.h"
-#include "game/LaneBot.h"
+#include "bot/LaneBot.h"
 #include "progression/DataCenter.h"
 #include "progression/ScoreManager.h"
 #include "services/LevelOutcome.h"

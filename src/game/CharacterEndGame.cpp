@@ -11,8 +11,8 @@
 #include "endgame/EndGameMultiplier.h"
 #include "engine/Collider.h"
 #include "engine/World.h"
-#include "game/CollisionLayers.h"
-#include "game/EndPieceProps.h"
+#include "props/CollisionLayers.h"
+#include "props/EndPieceProps.h"
 #include "game/SceneServices.h"
 #include "services/StateDriver.h"
 

@@ -4,7 +4,7 @@
 // come from the content's end piece (through the world's game setup), the rest from the tuning.
 #include "engine/Component.h"
 #include "engine/GameObject.h"
-#include "game/Tuning.h"
+#include "content/Tuning.h"
 
 class EndGameFlowManager;
 

@@ -12,7 +12,7 @@
 // the scene outside the character must reach it, add a member to Character and fill it in Of.
 #include "engine/GameObject.h"
 #include "engine/World.h"
-#include "game/Tuning.h"
+#include "content/Tuning.h"
 
 namespace engine {
 class Animator;

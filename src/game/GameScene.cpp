@@ -17,15 +17,16 @@
 #include "engine/VirtualCamera.h"
 #include "feedback/SounderMixer.h"
 #include "game/CharacterTemplate.h"
-#include "game/CollisionLayers.h"
-#include "game/Content.h"
-#include "game/ContentScene.h"
-#include "game/GameInterface.h"
+#include "props/CollisionLayers.h"
+#include "content/Content.h"
+#include "props/ContentScene.h"
+#include "interface/GameInterface.h"
+#include "game/KeptProgress.h"
 #include "game/LevelFlowWiring.h"
-#include "game/PropTemplates.h"
+#include "props/PropTemplates.h"
 #include "game/SaveAssets.h"
 #include "game/SceneServices.h"
-#include "game/SoundBank.h"
+#include "sound/SoundBank.h"
 #include "player/CameraFollower.h"
 #include "services/LevelOutcome.h"
 #include "services/TapToStart.h"
@@ -111,92 +112,6 @@ SounderMixer& BuildSound(World& w) {
     return mixer;
 }
 
-// ---- A level asked for on the command line keeps the saved progress.
-//
-// `play --level N` and the sweeps of `sim` play a level that is not the save's. The level counter,
-// the seed and the last bonus won then go on in memory from scene to scene, while the save keeps
-// the progress it had, until the player wins a level at or past the saved one: from that win on
-// the save follows the game again. Playing an earlier level never lowers the saved level, and
-// losing a later one never raises it.
-
-struct KeptProgress {
-    enum class Phase { Off, Starting, On } phase = Phase::Off;
-    DataSystem::IntValue* startedLevel = nullptr;
-    int32_t savedLevel = 0;  // as the save document holds it
-};
-
-// Stands in the save store's list for one of the progress values.
-class KeptValue : public DataSystem::ISaveDataHolderJson {
-public:
-    KeptValue(DataSystem::IntValue& value, KeptProgress& kept, bool isLevel)
-        : value_(value), kept_(kept), isLevel_(isLevel) {}
-
-    DataSystem::SaveDataHolder GetMyData() override {
-        DataSystem::SaveDataHolder record;
-        WriteMyData(record);
-        return record;
-    }
-    void WriteMyData(DataSystem::SaveDataHolder& record) override {
-        if (kept_.phase != KeptProgress::Phase::Off && WonAtOrPastTheSave()) kept_.phase = KeptProgress::Phase::Off;
-        if (kept_.phase == KeptProgress::Phase::Off || !known_) return value_.WriteMyData(record);
-        const int32_t live = value_.Value;
-        value_.Value = saved_;
-        value_.WriteMyData(record);
-        value_.Value = live;
-    }
-    void SetMyData(const DataSystem::SaveDataHolder& loaded) override {
-        const int32_t live = value_.Value;
-        value_.SetMyData(loaded);  // throws for a damaged record, before anything changes here
-        Know(value_.Value);
-        if (kept_.phase == KeptProgress::Phase::On) value_.Value = live;  // play on from memory
-    }
-    void ResetMyData() override {
-        value_.ResetMyData();
-        Know(value_.Value);
-    }
-
-private:
-    void Know(int32_t saved) {
-        saved_ = saved;
-        known_ = true;
-        if (isLevel_) kept_.savedLevel = saved;
-    }
-    bool WonAtOrPastTheSave() const {
-        const int32_t built = kept_.startedLevel ? kept_.startedLevel->Value - 1 : 0;
-        return LevelOutcome::Current().kind == LevelOutcomeKind::Success && built >= kept_.savedLevel;
-    }
-    DataSystem::IntValue& value_;
-    KeptProgress& kept_;
-    bool isLevel_;
-    int32_t saved_ = 0;
-    bool known_ = false;  // no document read yet: the live value is what the save holds
-};
-
-// Puts the keepers into the store's list before it loads (the scene's components wake after the
-// build). A pending command-line level starts a keeping session; the first load of it still reads
-// the save, so the save's values are known.
-void KeepSavedProgress(World& w, DataSystem::DataCenter& store, const SceneAssets& a) {
-    auto& kept = w.Singleton<KeptProgress>();
-    kept.startedLevel = a.startedLevel;
-    const GameSetup& setup = w.Singleton<GameSetup>();
-    if (kept.phase == KeptProgress::Phase::Starting) kept.phase = KeptProgress::Phase::On;
-    const bool asked = setup.levelOverride >= 0 || setup.seedOverride.has_value();
-    if (asked && kept.phase == KeptProgress::Phase::Off) kept.phase = KeptProgress::Phase::Starting;
-    struct Keepers {
-        std::vector<std::unique_ptr<KeptValue>> values;
-    };
-    auto& keepers = w.Singleton<Keepers>();
-    if (keepers.values.empty()) {
-        keepers.values.push_back(std::make_unique<KeptValue>(*a.playerLevel, kept, true));
-        keepers.values.push_back(std::make_unique<KeptValue>(*a.levelSeed, kept, false));
-        keepers.values.push_back(std::make_unique<KeptValue>(*a.lastBonusLoaded, kept, false));
-    }
-    const DataSystem::IntValue* progress[] = {a.playerLevel, a.levelSeed, a.lastBonusLoaded};
-    for (auto& entry : store.dataContainers)
-        for (std::size_t i = 0; i < 3; ++i)
-            if (entry == static_cast<const DataSystem::ISaveDataHolderJson*>(progress[i])) entry = keepers.values[i].get();
-}
-
 // ---- The scene.
 
 void BuildGameScene(World& w) {
@@ -206,7 +121,7 @@ void BuildGameScene(World& w) {
     const Services services = BuildServices(w, a);
     KeepSavedProgress(w, *services.store, a);
     BuildLight(w);
-    Interface ui = BuildInterface(w, a);
+    Interface ui = BuildInterface(w, {a.mainScore, a.startedLevel, a.bonusLoaded});
     BuildSound(w);
     BuildLevel(w, a);
     const Character character = Character::Of(w.Instantiate(kCharacterTemplate));

@@ -8,7 +8,7 @@
 #include "engine/UI.h"
 #include "feedback/Sounder.h"
 #include "game/SaveOnProgress.h"
-#include "game/SoundBank.h"
+#include "sound/SoundBank.h"
 #include "progression/DataCenter.h"
 #include "progression/UpgradeScriptable.h"
 #include "services/Analytics.h"

@@ -3,7 +3,7 @@
 // states, analytics, the save, the end screen and the reload for the next level).
 #include "engine/World.h"
 #include "game/CharacterTemplate.h"
-#include "game/GameInterface.h"
+#include "interface/GameInterface.h"
 #include "game/SceneServices.h"
 
 namespace game {

@@ -7,7 +7,7 @@
 #include "engine/GameObject.h"
 #include "engine/Rendering.h"
 #include "feedback/CallHaptic.h"
-#include "game/ContentScene.h"
+#include "props/ContentScene.h"
 #include "game/SaveAssets.h"
 #include "progression/DataCenter.h"
 #include "progression/ScoreManager.h"

@@ -9,7 +9,7 @@
 #include "core/GameEvent.h"
 #include "core/IntValue.h"
 #include "engine/World.h"
-#include "game/Content.h"
+#include "content/Content.h"
 
 namespace DataSystem {
 class DataCenter;

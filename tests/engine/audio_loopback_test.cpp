@@ -12,7 +12,7 @@
 #include "core/BoolValue.h"
 #include "feedback/Sounder.h"
 #include "feedback/SounderMixer.h"
-#include "game/SoundBank.h"
+#include "sound/SoundBank.h"
 
 namespace {
 

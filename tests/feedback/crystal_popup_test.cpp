@@ -13,7 +13,7 @@
 #include "feedback/IPopupOrigin.h"
 #include "feedback/PopupValueDisplayHandler.h"
 #include "feedback/RealWorldToUIPopupDisplay.h"
-#include "game/CharacterAnimation.h"
+#include "content/CharacterAnimation.h"
 #include "services/ServiceTicker.h"
 
 namespace {

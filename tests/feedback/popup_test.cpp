@@ -10,7 +10,7 @@
 #include "feedback/PopValue.h"
 #include "feedback/PopupValueDisplayHandler.h"
 #include "feedback/TextFollower.h"
-#include "game/CharacterAnimation.h"
+#include "content/CharacterAnimation.h"
 #include "support/Allocations.h"
 
 namespace {

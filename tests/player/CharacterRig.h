@@ -14,7 +14,7 @@
 #include "engine/World.h"
 #include "feedback/CallHaptic.h"
 #include "feedback/Sounder.h"
-#include "game/CharacterAnimation.h"
+#include "content/CharacterAnimation.h"
 #include "ladders/LadderStackWorker.h"
 #include "motion/TransformPositioner.h"
 #include "player/AnimationHandler.h"

@@ -13,7 +13,7 @@
 #include "engine/World.h"
 #include "feedback/Sounder.h"
 #include "feedback/SounderMixer.h"
-#include "game/CharacterAnimation.h"
+#include "content/CharacterAnimation.h"
 #include "player/AnimationHandler.h"
 #include "services/ServiceTicker.h"
 #include "support/Allocations.h"

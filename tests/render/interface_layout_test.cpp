@@ -11,7 +11,7 @@
 #include "engine/GameObject.h"
 #include "engine/UI.h"
 #include "game/GameScene.h"
-#include "game/PropTemplates.h"
+#include "props/PropTemplates.h"
 #include "render_support.h"
 
 using namespace engine;

@@ -1,4 +1,4 @@
-#include "game/Tuning.h"
+#include "content/Tuning.h"
 
 #include <cmath>
 #include <fstream>
@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "game/Content.h"
+#include "content/Content.h"
 
 namespace game {
 

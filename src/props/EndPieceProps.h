@@ -12,7 +12,7 @@
 #include "engine/GameObject.h"
 #include "engine/UI.h"
 #include "engine/World.h"
-#include "game/Content.h"
+#include "content/Content.h"
 
 class LandingTrigger;
 

@@ -1,4 +1,4 @@
-#include "game/LaneBot.h"
+#include "bot/LaneBot.h"
 
 #include <algorithm>
 #include <cmath>

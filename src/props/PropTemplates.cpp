@@ -1,4 +1,4 @@
-#include "game/PropTemplates.h"
+#include "props/PropTemplates.h"
 
 #include <algorithm>
 #include <array>
@@ -11,9 +11,9 @@
 #include "engine/Rigidbody.h"
 #include "feedback/OnTriggerActions.h"
 #include "feedback/Sounder.h"
-#include "game/EndPieceProps.h"
-#include "game/PropPieces.h"
-#include "game/SoundBank.h"
+#include "props/EndPieceProps.h"
+#include "props/PropPieces.h"
+#include "sound/SoundBank.h"
 #include "ladders/LadderHitSensor.h"
 #include "ladders/LadderPartPickup.h"
 #include "ladders/LadderTypeGateHandler.h"

@@ -11,9 +11,9 @@
 #include "engine/Physics.h"
 #include "engine/Rigidbody.h"
 #include "engine/World.h"
-#include "game/ContentScene.h"
-#include "game/EndPieceProps.h"
-#include "game/PropTemplates.h"
+#include "props/ContentScene.h"
+#include "props/EndPieceProps.h"
+#include "props/PropTemplates.h"
 #include "levels/Chunk.h"
 #include "levels/LevelPlan.h"
 

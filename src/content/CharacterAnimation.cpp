@@ -1,4 +1,4 @@
-#include "game/CharacterAnimation.h"
+#include "content/CharacterAnimation.h"
 
 namespace game {
 

@@ -9,9 +9,9 @@
 #include "engine/Collider.h"
 #include "engine/Rigidbody.h"
 #include "engine/World.h"
-#include "game/CollisionLayers.h"
-#include "game/Content.h"
-#include "game/PropTemplates.h"
+#include "props/CollisionLayers.h"
+#include "content/Content.h"
+#include "props/PropTemplates.h"
 
 using game::CollisionLayers;
 

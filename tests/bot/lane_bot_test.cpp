@@ -16,7 +16,7 @@
 #include "engine/World.h"
 #include "game/CharacterTemplate.h"
 #include "game/GameScene.h"
-#include "game/LaneBot.h"
+#include "bot/LaneBot.h"
 #include "ladders/LadderPartPickup.h"
 #include "ladders/LadderStackWorker.h"
 #include "ladders/LadderTypeWorker.h"

@@ -1,4 +1,4 @@
-#include "game/Content.h"
+#include "content/Content.h"
 
 #include <algorithm>
 #include <array>

@@ -12,8 +12,9 @@
 #include "engine/GameObject.h"
 #include "engine/UI.h"
 #include "engine/World.h"
-#include "game/SceneServices.h"
-#include "game/Upgrades.h"
+#include "core/BoolValue.h"
+#include "core/IntValue.h"
+#include "interface/Upgrades.h"
 
 class TapToStart;
 class PopValue;
@@ -53,6 +54,13 @@ inline constexpr int kTextPopups = 6;
 inline constexpr float kUiReferenceSide = 720;
 float UiScale();
 
-Interface BuildInterface(engine::World& w, const SceneAssets& a);
+// The values of the scene that the interface shows.
+struct InterfaceAssets {
+    DataSystem::IntValue* mainScore;
+    DataSystem::IntValue* startedLevel;
+    DataSystem::BoolValue* bonusLoaded;
+};
+
+Interface BuildInterface(engine::World& w, const InterfaceAssets& a);
 
 }  // namespace game

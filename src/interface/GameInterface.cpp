@@ -1,4 +1,4 @@
-#include "game/GameInterface.h"
+#include "interface/GameInterface.h"
 
 #include <algorithm>
 #include <string>
@@ -10,9 +10,9 @@
 #include "feedback/PopupValueDisplayHandler.h"
 #include "feedback/WriteUIScriptable.h"
 #include "feedback/WriteUI_INT.h"
-#include "game/CharacterAnimation.h"
+#include "content/CharacterAnimation.h"
 #include "feedback/RealWorldToUIPopupDisplay.h"
-#include "game/InterfaceWidgets.h"
+#include "interface/InterfaceWidgets.h"
 #include "progression/BonusLevelCanvasEnabler.h"
 #include "progression/ScoreManager.h"
 #include "services/TapToStart.h"
@@ -145,7 +145,7 @@ void AddCurveLabel(GameObject& go, engine::Text& text, DataSystem::IntValue* lev
 // ---- The HUD: crystals top left, the level label top centre.
 
 // Returns the crystal counter's icon, where the crystal popups fly to.
-engine::RectTransform& BuildHud(World& w, const SceneAssets& a, Transform* root) {
+engine::RectTransform& BuildHud(World& w, const InterfaceAssets& a, Transform* root) {
     GameObject& crystals = UiNode(w, "Crystals", root, {0, 1}, {0, 1}, {20, -20}, {190, 64});
     AddImage(crystals, kPanel, "circle");
     engine::RectTransform& icon = CrystalIcon(w, &crystals.transform(), {0, 0.5f}, {0, 0.5f}, {14, 0}, 40);
@@ -323,7 +323,7 @@ void BuildCrystalPopups(World& w, engine::Transform* root, engine::RectTransform
 // On a bonus level the success screen shows its bonus face 2 s in. The switch sits on the
 // canvas: the end screen is hidden until the run is over, and a hidden object's routine would
 // not run.
-void BuildBonusSwitch(const SceneAssets& a, GameObject& canvas, const Interface& ui) {
+void BuildBonusSwitch(const InterfaceAssets& a, GameObject& canvas, const Interface& ui) {
     auto& enabler = canvas.AddComponent<BonusLevelCanvasEnabler>();
     enabler.bonusLevelLoaded = a.bonusLoaded;
     enabler.retularScreen = ui.regularEndScreen;
@@ -332,7 +332,7 @@ void BuildBonusSwitch(const SceneAssets& a, GameObject& canvas, const Interface&
 
 }  // namespace
 
-Interface BuildInterface(World& w, const SceneAssets& a) {
+Interface BuildInterface(World& w, const InterfaceAssets& a) {
     Interface ui;
     ui.canvas = &FullScreen(w, "Canvas", nullptr);
     Transform* root = &ui.canvas->transform();

@@ -26,7 +26,7 @@
 #include "engine/Rigidbody.h"
 #include "engine/UI.h"
 #include "engine/World.h"
-#include "game/EndPieceProps.h"
+#include "props/EndPieceProps.h"
 #include "game/GameScene.h"
 #include "game/SceneServices.h"
 #include "services/LevelOutcome.h"

@@ -1,6 +1,6 @@
-#include "game/ContentScene.h"
+#include "props/ContentScene.h"
 
-#include "game/PropTemplates.h"
+#include "props/PropTemplates.h"
 #include "levels/Chunk.h"
 
 namespace game {

@@ -9,7 +9,7 @@
 #include "core/IntValue.h"
 #include "engine/Component.h"
 #include "engine/UI.h"
-#include "game/Upgrades.h"
+#include "interface/Upgrades.h"
 
 namespace game {
 

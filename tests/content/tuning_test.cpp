@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/Content.h"
-#include "game/Tuning.h"
+#include "content/Content.h"
+#include "content/Tuning.h"
 #include "support/TempDirectory.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "game/EndPieceProps.h"
+#include "props/EndPieceProps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +17,8 @@
 #include "engine/Collider.h"
 #include "engine/Rendering.h"
 #include "feedback/BlipManager_Chained.h"
-#include "game/PropPieces.h"
-#include "game/PropTemplates.h"
+#include "props/PropPieces.h"
+#include "props/PropTemplates.h"
 #include "player/ClimbableSurface.h"
 #include "progression/CrystalPickup.h"
 #include "services/LevelOutcome.h"

@@ -9,8 +9,8 @@
 #include "engine/GameObject.h"
 #include "engine/Rendering.h"
 #include "engine/World.h"
-#include "game/CollisionLayers.h"
-#include "game/Content.h"
+#include "props/CollisionLayers.h"
+#include "content/Content.h"
 
 namespace game {
 

@@ -1,4 +1,4 @@
-#include "game/CollisionLayers.h"
+#include "props/CollisionLayers.h"
 
 #include "engine/Physics.h"
 

@@ -14,7 +14,7 @@
 #include "engine/StoredSettings.h"
 #include "engine/World.h"
 #include "engine/backends/OpenALAudio.h"
-#include "game/SoundBank.h"
+#include "sound/SoundBank.h"
 #include "support/TempDirectory.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/Math.h"
-#include "game/Tuning.h"
+#include "content/Tuning.h"
 #include "levels/LevelPlan.h"
 
 namespace game {

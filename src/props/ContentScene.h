@@ -6,7 +6,7 @@
 #include "core/IntValue.h"
 #include "engine/GameObject.h"
 #include "engine/World.h"
-#include "game/Content.h"
+#include "content/Content.h"
 #include "levels/LevelBuilder.h"
 
 namespace game {

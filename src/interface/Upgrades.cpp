@@ -1,4 +1,4 @@
-#include "game/Upgrades.h"
+#include "interface/Upgrades.h"
 
 #include <string>
 

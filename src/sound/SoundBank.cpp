@@ -1,4 +1,4 @@
-#include "game/SoundBank.h"
+#include "sound/SoundBank.h"
 
 #include <algorithm>
 #include <cmath>

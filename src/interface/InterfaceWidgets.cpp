@@ -1,4 +1,4 @@
-#include "game/InterfaceWidgets.h"
+#include "interface/InterfaceWidgets.h"
 
 #include <fmt/format.h>
 

@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/Content.h"
+#include "content/Content.h"
 #include "levels/LevelPlan.h"
 #include "support/RunRungs.h"
 
