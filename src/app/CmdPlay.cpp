@@ -16,10 +16,10 @@
 #include "app/LevelRun.h"
 #include "app/MemoryRelease.h"
 #include "app/NumberChecks.h"
+#include "app/RunTrace.h"
 #include "app/WindowSize.h"
 #include "engine/Audio.h"
 #include "engine/DataDirectory.h"
-#include "engine/GameObject.h"
 #include "engine/Haptics.h"
 #include "engine/Input.h"
 #include "engine/Rendering.h"
@@ -42,38 +42,12 @@ struct PlayOptions {
     std::string window = "1280x720";
     std::string content = RUNGS_CONTENT_DIR;
     long long quitAfterFrames = 0;  // 0: play until asked to quit
-    std::string trace;  // a file for the character's position once a second
+    std::string trace;  // a file for the character's and the camera's positions
+    double traceEvery = 1.0;
 };
 
 constexpr double kFrameRate = 60;
 constexpr int kHeadlessLevels = 3;  // played with the bot when there is no display
-
-// The character's position once a second of game time, one JSON line each:
-// {"t":3.000,"x":24.1,"y":0.0,"z":-1.5}. The character is found by its tag on every sample, since
-// each level's load makes a new one.
-class PositionTrace {
-public:
-    bool Open(const std::string& path) {
-        file_ = std::fopen(path.c_str(), "w");
-        return file_ != nullptr;
-    }
-    ~PositionTrace() {
-        if (file_) std::fclose(file_);
-    }
-    void Sample(engine::World& world) {
-        if (!file_ || world.time() < next_) return;
-        next_ = world.time() + 1.0;
-        const engine::GameObject* player = world.FindWithTag(game::kCharacterTag);
-        if (!player) return;
-        const engine::Vector3 p = player->transform().position();
-        std::fprintf(file_, "{\"t\":%.3f,\"x\":%.3f,\"y\":%.3f,\"z\":%.3f}\n", world.time(), p.x, p.y, p.z);
-        std::fflush(file_);  // read while the game runs
-    }
-
-private:
-    std::FILE* file_ = nullptr;
-    double next_ = 0;
-};
 
 // The save the scene makes as the game quits, kept on disk; false when it could not be written
 // (the store has said why on stderr).
@@ -87,7 +61,7 @@ bool SaveOnQuit(engine::World& world) {
 // won, the wall that stopped the climb) in the data directory. Exit status 0 when everything was
 // played and written, 1 when a picture or the save could not be written.
 int PlayWithoutDisplay(const PlayOptions& o, const std::string& why, const std::filesystem::path& dataDir, int width,
-                       int height, PositionTrace& trace) {
+                       int height, app::RunTrace& trace) {
     std::fprintf(stderr, "rungs play: %s; playing your next %d levels headless with the lanes bot instead\n", why.c_str(),
                  kHeadlessLevels);
     // Pictures need a GL context, which the offscreen driver gives without a display.
@@ -175,8 +149,12 @@ int Run(const PlayOptions& o) {
         std::fprintf(stderr, "rungs play: --window wants WxH between 16x16 and 8192x8192, got \"%s\"\n", o.window.c_str());
         return 2;
     }
-    PositionTrace trace;
-    if (!o.trace.empty() && !trace.Open(o.trace)) {
+    if (!app::TraceIntervalIsValid(o.traceEvery)) {
+        std::fprintf(stderr, "rungs play: --trace-every wants seconds between 0.001 and 3600, got %g\n", o.traceEvery);
+        return 2;
+    }
+    app::RunTrace trace;
+    if (!o.trace.empty() && !trace.Open(o.trace, o.traceEvery)) {
         std::fprintf(stderr, "rungs play: --trace: cannot write %s: %s\n", o.trace.c_str(), std::strerror(errno));
         return 2;
     }
@@ -263,7 +241,11 @@ const app::RegisterCommand kPlay([](CLI::App& root, int& status) {
         ->check(CLI::PositiveNumber)
         ->group("");
     cmd->add_option("--trace", options->trace,
-                    "write the character's position once a second of game time to this file, one JSON line each");
+                    "write the character's and the camera's positions to this file at an interval of game time, "
+                    "one JSON line each: t, level, x, y, z, camera [x, y, z]");
+    cmd->add_option("--trace-every", options->traceEvery, "seconds of game time between trace lines")
+        ->check(app::Number(0.001, 3600, "seconds"))
+        ->capture_default_str();
     cmd->callback([options, &status] { status = Run(*options); });
 });
 

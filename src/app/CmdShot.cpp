@@ -1,15 +1,20 @@
 // `rungs shot`: builds a level, plays it headless for some seconds of game time with the fixed
-// frame step (pressing start at 0) and renders that one frame offscreen to a PNG. No display is
-// needed: SDL's offscreen driver gives a GL context on Mesa's software renderer.
+// frame step (pressing start at 0) and renders that one frame offscreen to a PNG. Nobody steers
+// unless --bot lanes asks for the lanes bot of `rungs sim`, so that a shot shows the level as
+// played. No display is needed: SDL's offscreen driver gives a GL context on Mesa's software
+// renderer.
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "app/Commands.h"
+#include "app/LevelRun.h"
 #include "app/NumberChecks.h"
 #include "app/WindowSize.h"
+#include "engine/Input.h"
 #include "engine/Rendering.h"
 #include "engine/World.h"
+#include "bot/LaneBot.h"
 #include "content/Content.h"
 #include "game/GameScene.h"
 #include "render/GameRenderer.h"
@@ -23,8 +28,28 @@ struct ShotOptions {
     double at = 0;
     std::string out;
     std::string size = "1280x720";
+    std::string bot = "none";
     std::string content = RUNGS_CONTENT_DIR;
 };
+
+// As game::PlayHeadless, with the lanes bot steering from the press on.
+void PlayWithLanesBot(engine::World& world, double seconds) {
+    world.MakeCurrent();
+    world.LoadScene(0);
+    if (seconds <= 0) {
+        world.Step(0.0);
+        return;
+    }
+    engine::TouchInput& input = engine::TouchInput::For(world);
+    engine::InputScript script;
+    script.Tap(0, game::TapToStartPoint());
+    script.AttachTo(input);
+    std::unique_ptr<game::LaneBot> bot = game::LaneBot::Attach(world, input);
+    const double step = world.settings().frameDeltaTime;
+    while (world.time() + step * 0.5 < seconds) world.Step();
+    bot.reset();
+    input.driver = nullptr;
+}
 
 int Run(const ShotOptions& o) {
     int width = 0, height = 0;
@@ -35,6 +60,12 @@ int Run(const ShotOptions& o) {
     // The range check lets "nan" through, which would take the frame at the start unasked.
     if (!(o.at >= 0 && o.at <= 3600)) {
         std::fprintf(stderr, "rungs shot: --at wants seconds between 0 and 3600, got %g\n", o.at);
+        return 2;
+    }
+
+    app::Bot bot = app::Bot::None;
+    if (!app::ParseBot(o.bot, bot)) {
+        std::fprintf(stderr, "rungs shot: --bot wants none or lanes, got \"%s\"\n", o.bot.c_str());
         return 2;
     }
 
@@ -57,7 +88,8 @@ int Run(const ShotOptions& o) {
         std::fprintf(stderr, "rungs shot: %s\n", e.what());
         return 2;
     }
-    game::PlayHeadless(world, o.at);
+    if (bot == app::Bot::Lanes) PlayWithLanesBot(world, o.at);
+    else game::PlayHeadless(world, o.at);
 
     std::vector<std::uint8_t> pixels;
     try {
@@ -89,6 +121,10 @@ const app::RegisterCommand kShot([](CLI::App& root, int& status) {
         ->capture_default_str();
     cmd->add_option("--out", options->out, "the PNG file to write")->required();
     cmd->add_option("--size", options->size, "the picture's size in pixels, WxH")->capture_default_str();
+    cmd->add_option("--bot", options->bot,
+                    "who steers after the press: none (the character runs straight on) or lanes (the bot of "
+                    "rungs sim, so the shot shows the level as played)")
+        ->capture_default_str();
     cmd->add_option("--content", options->content, "the content directory")->capture_default_str();
     cmd->callback([options, &status] { status = Run(*options); });
 });

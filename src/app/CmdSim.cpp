@@ -3,7 +3,9 @@
 // the seed and the bonus levels go on as the level flow leaves them. One row (or JSON object) per
 // level played: level, kind, seed, outcome, failure reason, multiplier, level score, main score,
 // frames, game seconds.
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -14,6 +16,7 @@
 #include "app/LevelRun.h"
 #include "app/MemoryRelease.h"
 #include "app/NumberChecks.h"
+#include "app/RunTrace.h"
 #include "engine/DataDirectory.h"
 #include "engine/StoredSettings.h"
 #include "engine/World.h"
@@ -30,6 +33,8 @@ struct SimOptions {
     std::string bot = "lanes";
     bool json = false;
     double timeout = 240;
+    std::string trace;  // a file for the character's and the camera's positions
+    double traceEvery = 1.0;
     std::string content = RUNGS_CONTENT_DIR;
 };
 
@@ -56,8 +61,18 @@ int Run(const SimOptions& o) {
         std::fprintf(stderr, "rungs sim: --timeout wants game seconds above 0 and at most 3600, got %g\n", o.timeout);
         return 2;
     }
+    if (!app::TraceIntervalIsValid(o.traceEvery)) {
+        std::fprintf(stderr, "rungs sim: --trace-every wants seconds between 0.001 and 3600, got %g\n", o.traceEvery);
+        return 2;
+    }
+    app::RunTrace trace;
+    if (!o.trace.empty() && !trace.Open(o.trace, o.traceEvery)) {
+        std::fprintf(stderr, "rungs sim: --trace: cannot write %s: %s\n", o.trace.c_str(), std::strerror(errno));
+        return 2;
+    }
     app::LevelRunOptions run;
     run.timeout = o.timeout;
+    if (trace.open()) run.everyFrame = [&trace](engine::World& w) { trace.Sample(w); };
     if (!app::ParseBot(o.bot, run.bot)) {
         std::fprintf(stderr, "rungs sim: --bot wants none or lanes, got \"%s\"\n", o.bot.c_str());
         return 2;
@@ -139,6 +154,12 @@ const app::RegisterCommand kSim([](CLI::App& root, int& status) {
     cmd->add_flag("--json", options->json,
                   "one JSON object per level: level, kind, seed, outcome, reason, multiplier, levelScore, score, "
                   "frames, seconds");
+    cmd->add_option("--trace", options->trace,
+                    "write the character's and the camera's positions to this file at an interval of game time, "
+                    "one JSON line each: t, level, x, y, z, camera [x, y, z]");
+    cmd->add_option("--trace-every", options->traceEvery, "seconds of game time between trace lines")
+        ->check(app::Number(0.001, 3600, "seconds"))
+        ->capture_default_str();
     cmd->add_option("--content", options->content, "the content directory")->capture_default_str();
     cmd->callback([options, &status] { status = Run(*options); });
 });

@@ -82,6 +82,7 @@ TEST(PlayCommand, withoutADisplayItPlaysTheNextLevelsHeadlessAndKeepsAPictureOfE
     const auto samples = JsonLines(trace);
     ASSERT_GT(samples.size(), 30u);
     EXPECT_GT(samples[5]["x"].get<double>(), samples[1]["x"].get<double>() + 10) << "the character ran";
+    EXPECT_GT(samples[5]["camera"][0].get<double>(), samples[1]["camera"][0].get<double>() + 10) << "the camera followed";
 }
 
 TEST(PlayCommand, aLevelAskedForPlaysItWithoutLoweringTheSavedLevel) {

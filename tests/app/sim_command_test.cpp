@@ -200,8 +200,31 @@ TEST(SimCommand, withoutADataDirectoryItTouchesNoSave) {
     EXPECT_FALSE(std::filesystem::exists(scratch / "xdg")) << "a run without --data-dir wrote into the data directory";
 }
 
+TEST(SimCommand, aTraceFollowsTheCharacterAndTheCameraAtTheIntervalAskedForThroughEveryLevel) {
+    testing_support::TempDirectory scratch;
+    const auto trace = scratch / "trace.jsonl";
+    const auto rows = Sim("--levels 0-1 --trace " + trace.string() + " --trace-every 0.25");
+    ASSERT_EQ(rows.size(), 2u);
+    std::vector<nlohmann::json> lines;
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+    ASSERT_GT(lines.size(), 100u);
+    bool sawLevel1 = false;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const double gap = lines[i]["t"].get<double>() - lines[i - 1]["t"].get<double>();
+        EXPECT_NEAR(gap, 0.25, 0.02) << "line " << i;
+        ASSERT_EQ(lines[i]["camera"].size(), 3u) << lines[i].dump();
+        sawLevel1 = sawLevel1 || lines[i]["level"] == 1;
+    }
+    EXPECT_TRUE(sawLevel1) << "the trace goes on into the next level";
+    // Running, the camera follows from just behind.
+    const auto& late = lines[20];
+    EXPECT_LT(late["camera"][0].get<double>(), late["x"].get<double>());
+    EXPECT_GT(late["camera"][0].get<double>(), late["x"].get<double>() - 20);
+}
+
 TEST(SimCommand, badArgumentsAreRefusedWithTheReason) {
-    for (const char* args : {"sim --levels 5-2", "sim --bot wander", "sim --level -1", "sim --timeout 0",
+    for (const char* args : {"sim --levels 5-2", "sim --bot wander", "sim --trace-every 0", "sim --trace /no/such/dir/t", "sim --level -1", "sim --timeout 0",
                              "sim --timeout nan", "sim --timeout inf", "sim --count 0", "sim --count 2 --level 1",
                              "sim --count 2 --levels 1-2"}) {
         Result r = RunRungs(args);

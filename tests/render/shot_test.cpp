@@ -171,6 +171,16 @@ TEST(Shot, TheSameArgumentsGiveTheSameBytesAtTheDefaultSize) {
     EXPECT_NE(Bytes(c), Bytes(d));
 }
 
+TEST(Shot, TheLanesBotSteersTheRunAShotShowsAndNoBotIsTheDefault) {
+    const fs::path straight = TempDir() / "straight.png", none = TempDir() / "none.png", lanes = TempDir() / "lanes.png";
+    const std::string at = "shot --level 1 --at 12 --size 320x180 ";
+    ASSERT_EQ(Rungs(at + "--out '" + straight.string() + "'").status, 0);
+    ASSERT_EQ(Rungs(at + "--bot none --out '" + none.string() + "'").status, 0);
+    ASSERT_EQ(Rungs(at + "--bot lanes --out '" + lanes.string() + "'").status, 0);
+    EXPECT_EQ(Bytes(straight), Bytes(none));
+    EXPECT_NE(Bytes(straight), Bytes(lanes)) << "twelve seconds of steering change the picture";
+}
+
 TEST(Shot, BadArgumentsAreRefusedWithTheReason) {
     const std::string out = (TempDir() / "bad.png").string();
     struct Case { std::string args; std::string mentions; };
@@ -181,6 +191,7 @@ TEST(Shot, BadArgumentsAreRefusedWithTheReason) {
         {"shot --level 0 --at -2 --out '" + out + "'", "--at"},
         {"shot --level 0 --at nan --out '" + out + "'", "--at"},
         {"shot --level 0 --at 1", "--out"},
+        {"shot --level 0 --at 1 --bot wander --out '" + out + "'", "--bot"},
         {"shot --level 0 --at 0 --size 32x32 --out '" + (TempDir() / "no" / "such" / "dir.png").string() + "'",
          "dir.png"},
         {"shot --level 0 --at 0 --size 32x32 --out /dev/full", "/dev/full"},  // a full disk
