@@ -22,6 +22,7 @@
 #include "engine/World.h"
 #include "content/Content.h"
 #include "game/GameScene.h"
+#include "bot/LaneBot.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ struct SimOptions {
     int count = 1;       // without a level: how many levels to play on from the save
     std::optional<int32_t> seed;
     std::string bot = "lanes";
+    game::LaneBot::Settings human = game::LaneBot::HumanSettings();
     bool json = false;
     double timeout = 240;
     std::string trace;  // a file for the character's and the camera's positions
@@ -74,9 +76,10 @@ int Run(const SimOptions& o) {
     run.timeout = o.timeout;
     if (trace.open()) run.everyFrame = [&trace](engine::World& w) { trace.Sample(w); };
     if (!app::ParseBot(o.bot, run.bot)) {
-        std::fprintf(stderr, "rungs sim: --bot wants none or lanes, got \"%s\"\n", o.bot.c_str());
+        std::fprintf(stderr, "rungs sim: --bot wants none, lanes or human, got \"%s\"\n", o.bot.c_str());
         return 2;
     }
+    run.human = o.human;
 
     // Step 2: the world, with the player's save when a data directory is given. Without one the
     // progress lives in memory: a sweep never touches the player's own save.
@@ -144,7 +147,29 @@ const app::RegisterCommand kSim([](CLI::App& root, int& status) {
     cmd->add_option("--seed", options->seed,
                     "level seed of the first level played (default: the save's; in a range, the first level "
                     "number, as `rungs levels` lists it); it advances as the game's does");
-    cmd->add_option("--bot", options->bot, "none or lanes")->capture_default_str();
+    cmd->add_option("--bot", options->bot,
+                    "none, lanes (plans the track ahead and drags at once) or human (the lanes bot with a "
+                    "person's hand: it reacts late and aims off, as the options below set)")
+        ->capture_default_str();
+    game::LaneBot::Settings& human = options->human;
+    cmd->add_option("--reaction-delay", human.reactionDelay,
+                    "human bot: seconds between what it sees and its finger's move")
+        ->check(app::Number(0, 2, "seconds"))
+        ->capture_default_str();
+    cmd->add_option("--lead", human.lead,
+                    "human bot: metres ahead along its plan it aims at, to make up for the delay")
+        ->check(app::Number(0, 20, "metres"))
+        ->capture_default_str();
+    cmd->add_option("--aim-noise", human.aimNoise,
+                    "human bot: metres its aim is off (standard deviation, drawn again for each new aim)")
+        ->check(app::Number(0, 3, "metres"))
+        ->capture_default_str();
+    cmd->add_option("--horizon", human.lookAhead, "human bot: metres of track ahead it plans over")
+        ->check(app::Number(1, 40, "metres"))
+        ->capture_default_str();
+    cmd->add_option("--bot-seed", human.noiseSeed,
+                    "human bot: the seed of its aim's errors, mixed with each level's number and seed")
+        ->capture_default_str();
     cmd->add_option("--data-dir", app::Common().dataDir,
                     "play on from the save in this directory and keep the progress there; a saved level is "
                     "never lowered (default: a fresh save in memory only)");

@@ -38,6 +38,7 @@ void FinishLevel(engine::World& world) {
 bool ParseBot(std::string_view name, Bot& bot) {
     if (name == "none") bot = Bot::None;
     else if (name == "lanes") bot = Bot::Lanes;
+    else if (name == "human") bot = Bot::Human;
     else return false;
     return true;
 }
@@ -57,9 +58,15 @@ LevelRow PlayOneLevel(engine::World& world, const Levels::LevelPlanSettings& pla
     engine::InputScript script;
     script.Tap(start, game::TapToStartPoint());
     script.AttachTo(input);
-    // The lanes bot steers after the press, through the same finger events as a player.
+    // The bot steers after the press, through the same finger events as a player.
     std::unique_ptr<game::LaneBot> bot;
     if (o.bot == Bot::Lanes) bot = game::LaneBot::Attach(world, input);
+    if (o.bot == Bot::Human) {
+        game::LaneBot::Settings hand = o.human;
+        hand.noiseSeed = (o.human.noiseSeed * 0x9E3779B1u) ^ (static_cast<uint32_t>(row.level) * 0x85EBCA6Bu) ^
+                         (static_cast<uint32_t>(row.seed) * 0xC2B2AE35u);
+        bot = game::LaneBot::Attach(world, input, hand);
+    }
     while (!outcome.decided() && world.time() - start < o.timeout) {
         world.Step();
         if (o.everyFrame) o.everyFrame(world);

@@ -7,13 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "bot/LaneBot.h"
 #include "engine/World.h"
 #include "levels/LevelPlan.h"
 
 namespace app {
 
-enum class Bot { None, Lanes };
-// "none" or "lanes"; false for anything else.
+enum class Bot { None, Lanes, Human };
+// "none", "lanes" or "human"; false for anything else.
 bool ParseBot(std::string_view name, Bot& bot);
 
 // What one level came to.
@@ -35,6 +36,9 @@ struct LevelRow {
 
 struct LevelRunOptions {
     Bot bot = Bot::Lanes;
+    // The human-like bot's hand and horizon. Its seed is mixed with the level's number and seed, so its errors
+    // differ from level to level and repeat for the same level, seed and bot seed.
+    game::LaneBot::Settings human = game::LaneBot::HumanSettings();
     double timeout = 240;  // game seconds a level may take before it counts as "timeout"
     std::function<void(engine::World&)> everyFrame;  // after each frame of the run
     std::function<void(engine::World&)> decided;     // on the frame the level's end is known

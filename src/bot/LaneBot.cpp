@@ -83,7 +83,24 @@ bool BoxOf(engine::GameObject& go, bool triggersOnly, engine::Bounds& out) {
     return false;
 }
 
+// Uniform in [0, 1) from a SplitMix64 state: small, and the same numbers on every platform.
+double Uniform(uint64_t& state) {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return static_cast<double>(z >> 11) * 0x1.0p-53;
+}
+
 }  // namespace
+
+LaneBot::Settings LaneBot::HumanSettings() {
+    Settings s;
+    s.reactionDelay = 0.25f;
+    s.lead = 2;
+    s.aimNoise = 0.3f;
+    return s;
+}
 
 std::unique_ptr<LaneBot> LaneBot::Attach(engine::World& world, engine::TouchInput& input) {
     return Attach(world, input, Settings{});
@@ -97,7 +114,7 @@ std::unique_ptr<LaneBot> LaneBot::Attach(engine::World& world, engine::TouchInpu
 }
 
 LaneBot::LaneBot(engine::World& world, engine::TouchInput& input, const Settings& settings)
-    : world_(world), input_(input), settings_(settings) {
+    : world_(world), input_(input), settings_(settings), noise_(settings.noiseSeed) {
     settings_.sliceLength = std::max(settings_.sliceLength, 0.1f);
     settings_.laneStep = std::max(settings_.laneStep, 0.05f);
     slices_ = std::clamp(static_cast<int>(std::lround(settings_.lookAhead / settings_.sliceLength)), 1, kMaxSlices);
@@ -434,7 +451,7 @@ float LaneBot::Plan(const Vector3& at, int stackSize, int colour, float blockedF
                 bestColour = c;
             }
         }
-    const int lead = std::clamp(static_cast<int>(settings_.leadSlices), 0, slices_ - 1);
+    const int lead = std::clamp(static_cast<int>(std::lround(settings_.lead / settings_.sliceLength)), 0, slices_ - 1);
     int lane = bestLane, c = bestColour;
     for (int s = slices_ - 1; s > lead; --s) {
         const Step back = from_[s][lane][c];
@@ -442,6 +459,42 @@ float LaneBot::Plan(const Vector3& at, int stackSize, int colour, float blockedF
         c = back.colour;
     }
     return -settings_.reach + static_cast<float>(lane) * step;
+}
+
+// ---- The hand
+
+// The plan of `reactionDelay` ago: every frame's plan goes into the ring, and the finger acts on
+// the newest one old enough. Until there is one the hand holds still.
+float LaneBot::Delayed(float planned, float now) {
+    if (settings_.reactionDelay <= 0) return planned;
+    decisions_[static_cast<std::size_t>(decisionNext_)] = Decision{world_.time(), planned};
+    decisionNext_ = (decisionNext_ + 1) % kMaxDelayFrames;
+    decisionCount_ = std::min(decisionCount_ + 1, kMaxDelayFrames);
+    const double due = world_.time() - settings_.reactionDelay + 1e-6;
+    for (int k = 1; k <= decisionCount_; ++k) {
+        const Decision& d = decisions_[static_cast<std::size_t>((decisionNext_ - k + kMaxDelayFrames) % kMaxDelayFrames)];
+        if (d.time <= due) return d.z;
+    }
+    // A delay longer than the ring holds acts on the oldest plan it has.
+    if (decisionCount_ == kMaxDelayFrames) return decisions_[static_cast<std::size_t>(decisionNext_)].z;
+    return now;
+}
+
+// A person's aim is off, and stays off by the same amount while the aim is the same: the error
+// is drawn again only when the bot means to go somewhere new (a change of more than a few
+// centimetres; less is the plan's own flicker between neighbouring paths).
+float LaneBot::Aimed(float intended) {
+    if (settings_.aimNoise <= 0) return intended;
+    constexpr float kNewAim = 0.2f;
+    if (!aiming_ || std::fabs(intended - intended_) > kNewAim) {
+        // Box and Muller's normal draw, from the bot's own numbers so the level's are untouched.
+        const double u = 1.0 - Uniform(noise_);  // (0, 1]: the log stays finite
+        const double v = Uniform(noise_);
+        aimError_ = settings_.aimNoise * static_cast<float>(std::sqrt(-2.0 * std::log(u)) * std::cos(6.283185307179586 * v));
+        intended_ = intended;
+        aiming_ = true;
+    }
+    return Clamp(intended + aimError_, -settings_.reach, settings_.reach);
 }
 
 // ---- Dragging
@@ -483,10 +536,16 @@ void LaneBot::Frame(engine::TouchInput& input) {
         ReadLevel();
         targetZ_ = 0;
         frames_ = 0;
+        decisionCount_ = 0;
+        aiming_ = false;
     }
     if (!player_ || !player_->activeInHierarchy()) return;
     // On a ladder the finger rests: a drag would pull the character off the rung it climbs to.
-    if (crawler_ && crawler_->climbUp) return;
+    // What was decided before the climb is stale once it is over.
+    if (crawler_ && crawler_->climbUp) {
+        decisionCount_ = 0;
+        return;
+    }
     const Vector3 at = player_->transform().position();
     const int stackSize = stack_ ? static_cast<int>(stack_->ladderStacked.size()) : 0;
     const int colour = stack_ ? static_cast<int>(stack_->currentType) : 0;
@@ -497,7 +556,8 @@ void LaneBot::Frame(engine::TouchInput& input) {
     const float blockedFor = manager_ ? manager_->typeChangeCounter - static_cast<float>(world_.time()) : 0.0f;
     const float blockSeconds = manager_ ? manager_->typeChangeBlocker : 0.0f;
     const float speed = drive_ ? std::max(drive_->forwardSpeed, 1.0f) : 8.0f;
-    targetZ_ = Plan({at.x, at.y, at.z + pending}, stackSize, colour, blockedFor, blockSeconds, speed);
+    const float planned = Plan({at.x, at.y, at.z + pending}, stackSize, colour, blockedFor, blockSeconds, speed);
+    targetZ_ = Aimed(Delayed(planned, at.z + pending));
     Steer(input, at.z, pending);
 }
 

@@ -6,8 +6,11 @@
 // gate's colour.
 //
 // It reads the world (where the props are, the stack's size and colour) but acts only through
-// the touch input. Same level, same seed, same drags: it draws no random numbers. Once a level is
-// read it allocates nothing per frame.
+// the touch input. Same level, same seed, same drags. Once a level is read it allocates nothing
+// per frame.
+//
+// With a reaction delay and aim noise it plays like a person: what it decides reaches the finger
+// a moment later, and its aim is off by a random error drawn from its own seed (HumanSettings).
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -44,11 +47,23 @@ public:
         float sensorHalfWidth = 0.3f; // the gate and enemy sensor
         float partHalfWidth = 0.5f;   // a carried part, as beams feel it
         float stackTrail = 0.8f;    // how far behind the character its carried parts reach
-        float leadSlices = 0;       // it aims at the planned path this many slices ahead
+        float lead = 0;             // it aims at the planned path this many metres ahead
+        // A hand: the finger acts on what the bot decided this many seconds ago (at most
+        // kMaxDelayFrames frames), and each new aim misses by a normal error of this many metres
+        // (standard deviation), drawn from noiseSeed.
+        float reactionDelay = 0;
+        float aimNoise = 0;
+        uint32_t noiseSeed = 1;
         // A drag of this share of the screen's width moves the character one lane.
         float dragPerLane = 1.0f / 3.0f;
         float laneWidth = 1.5f;
     };
+
+    static constexpr int kMaxDelayFrames = 256;
+
+    // A person's reaction: a quarter of a second late, aiming 2 m ahead along its plan (about what
+    // the run covers meanwhile) to make up for it, and 0.3 m off.
+    static Settings HumanSettings();
 
     // Attaches a bot to `input` as its driver. A driver already set (a scripted start press)
     // keeps running first, every frame. The bot detaches when destroyed, giving the input back
@@ -102,6 +117,8 @@ private:
     float Plan(const engine::Vector3& at, int stackSize, int colour, float blockedFor, float blockSeconds, float speed);
     void Fill(const engine::Vector3& at, int stackSize);
     void Steer(engine::TouchInput& input, float z, float pending);
+    float Delayed(float planned, float now);
+    float Aimed(float intended);
 
     engine::World& world_;
     engine::TouchInput& input_;
@@ -131,6 +148,13 @@ private:
     long long frames_ = 0;
     static constexpr int kColourCountEvery = 30;
     float targetZ_ = 0;
+    // The decisions of the last frames, in a ring, for the reaction delay.
+    struct Decision { double time = 0; float z = 0; };
+    std::array<Decision, kMaxDelayFrames> decisions_{};
+    int decisionCount_ = 0, decisionNext_ = 0;
+    uint64_t noise_ = 0;  // the aim's own random numbers, apart from the world's
+    float intended_ = 0, aimError_ = 0;
+    bool aiming_ = false;
     static constexpr int kFinger = 1;  // the start press uses finger 0
     bool fingerDown_ = false;
     engine::Vector2 finger_{0};

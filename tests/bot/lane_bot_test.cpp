@@ -4,113 +4,16 @@
 // and plays the same way every time.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <fstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
-#include "engine/GameObject.h"
-#include "engine/Input.h"
-#include "engine/Rendering.h"
-#include "engine/World.h"
-#include "game/CharacterTemplate.h"
-#include "game/GameScene.h"
-#include "bot/LaneBot.h"
-#include "ladders/LadderPartPickup.h"
-#include "ladders/LadderStackWorker.h"
-#include "ladders/LadderTypeWorker.h"
-#include "services/LevelOutcome.h"
+#include "bot/bot_story.h"
 #include "support/Allocations.h"
 #include "support/RunRungs.h"
-#include "support/TempDirectory.h"
 
-namespace {
-
-namespace fs = std::filesystem;
+using namespace bot_story;
 using nlohmann::json;
-
-json Row(float x, float z, int count, const char* colour = "level") {
-    return {{"type", "pickup"}, {"position", {x, 0, z}}, {"colour", colour}, {"repeat", {{"count", count}, {"step", {1.2, 0, 0}}}}};
-}
-json Gate(float x, float z, const char* colour, float width = 1.8f) {
-    return {{"type", "gate"}, {"position", {x, 0, z}}, {"size", {0.3, 3, width}}, {"colour", colour}};
-}
-json Enemy(float x, float z) { return {{"type", "enemy"}, {"position", {x, 0, z}}}; }
-json Wall(float x, float height) { return {{"type", "wall"}, {"position", {x, 0, 0}}, {"height", height}}; }
-
-// The game's content with level 0 made of one chunk of these props on a plain 48 m track.
-struct OneChunkContent {
-    testing_support::TempDirectory dir;
-
-    explicit OneChunkContent(const json& props, float length = 48) {
-        fs::copy(RUNGS_CONTENT_DIR, dir.path(), fs::copy_options::recursive);
-        json chunk{{"connection", {length, 0, 0}},
-                   {"props", json::array({{{"type", "ground"}, {"position", {length / 2, 0, 0}}, {"size", {length, 1, 5.6}}}})}};
-        for (const json& p : props) chunk["props"].push_back(p);
-        std::ofstream(dir / "chunks/bot_story.json") << chunk.dump(2);
-        json levels = json::parse(std::ifstream(dir / "levels.json"));
-        levels["onboarding"][0]["chunks"] = json::array({"bot_story"});
-        std::ofstream(dir / "levels.json") << levels.dump(2);
-    }
-    std::string path() const { return dir.path().string(); }
-};
-
-// Level 0 of that content in the game scene, started by a press, with or without the bot.
-struct Play {
-    engine::World world;
-    engine::TouchInput& input = engine::TouchInput::For(world);
-    engine::InputScript script;
-    std::unique_ptr<game::LaneBot> bot;
-    engine::GameObject* player = nullptr;
-    LadderStackWorker* stack = nullptr;
-    int partsLost = 0;  // parts that left the stack other than by a climb
-
-    Play(const OneChunkContent& content, bool withBot) {
-        game::SetUpWorld(world, {content.path(), 0});
-        game::OverrideNextLevel(world, 0, 1);
-        world.LoadScene(0);
-        script.Tap(world.time(), game::TapToStartPoint());
-        script.AttachTo(input);
-        if (withBot) bot = game::LaneBot::Attach(world, input);
-        player = world.FindWithTag(game::kCharacterTag);
-        stack = player ? player->GetComponent<LadderStackWorker>() : nullptr;
-    }
-    ~Play() {
-        bot.reset();
-        input.driver = nullptr;
-    }
-
-    // Plays until the character has run to `x` (in the chunk: the start piece comes first).
-    void RunTo(float x) {
-        if (!player || !stack) return;
-        std::size_t carried = 0;
-        const float chunkStart = ChunkStart();
-        for (int frame = 0; frame < 60 * 60 && !LevelOutcome::Current().decided(); ++frame) {
-            if (player->transform().position().x >= chunkStart + x) return;
-            world.Step();
-            if (stack->ladderStacked.size() < carried) partsLost += static_cast<int>(carried - stack->ladderStacked.size());
-            carried = stack->ladderStacked.size();
-        }
-    }
-    void RunToEnd() {
-        for (int frame = 0; frame < 60 * 240 && !LevelOutcome::Current().decided(); ++frame) world.Step();
-    }
-    // The story's chunk follows the start piece.
-    float ChunkStart() const {
-        const json start = json::parse(std::ifstream(fs::path(RUNGS_CONTENT_DIR) / "chunks/start.json"));
-        return start["connection"][0].get<float>();
-    }
-    // The free parts of a colour still lying untouched in the level.
-    int Untouched(LadderTypes colour) const {
-        int n = 0;
-        for (LadderPartPickup* p : world.FindObjectsOfType<LadderPartPickup>())
-            if (!p->Stacked() && p->GetComponent<LadderTypeWorker>()->GetMyLadderType() == colour) ++n;
-        return n;
-    }
-};
-
-}  // namespace
 
 TEST(LaneBot, steersIntoRowsOfItsColourFromLaneToLane) {
     // Nothing in the middle lane: eight parts on the left, then eight on the right.
