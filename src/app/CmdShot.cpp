@@ -64,7 +64,7 @@ int Run(const ShotOptions& o) {
     }
 
     app::Bot bot = app::Bot::None;
-    if (!app::ParseBot(o.bot, bot)) {
+    if (!app::ParseBot(o.bot, bot) || bot == app::Bot::Human) {
         std::fprintf(stderr, "rungs shot: --bot wants none or lanes, got \"%s\"\n", o.bot.c_str());
         return 2;
     }
