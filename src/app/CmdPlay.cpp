@@ -17,6 +17,7 @@
 #include "app/MemoryRelease.h"
 #include "app/NumberChecks.h"
 #include "app/RunTrace.h"
+#include "app/StillScreen.h"
 #include "app/WindowSize.h"
 #include "engine/Audio.h"
 #include "engine/DataDirectory.h"
@@ -185,8 +186,13 @@ int Run(const PlayOptions& o) {
     engine::UseDataDirectory(dataDir);
     engine::Audio::SetBackend(engine::backends::OpenALAudio::OpenDevice());
     if (auto rumble = engine::backends::SdlHaptics::Open()) engine::Haptics::SetBackend(std::move(rumble));
+    render::GameRenderer* renderer = nullptr;
     try {
-        world.AddSystem(std::make_unique<render::GameRenderer>());
+        auto made = std::make_unique<render::GameRenderer>();
+        // The loop below draws, and only the frames that look different.
+        made->drawEachFrame = false;
+        renderer = made.get();
+        world.AddSystem(std::move(made));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "rungs play: %s\n", e.what());
         return 1;
@@ -200,8 +206,11 @@ int Run(const PlayOptions& o) {
     world.AddSystem(std::make_unique<app::ReleaseFreedMemory>());
     world.LoadScene(0);
 
-    // Game Loop: measured frame time, paced to the target frame rate.
+    // Game Loop: measured frame time, paced to the target frame rate (and to the display's refresh
+    // by the swap where the driver waits for it). A frame that would look like the one on screen is
+    // neither drawn nor presented.
     engine::TouchInput& input = engine::TouchInput::For(world);
+    app::StillScreen still;
     const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
     while (window->PumpEvents(input)) {
@@ -212,7 +221,10 @@ int Run(const PlayOptions& o) {
         last = now;
         world.Step(frameTime);
         trace.Sample(world);
-        window->Present();
+        if (still.ShouldDraw(world, static_cast<double>(now) / ticksPerSecond)) {
+            renderer->Draw(world);
+            window->Present();
+        }
         if (o.quitAfterFrames > 0 && world.frameCount() >= o.quitAfterFrames) break;
         if (app::Common().dev && world.frameCount() % 600 == 0)
             std::fprintf(stderr, "rungs play: frame %lld, %.1f ms\n", world.frameCount(), frameTime * 1000);
