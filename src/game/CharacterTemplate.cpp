@@ -15,6 +15,7 @@
 #include "feedback/Sounder.h"
 #include "content/CharacterAnimation.h"
 #include "game/CharacterEndGame.h"
+#include "game/CharacterFigure.h"
 #include "props/CollisionLayers.h"
 #include "props/PropTemplates.h"
 #include "sound/SoundBank.h"
@@ -49,28 +50,6 @@ GameObject& Child(GameObject& parent, const char* name, const Vector3& at, int l
     return go;
 }
 
-engine::Material& Solid(engine::World& w, const char* name, uint32_t rgb) {
-    auto& m = w.assets().Get<engine::Material>(name);
-    m.color = engine::Color::FromHex(rgb);
-    return m;
-}
-
-// The look until the character's own model lands: a body and a head, about 1.8 tall.
-void BuildModel(GameObject& model) {
-    engine::World& w = model.world();
-    auto& body = model.AddComponent<engine::SkinnedMeshRenderer>();
-    body.mesh = engine::PrimitiveMesh::Capsule;
-    body.size = {0.6f, 1.3f, 0.6f};
-    body.offset = {0, 0.65f, 0};
-    body.castShadow = true;
-    body.sharedMaterial(&Solid(w, "Runner", 0x2f6bff));
-    GameObject& head = w.CreateObject("Head", &model.transform());
-    head.transform().localPosition({0, 1.55f, 0});
-    auto& skin = head.AddComponent<engine::MeshRenderer>();
-    skin.mesh = engine::PrimitiveMesh::Sphere;
-    skin.size = Vector3(0.45f);
-    skin.sharedMaterial(&Solid(w, "RunnerSkin", 0xffd9b8));
-}
 
 // The parts bought on the start screen: laid on the stack once the level has its colour.
 class StartingParts : public engine::Component {
@@ -116,9 +95,13 @@ void BuildCharacter(GameObject& root, const Tuning& tuning) {
     crawlingFlag->Value = false;
 
     GameObject& model = Child(root, CharacterChildren::Model, Vector3(0), CollisionLayers::Character);
-    BuildModel(model);
     auto& animator = model.AddComponent<engine::Animator>();
     animator.runtimeAnimatorController = &CharacterAnimation::Controller(w.assets());
+    // The figure poses its bones after the animator has taken the frame's transitions.
+    auto& figure = model.AddComponent<CharacterFigure>();
+    figure.animator = &animator;
+    figure.body = &root.transform();
+    figure.Build();
 
     GameObject& gateSensor = Child(root, CharacterChildren::GateSensor, {0, 0.9f, 0}, CollisionLayers::CharacterSensor);
     GameObject& probe = Child(root, CharacterChildren::ClimbProbe, {0, tuning.sensing.climbProbeHeight, 0},
@@ -257,7 +240,7 @@ void BuildCharacter(GameObject& root, const Tuning& tuning) {
     manager.stackWOrker = &stack;
     manager.rotationWorker = &rotator;
     manager.groundCheck = &ground;
-    manager.playerMesh = model.GetComponent<engine::SkinnedMeshRenderer>();
+    manager.playerMesh = dynamic_cast<engine::SkinnedMeshRenderer*>(figure.shirt.lookup());
     for (int i = 0; i < 4; ++i) manager.allLaderTypes.push_back({static_cast<LadderTypes>(i), &LadderMaterial(w, i)});
     manager.typeChangeBlocker = tuning.ladder.typeChangeBlocker;
     manager.Running = running;

@@ -87,6 +87,8 @@ constexpr std::array kLooks{
     MaterialLook{"EndSlope", 0xf2c14e},     MaterialLook{"Arrow", 0xff5e3a},
     MaterialLook{"Chest", 0x8b5a2b},        MaterialLook{"ChestLid", 0xf2c14e, 1, 0x4a3a10},
     MaterialLook{"Frame", 0xf0f0f0},
+    MaterialLook{"EnemyDark", 0x8c1c1a},    MaterialLook{"EnemyHorn", 0xf1e4c3},
+    MaterialLook{"EnemyEye", 0xffffff},     MaterialLook{"EnemyPupil", 0x15151c},
 };
 
 // Saturated and apart in brightness too, so they stay distinct for colour-blind players:
@@ -328,7 +330,33 @@ void BuildGate(GameObject& root, const Prop& p) {
 void BuildEnemy(GameObject& root, const Prop& p) {
     root.layer = PropLayers::GateZone;
     const Vector3 s = p.size;
-    Piece(root, "Body", PrimitiveMesh::Capsule, {0, s.y * 0.5f, 0}, s, PropMaterial(W(root), "Enemy"));
+    // A horned brute facing the runner (-x), arms out to bar the lane: nothing like the runner.
+    engine::World& w = W(root);
+    Material& skin = PropMaterial(w, "Enemy");
+    Material& dark = PropMaterial(w, "EnemyDark");
+    Material& horn = PropMaterial(w, "EnemyHorn");
+    const float h = s.y, r = s.x * 0.5f;
+    Piece(root, "Body", PrimitiveMesh::Sphere, {0, h * 0.45f, 0}, {s.x * 1.05f, h * 0.62f, s.z * 1.25f}, skin);
+    Piece(root, "Belly", PrimitiveMesh::Sphere, {-r * 0.45f, h * 0.4f, 0}, {s.x * 0.6f, h * 0.42f, s.z * 0.85f}, horn);
+    for (float side : {-1.0f, 1.0f}) {
+        const float z = side * s.z * 0.5f;
+        Piece(root, "Leg", PrimitiveMesh::Cylinder, {0, h * 0.09f, z * 0.55f}, {r * 0.7f, h * 0.18f, r * 0.7f}, dark);
+        GameObject& arm = Piece(root, "Arm", PrimitiveMesh::Capsule, {-r * 0.1f, h * 0.58f, z * 1.25f},
+                                {r * 0.45f, h * 0.4f, r * 0.45f}, skin);
+        arm.transform().localRotation(engine::math::Euler(side * 55, 0, 0));
+        Piece(root, "Fist", PrimitiveMesh::Sphere, {-r * 0.15f, h * 0.72f, z * 1.9f}, Vector3(r * 0.6f), dark);
+        GameObject& hornPiece = Piece(root, "Horn", PrimitiveMesh::Cone, {0, h * 0.8f, z * 0.55f},
+                                      {r * 0.35f, h * 0.2f, r * 0.35f}, horn);
+        hornPiece.transform().localRotation(engine::math::Euler(side * -25, 0, 0));
+        Piece(root, "Eye", PrimitiveMesh::Sphere, {-r * 0.82f, h * 0.62f, z * 0.34f}, Vector3(r * 0.42f),
+              PropMaterial(w, "EnemyEye"));
+        Piece(root, "Pupil", PrimitiveMesh::Sphere, {-r * 1.0f, h * 0.61f, z * 0.3f}, Vector3(r * 0.2f),
+              PropMaterial(w, "EnemyPupil"));
+        // Brows slanting down to the middle: an angry look.
+        GameObject& brow = Piece(root, "Brow", PrimitiveMesh::Cube, {-r * 0.9f, h * 0.7f, z * 0.34f},
+                                 {r * 0.12f, r * 0.12f, r * 0.55f}, dark);
+        brow.transform().localRotation(engine::math::Euler(side * 22, 0, 0));
+    }
     auto& c = root.AddComponent<engine::CapsuleCollider>();
     c.center({0, s.y * 0.5f, 0});
     c.radius(std::max(s.x, s.z) * 0.5f);
