@@ -28,7 +28,6 @@ int LaneOf(float z) { return z <= -0.3f ? 0 : (z > 0.3f ? 2 : 1); }
 }  // namespace
 
 void LadderManager::Awake() {
-    climbedScratch_.reserve(LadderStackWorker::kReservedParts);
     RegisterInvokable("Initialize", [this] { Initialize(); });
     RegisterInvokable("OnResumeGroundCheck", [this] { OnResumeGroundCheck(); });
 }
@@ -149,19 +148,9 @@ void LadderManager::ReadyToCrawl() {
 
 void LadderManager::ReadyTOWalk() {
     const bool endGame = endGameReached && endGameReached->Value;
-    // The end slope's face lets dropped parts through (it is see-through and has no top): the
-    // climbed ladder is sent back off it, the way a wall returns the parts pushed against it.
-    // The list's room is kept between calls (a call made from inside this one starts afresh).
-    std::vector<IStackable*> climbed = std::move(climbedScratch_);
-    climbed.clear();
-    if (endGame)
-        for (IStackable* part : stackWOrker->ladderStacked)
-            if (part && part->PendingRemoval()) climbed.push_back(part);
+    // The climbed parts leave with their own removal push, at the end slope as at any wall.
     Deparent();
     RemoveClimbed();
-    for (IStackable* part : climbed) PushOffTheFace(*part);
-    climbed.clear();
-    climbedScratch_ = std::move(climbed);
     ReassignLadder();
     Reparent();
     ContinueWalk();
@@ -171,17 +160,6 @@ void LadderManager::ReadyTOWalk() {
     } else {
         stDriver->SetActiveState({Running});
     }
-}
-
-void LadderManager::PushOffTheFace(IStackable& part) {
-    const ClimbableSurface* face = requestedClimbable.lookup();
-    Rigidbody* body = part.GetTransformable()->GetMyRigidBody();
-    if (!face || !body) return;
-    // Away from the face along the run, to the side the part hangs on.
-    const float away = part.GetTransformable()->GetMyTransform().position().x < face->transform().position().x ? -1.0f : 1.0f;
-    Vector3 v = body->velocity();
-    if (v.x * away < 0) v.x = -v.x;
-    body->velocity(v);
 }
 
 void LadderManager::ContinueWalk() {

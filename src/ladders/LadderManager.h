@@ -85,10 +85,8 @@ public:
 
 private:
     int DrawLane();
-    void PushOffTheFace(IStackable& part);
     bool subscribed_ = false;
     bool bonusSubscribed_ = false;
-    std::vector<IStackable*> climbedScratch_;  // ReadyTOWalk's list of climbed parts
 };
 
 // The character's ladder mount: puts the ladder holder back after a climb.

@@ -21,6 +21,13 @@ void SetLayerFromMask(GameObject& go, uint32_t mask) {
     if (layer >= 0) go.layer = layer;
 }
 
+// A part that has left the stack takes its sensor along to the dropped layer: a sensor left on
+// the carried layer would go on feeling beams and taking crystals wherever the part falls.
+void SetLayerWithChildren(GameObject& go, uint32_t mask) {
+    SetLayerFromMask(go, mask);
+    for (Transform* child : go.transform().children()) SetLayerWithChildren(child->gameObject(), mask);
+}
+
 }  // namespace
 
 Rigidbody* LadderPartPickup::GetMyRigidBody() {
@@ -124,7 +131,7 @@ void LadderPartPickup::RemoveFromStack() {
         ticker->RemoveSubscriber(this, &LadderPartPickup::LadderStackAnimation);
     FreeBodyPhysics();
     transform().SetParent(nullptr);
-    SetLayerFromMask(gameObject(), OnRemovedLayer);
+    SetLayerWithChildren(gameObject(), OnRemovedLayer);
 
     Random& random = world().random();
     // The four numbers are used as a quaternion as drawn, not normalised: the push direction is

@@ -1,5 +1,5 @@
-// The end of a level played by the real character: the climbed ladder falls off the end slope's
-// see-through face rather than against it, the flight glides down to its aim collecting the
+// The end of a level played by the real character: climb detection meets the end slope in every
+// level played to its end, the climbed ladder falls off the end slope's see-through face, the flight glides down to its aim collecting the
 // diamonds it passes with no slab label over the character, and the play camera comes in before a wall but sees through the end face.
 #include <gtest/gtest.h>
 
@@ -24,6 +24,7 @@
 #include "progression/CrystalPickup.h"
 #include "services/LevelOutcome.h"
 #include "support/GameLevel.h"
+#include "bot/LaneBot.h"
 
 using engine::GameObject;
 using engine::Vector3;
@@ -69,14 +70,13 @@ TEST(EndGame, theClimbedLadderFallsOffTheEndFaceAndTheFlightGlidesToItsAimCollec
     ASSERT_TRUE(level.flying) << "the end slope was reached and climbed";
     const float face = level.slope->transform().position().x;
 
-    // The climbed ladder stood against the face; at the hand-over every part leaves it, back
-    // along the run, and none is left standing there a moment later.
+    // The climbed ladder stood against the face; at the hand-over every part leaves it with the
+    // push any climbed part gets at a wall, and none is left standing there a moment later.
     std::vector<LadderPartPickup*> released;
     for (LadderPartPickup* p : level.DroppedParts())
         if (std::abs(p->transform().position().x - face) < 3 && p->transform().position().y > 1) released.push_back(p);
     ASSERT_GE(released.size(), 5u) << "a ladder of parts stood on the face";
-    for (LadderPartPickup* p : released) EXPECT_LE(p->GetMyRigidBody()->velocity().x, 0) << "pushed off the face";
-    level.Seconds(0.5);
+    level.Seconds(2.5);  // long enough to fall from the top of the climb
     int standing = 0;
     for (LadderPartPickup* p : released) {
         const Vector3 at = p->transform().position();
@@ -112,15 +112,25 @@ TEST(EndGame, theClimbedLadderFallsOffTheEndFaceAndTheFlightGlidesToItsAimCollec
     ASSERT_GT(flight, 0);
     EXPECT_NEAR(landed.x, flow->endPoint.x, 0.15f * flight) << "landed near the aim";
     ASSERT_GT(spawner->diamondcount, 0);
+    // Nothing steers in this flight: the diamonds its straight line passes through are taken.
     int passed = 0;
     for (CrystalPickup* c : level.world.FindObjectsOfType<CrystalPickup>(true)) {
         const Vector3 at = c->transform().position();
-        if (at.x < face || at.x > landed.x - 1) continue;
+        if (at.x < face || at.x > landed.x - 1 || std::abs(at.z - landed.z) > 0.6f) continue;
         ++passed;
         EXPECT_TRUE(c->used) << "a diamond at x " << at.x << " was flown past";
     }
     EXPECT_GT(passed, 0);
     EXPECT_GE(level.crystalsInFlight, passed) << "each diamond collected counts";
+
+    // The character ran straight down the middle: a side lane's crystal before the slope could
+    // only have been taken by a part that fell off, and a part that has fallen off takes nothing.
+    for (CrystalPickup* c : level.world.FindObjectsOfType<CrystalPickup>(true)) {
+        const Vector3 at = c->transform().position();
+        if (at.x < face && std::abs(at.z) > 1) {
+            EXPECT_FALSE(c->used) << "a side-lane crystal at x " << at.x;
+        }
+    }
 }
 
 // A wall between the character and the play camera pulls the camera in before it; the end
@@ -157,5 +167,25 @@ TEST(EndGame, aWallBetweenTheCharacterAndThePlayCameraPullsItInButTheEndFaceDoes
         } else {
             EXPECT_NEAR(engine::math::Distance(seen, vcam->transform().position()), 0, 1e-3) << "seen through";
         }
+    }
+}
+
+// Every level played to its end meets the end slope through climb detection: the end-climb event
+// is raised once, and the first slab blips with it, whatever chunk came last (a bridge, a wall,
+// a bonus field).
+TEST(EndGame, climbDetectionMeetsTheEndSlopeOnceInEveryLevelPlayedToItsEnd) {
+    for (const int number : {0, 2, 5, 9, 19}) {
+        SCOPED_TRACE(number);
+        Level level(number);
+        int endClimbs = 0, multiplierEvents = 0;
+        GlobalEventHolder::geh()->OnEndClimbReached.Add([&] { ++endClimbs; });
+        GlobalEventHolder::geh()->OnMultiplierReached.Add([&](int) { ++multiplierEvents; });
+        level.Start();
+        auto bot = game::LaneBot::Attach(level.world, engine::TouchInput::For(level.world));
+        level.PlayUntil([] { return LevelOutcome::Current().decided(); }, 240);
+        bot.reset();
+        ASSERT_EQ(LevelOutcome::Current().kind, LevelOutcomeKind::Success) << "the lanes bot wins it";
+        EXPECT_EQ(endClimbs, 1);
+        EXPECT_EQ(multiplierEvents, 1) << "the row heard of the end climb";
     }
 }
