@@ -74,6 +74,54 @@ Vector3 VirtualCamera::ClearPosition() const {
     return origin + direction * hit.distance;
 }
 
+void VirtualCamera::ClearPose(Vector3& position, Quaternion& rotation) {
+    position = transform().position();
+    rotation = transform().rotation();
+    const Transform* target = Follow();
+    if (!target || clearanceLayers == 0 || clearanceNearest <= 0) {
+        position = ClearPosition();
+        return;
+    }
+    const Vector3 origin = target->position() + clearanceOrigin;
+    const Vector3 toCamera = position - origin;
+    const float distance = math::Magnitude(toCamera);
+    if (distance < 1e-4f) return;
+    const Vector3 back = toCamera / distance;
+    // Rising turns about the camera's own side axis through the target.
+    Vector3 side = glm::cross(Vector3(0, 1, 0), back);
+    if (math::Magnitude(side) < 1e-4f) side = rotation * Vector3(1, 0, 0);
+    side = math::Normalized(side);
+    if ((math::AngleAxis(10, side) * back).y < back.y) side = -side;
+    // How far the view reaches at a lift: to the first solid shape (shapes the cast starts in
+    // are passed over, as above).
+    auto reach = [&](float lift) {
+        const Vector3 d = math::AngleAxis(lift, side) * back;
+        RaycastHit hit;
+        if (!Physics::SphereCast(origin, clearanceRadius, d, hit, distance, clearanceLayers,
+                                 QueryTriggerInteraction::Ignore) ||
+            hit.distance <= 1e-3f)
+            return distance;
+        return hit.distance;
+    };
+    const float dt = Time::deltaTime();
+    // Sink back as far as the view stays clear; rise at once where it is blocked.
+    float lift = std::max(0.0f, lift_ - clearanceSinkSpeed * dt);
+    if (reach(lift) < clearanceNearest) {
+        float best = lift, bestReach = reach(lift);
+        for (float up = lift + 5; up <= clearanceMaxLift + 1e-3f; up += 5) {
+            const float r = reach(up);
+            if (r > bestReach) best = up, bestReach = r;
+            if (r >= distance) break;
+        }
+        lift = best;
+    }
+    lift_ = lift;
+    const Quaternion turn = math::AngleAxis(lift, side);
+    const float clear = reach(lift);
+    position = origin + turn * back * clear;
+    rotation = turn * rotation;
+}
+
 void VirtualCamera::LateUpdate() {
     const Vector3 goal = DesiredPosition();
     if (Follow()) {
@@ -84,7 +132,10 @@ void VirtualCamera::LateUpdate() {
     if (Live() != this) return;
     if (!main_) main_ = Camera::main();
     if (!main_) return;
-    main_->transform().SetPositionAndRotation(ClearPosition(), transform().rotation());
+    Vector3 position;
+    Quaternion rotation;
+    ClearPose(position, rotation);
+    main_->transform().SetPositionAndRotation(position, rotation);
     main_->fieldOfView = fieldOfView;
 }
 

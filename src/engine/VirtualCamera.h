@@ -31,6 +31,12 @@ public:
     int clearanceLayers = 0;
     float clearanceRadius = 0.4f;
     Vector3 clearanceOrigin{0, 1, 0};
+    // Where pulling in would bring the camera nearer than this to the target (a wall just behind
+    // it), the camera rises over the obstacle instead, turning about the target so that it keeps
+    // its place on screen; it sinks back slowly once the view is clear. 0 only pulls in.
+    float clearanceNearest = 0;
+    float clearanceMaxLift = 70;     // degrees
+    float clearanceSinkSpeed = 45;   // degrees per second
 
     Transform* Follow() const { return follow_.lookup(); }
     void Follow(Transform* target) { follow_ = target; }
@@ -44,6 +50,9 @@ public:
     Vector3 DesiredPosition() const;
     // Where the main camera goes: this camera's position, pulled in before what blocks the view.
     Vector3 ClearPosition() const;
+    // The main camera's pose: ClearPosition, or lifted over what blocks the view (see
+    // clearanceNearest). Updates the lift, so once per frame.
+    void ClearPose(Vector3& position, Quaternion& rotation);
 
     void OnEnable() override;
     void OnDisable() override;
@@ -53,6 +62,7 @@ private:
     Ref<Transform> follow_;
     Ref<Camera> main_;
     long long enabledOrder_ = 0;
+    float lift_ = 0;  // degrees the camera is raised over an obstacle
 };
 
 }  // namespace engine

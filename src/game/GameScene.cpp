@@ -88,6 +88,8 @@ void BuildCameras(World& w, const CameraTuning& tuning, GameObject& character) {
     // Walls and plateaus stand between the camera and the character after a step down or beside
     // a climb: the camera comes in before them rather than showing their inside.
     vcam.clearanceLayers = CollisionLayers::Mask({CollisionLayers::Climbable});
+    // Right after a step down the wall is just behind the character: the camera looks over it.
+    vcam.clearanceNearest = 4;
     play.AddComponent<CameraControl>().cmv_playCam = &vcam;
 }
 
