@@ -196,6 +196,7 @@ void BuildCharacter(GameObject& root, const Tuning& tuning) {
     crawler.validHitPoint = validHitPoint;
     crawler.crawlSpeed = tuning.ladder.crawlSpeed;
     crawler.shortClimbCriteria = tuning.ladder.shortClimbCriteria;
+    crawler.partSpacing = tuning.ladder.partSpacing;
     crawler.failBackwardFOrce = tuning.ladder.failBackwardForce;
 
     // Sensing: the ground under the feet and the track's edges, and walls ahead.

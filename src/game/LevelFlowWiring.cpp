@@ -7,7 +7,9 @@
 #include "engine/GameObject.h"
 #include "engine/UI.h"
 #include "feedback/Sounder.h"
+#include "endgame/EndValidPointSetter.h"
 #include "game/SaveOnProgress.h"
+#include "interface/ResultScreens.h"
 #include "sound/SoundBank.h"
 #include "progression/DataCenter.h"
 #include "progression/UpgradeScriptable.h"
@@ -104,6 +106,15 @@ void WireLevelFlow(World& w, const SceneAssets& a, const Services& s, const Inte
         store->SaveUsingSaveDataHolder();
         showEnd(false);
     });
+    // The HUD's progress runs from where the character starts to the end slope's foot.
+    if (ui.progress) {
+        engine::Ref<GameObject> player = character.root;
+        ui.progress->findCharacter = [player]() -> engine::Transform* { return player ? &player->transform() : nullptr; };
+        ui.progress->findFinish = [&w]() -> engine::Transform* {
+            auto* end = w.FindObjectOfType<EndValidPointSetter>();
+            return end ? &end->transform() : nullptr;
+        };
+    }
     auto* reload = &w.assets().Get<SceneHandler_Scriptable>("SceneHandler");
     // The next level's load reads the save again: what changed since the level ended (points
     // counted up on the end screen) is saved first, or the load would bring back older values.

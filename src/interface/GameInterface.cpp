@@ -13,6 +13,7 @@
 #include "content/CharacterAnimation.h"
 #include "feedback/RealWorldToUIPopupDisplay.h"
 #include "interface/InterfaceWidgets.h"
+#include "interface/ResultScreens.h"
 #include "progression/BonusLevelCanvasEnabler.h"
 #include "progression/ScoreManager.h"
 #include "services/TapToStart.h"
@@ -44,7 +45,10 @@ Vector2 CanvasSize() {
 // them; it needs this much width.
 constexpr float kWideLayoutWidth = 1100;
 
-const Color kPanel{0.08f, 0.12f, 0.25f, 0.5f};
+// Solid, so the track's lines do not run through what the panels say.
+const Color kPanel = Color::FromHex(0x1d2a52);
+const Color kPanelDeep = Color::FromHex(0x121b38);
+const Color kDim{0.78f, 0.84f, 1, 1};
 const Color kWhite{1, 1, 1, 1};
 const Color kGold = Color::FromHex(0xffe15a);
 // The crystal prop's material (PropTemplates' "Crystal"), lit and in shade.
@@ -96,27 +100,17 @@ engine::Text& Label(World& w, const std::string& name, Transform* parent, Vector
 }
 
 // The crystal as the track shows it: a cube stood on its corner, seen as a rhombus with a lit
-// and a shaded half. The interface draws rects only, so the rhombus is a stack of strips.
+// and a shaded half, drawn with smooth edges.
 engine::RectTransform& CrystalIcon(World& w, Transform* parent, Vector2 anchor, Vector2 pivot, Vector2 position,
                                   float side) {
     GameObject& icon = UiNode(w, "Crystal Icon", parent, anchor, pivot, position, {side, side});
-    constexpr int kStrips = 10;
-    const float k = UiScale();
-    const float strip = side / kStrips;
-    for (int i = 0; i < kStrips; ++i) {
-        // Strip i spans [i, i + 1] strips from the bottom; its width follows the rhombus at its middle.
-        const float middle = (static_cast<float>(i) + 0.5f) * strip - side * 0.5f;
-        const float half = std::max(0.5f, side * 0.5f - std::abs(middle));
-        for (int s = 0; s < 2; ++s) {
-            GameObject& piece = w.CreateObject("Facet", &icon.transform());
-            auto& rt = piece.AddComponent<engine::RectTransform>();
-            rt.anchorMin = rt.anchorMax = {0.5f, 0};
-            rt.pivot = {s == 0 ? 1.0f : 0.0f, 0};
-            rt.anchoredPosition = Vector2{0, static_cast<float>(i) * strip} * k;
-            rt.sizeDelta = Vector2{half, strip} * k;
-            AddImage(piece, s == 0 ? kCrystalLit : kCrystal);
-        }
-    }
+    AddImage(icon, kCrystal, "diamond");
+    GameObject& lit = w.CreateObject("Facet", &icon.transform());
+    lit.AddComponent<engine::RectTransform>().StretchToParent();
+    auto& half = AddImage(lit, kCrystalLit, "diamond");
+    half.type = engine::Image::Type::Filled;
+    half.fillMethod = engine::Image::FillMethod::Horizontal;
+    half.fillAmount(0.5f);
     return *icon.GetComponent<engine::RectTransform>();
 }
 
@@ -142,10 +136,10 @@ void AddCurveLabel(GameObject& go, engine::Text& text, DataSystem::IntValue* lev
     writer.suFix = suffix;
 }
 
-// ---- The HUD: crystals top left, the level label top centre.
+// ---- The HUD: crystals top left, the level label top centre with the level's progress under it.
 
 // Returns the crystal counter's icon, where the crystal popups fly to.
-engine::RectTransform& BuildHud(World& w, const InterfaceAssets& a, Transform* root) {
+engine::RectTransform& BuildHud(World& w, const InterfaceAssets& a, Transform* root, Interface& ui) {
     GameObject& crystals = UiNode(w, "Crystals", root, {0, 1}, {0, 1}, {20, -20}, {190, 64});
     AddImage(crystals, kPanel, "circle");
     engine::RectTransform& icon = CrystalIcon(w, &crystals.transform(), {0, 0.5f}, {0, 0.5f}, {14, 0}, 40);
@@ -158,6 +152,17 @@ engine::RectTransform& BuildHud(World& w, const InterfaceAssets& a, Transform* r
     label.label = &Label(w, "Level Text", &level.transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {220, 60}, "LEVEL", 32);
     label.startedLevel = a.startedLevel;
     label.bonusLoaded = a.bonusLoaded;
+
+    // The level's progress: a track under the label, filled from the left as the run goes on.
+    GameObject& bar = UiNode(w, "Progress", root, {0.5f, 1}, {0.5f, 1}, {0, -96}, {300, 22});
+    AddImage(bar, kPanelDeep, "circle");
+    GameObject& fill = UiNode(w, "Progress Fill", &bar.transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {292, 14});
+    auto& fillImage = AddImage(fill, kGold, "circle");
+    fillImage.type = engine::Image::Type::Filled;
+    fillImage.fillMethod = engine::Image::FillMethod::Horizontal;
+    fillImage.fillAmount(0);
+    ui.progress = &bar.AddComponent<LevelProgress>();
+    ui.progress->fill = &fillImage;
     return icon;
 }
 
@@ -185,21 +190,20 @@ PopValue& BuildTextPopups(World& w, Transform* root) {
 
 // ---- The start screen.
 
-// One upgrade: its title, the effect it gives now, its level and the price of the next level.
+// One upgrade: its title, what the next level buys (the effect now and after it), the level and
+// the price of the next level.
 UpgradeButton BuildUpgradeButton(World& w, Transform* parent, const GameUpgrade& u, Vector2 anchor, Vector2 pivot,
                                  Vector2 position) {
     const UpgradeDefinition& d = *u.definition;
-    GameObject& go = UiNode(w, std::string("Upgrade ") + std::string(d.title), parent, anchor, pivot, position, {290, 200});
+    GameObject& go = UiNode(w, std::string("Upgrade ") + std::string(d.title), parent, anchor, pivot, position, {300, 210});
     auto& background = AddImage(go, kPanel, "rounded", true);
     auto& button = go.AddComponent<engine::Button>();
     Transform* t = &go.transform();
-    Label(w, "Title", t, {0.5f, 1}, {0.5f, 1}, {0, -12}, {270, 40}, std::string(d.title), 28);
-    GameObject& effect = UiNode(w, "Effect", t, {0.5f, 1}, {0.5f, 1}, {0, -54}, {270, 48});
-    AddCurveLabel(effect, AddText(effect, "", 36, kGold), u.level, u.effectCurve, std::string(d.effectPrefix),
-                  std::string(d.effectSuffix));
+    Label(w, "Title", t, {0.5f, 1}, {0.5f, 1}, {0, -10}, {280, 40}, std::string(d.title), 30);
     auto& view = go.AddComponent<UpgradeButtonView>();
     view.upgrade = u;
-    view.levelText = &Label(w, "Level", t, {0.5f, 1}, {0.5f, 1}, {0, -104}, {270, 34}, "LV 1", 24);
+    view.effectText = &Label(w, "Effect", t, {0.5f, 1}, {0.5f, 1}, {0, -54}, {290, 48}, "", 34, kGold);
+    view.levelText = &Label(w, "Level", t, {0.5f, 1}, {0.5f, 1}, {0, -104}, {280, 36}, "LV 1", 28, kDim);
     view.background = &background;
     view.button = &button;
     // The price of the next level, in crystals.
@@ -216,10 +220,10 @@ void BuildStartScreen(World& w, Transform* root, Interface& ui) {
     ui.start = &ui.startScreen->AddComponent<TapToStart>();
     Transform* t = &ui.startScreen->transform();
 
-    GameObject& sound = UiNode(w, "Sound Toggle", t, {1, 1}, {1, 1}, {-20, -20}, {170, 64});
+    GameObject& sound = UiNode(w, "Sound Toggle", t, {1, 1}, {1, 1}, {-20, -20}, {200, 64});
     auto& soundLabel = sound.AddComponent<SoundToggleLabel>();
     soundLabel.background = &AddImage(sound, kPanel, "circle", true);
-    soundLabel.label = &Label(w, "Label", &sound.transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {160, 56}, "SOUND ON", 24);
+    soundLabel.label = &Label(w, "Label", &sound.transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {190, 56}, "SOUND ON", 28);
     soundLabel.soundON = &w.assets().Get<DataSystem::BoolValue>("soundON");
     ui.soundToggle = &sound.AddComponent<engine::Button>();
 
@@ -238,21 +242,13 @@ void BuildStartScreen(World& w, Transform* root, Interface& ui) {
                                                            {left ? 0.0f : 1.0f, 0}, {left ? 20.0f : -20.0f, 20}));
         else
             ui.upgradeButtons.push_back(
-                BuildUpgradeButton(w, t, upgrades[i], {0.5f, 0}, {0.5f, 0}, {left ? -155.0f : 155.0f, 40}));
+                BuildUpgradeButton(w, t, upgrades[i], {0.5f, 0}, {0.5f, 0}, {left ? -160.0f : 160.0f, 40}));
     }
 }
 
-// ---- The end screens: titles in the upper part, "TAP TO CONTINUE" at the bottom, the
-// character free between them.
-
-// The level's score, counting down into the crystals while it flows into them.
-void LevelScoreLine(World& w, Transform* parent, DataSystem::IntValue* inGameScore) {
-    GameObject& line = UiNode(w, "Level Score", parent, {0.5f, 1}, {0.5f, 1}, {0, -250}, {300, 72});
-    AddImage(line, kPanel, "circle");
-    CrystalIcon(w, &line.transform(), {0, 0.5f}, {0, 0.5f}, {24, 0}, 44);
-    GameObject& text = UiNode(w, "Text", &line.transform(), {0, 0.5f}, {0, 0.5f}, {84, 0}, {200, 64});
-    AddValueLabel(text, AddText(text, "+0", 42, kWhite, engine::TextAlignment::Left), inGameScore, "+");
-}
+// ---- The end screens: titles in the upper part, the press at the bottom, the character free
+// between them. In portrait the win's tally sits under the title; a wide screen has room for it
+// beside the character.
 
 GameObject& EndVariant(World& w, const std::string& name, Transform* parent, const std::string& title, Color colour) {
     GameObject& go = FullScreen(w, name, parent);
@@ -260,26 +256,70 @@ GameObject& EndVariant(World& w, const std::string& name, Transform* parent, con
     return go;
 }
 
+// One line of the tally: a caption on the left, the figure on the right.
+engine::Text& TallyRow(World& w, Transform* panel, const char* name, int row, const std::string& caption,
+                       GameObject*& rowObject, bool crystal = false, float figureSize = 40, Color figure = kWhite) {
+    constexpr float kRow = 66;
+    GameObject& line = UiNode(w, name, panel, {0.5f, 1}, {0.5f, 1}, {0, -16 - kRow * static_cast<float>(row)}, {500, kRow});
+    rowObject = &line;
+    Transform* t = &line.transform();
+    Label(w, "Caption", t, {0, 0.5f}, {0, 0.5f}, {20, 0}, {220, kRow}, caption, 30, kDim, engine::TextAlignment::Left);
+    if (crystal) CrystalIcon(w, t, {1, 0.5f}, {1, 0.5f}, {-250, 0}, 34);
+    return Label(w, "Figure", t, {1, 0.5f}, {1, 0.5f}, {-20, 0}, {230, kRow}, "", figureSize, figure,
+                 engine::TextAlignment::Right);
+}
+
+void BuildWinTally(World& w, Transform* parent, bool wide) {
+    GameObject& panel = wide ? UiNode(w, "Tally", parent, {0, 1}, {0, 1}, {40, -250}, {500, 296})
+                             : UiNode(w, "Tally", parent, {0.5f, 1}, {0.5f, 1}, {0, -250}, {500, 296});
+    AddImage(panel, kPanel, "rounded");
+    auto& tally = panel.AddComponent<WinTally>();
+    auto& assets = w.assets();
+    tally.reachedMultiplier = &assets.Get<DataSystem::IntValue>("reachedMultiplier");
+    tally.inGameScore = &assets.Get<DataSystem::IntValue>("inGameScore");
+    tally.mainScore = &assets.Get<DataSystem::IntValue>("mainScore");
+    tally.levelIncome = &assets.Get<DataSystem::IntValue>("levelIncome");
+    Transform* t = &panel.transform();
+    GameObject* rows[4] = {};
+    tally.multiplierText = &TallyRow(w, t, "Slab", 0, "SLAB", rows[0], false, 44, kGold);
+    tally.crystalsText = &TallyRow(w, t, "Flight Crystals", 1, "CRYSTALS", rows[1]);
+    tally.incomeText = &TallyRow(w, t, "Income", 2, "INCOME", rows[2]);
+    tally.totalText = &TallyRow(w, t, "Total", 3, "TOTAL", rows[3], true, 44, kGold);
+    for (int i = 0; i < 4; ++i) tally.rows[i] = rows[i];
+}
+
+// The press at the bottom: what it does, on a button of its own colour.
+void PressLabel(World& w, Transform* parent, const std::string& text, Color colour) {
+    GameObject& press = UiNode(w, "Continue", parent, {0.5f, 0}, {0.5f, 0}, {0, 60}, {520, 80});
+    AddImage(press, colour, "circle");
+    Label(w, "Text", &press.transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {500, 72}, text, 38);
+}
+
 void BuildEndScreens(World& w, Transform* root, Interface& ui) {
     ui.endScreen = &FullScreen(w, "EndScreen", root);
     AddImage(*ui.endScreen, Color{0.05f, 0.08f, 0.18f, 0.45f}, "", true);
     ui.continueButton = &ui.endScreen->AddComponent<engine::Button>();
     Transform* t = &ui.endScreen->transform();
-    auto* inGameScore = &w.assets().Get<DataSystem::IntValue>("inGameScore");
+    const bool wide = CanvasSize().x >= kWideLayoutWidth;
 
     ui.successScreen = &FullScreen(w, "SuccessScreen", t);
     ui.regularEndScreen = &EndVariant(w, "RegularEndScreen", &ui.successScreen->transform(), "LEVEL COMPLETE", kGold);
-    LevelScoreLine(w, &ui.regularEndScreen->transform(), inGameScore);
     ui.bonusEndScreen = &EndVariant(w, "BonusEndScreen", &ui.successScreen->transform(), "BONUS COMPLETE", kCrystalLit);
-    LevelScoreLine(w, &ui.bonusEndScreen->transform(), inGameScore);
     ui.bonusEndScreen->SetActive(false);
+    BuildWinTally(w, &ui.successScreen->transform(), wide);
+    PressLabel(w, &ui.successScreen->transform(), "TAP TO CONTINUE", Color::FromHex(0x2f9e5b));
 
-    ui.failScreen = &EndVariant(w, "FailScreen", t, "TRY AGAIN", Color::FromHex(0xff8a6a));
+    // A lost level is played again: the press retries it.
+    ui.failScreen = &EndVariant(w, "FailScreen", t, "LEVEL FAILED", Color::FromHex(0xff8a6a));
+    GameObject& reason = UiNode(w, "Reason", &ui.failScreen->transform(), {0.5f, 1}, {0.5f, 1}, {0, -236},
+                                {wide ? 900.0f : 680.0f, wide ? 64.0f : 110.0f});
+    AddImage(reason, kPanel, "rounded");
+    auto& why = reason.AddComponent<FailReason>();
+    why.reasonText = &Label(w, "Text", &reason.transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0},
+                            {wide ? 880.0f : 660.0f, wide ? 60.0f : 104.0f}, "", 32);
+    why.twoLines = !wide;
+    PressLabel(w, &ui.failScreen->transform(), "RETRY", Color::FromHex(0xe0663f));
     ui.failScreen->SetActive(false);
-
-    GameObject& cont = UiNode(w, "Continue", t, {0.5f, 0}, {0.5f, 0}, {0, 60}, {520, 76});
-    AddImage(cont, kPanel, "circle");
-    Label(w, "Text", &cont.transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {500, 70}, "TAP TO CONTINUE", 36);
     ui.endScreen->SetActive(false);
 }
 
@@ -336,7 +376,7 @@ Interface BuildInterface(World& w, const InterfaceAssets& a) {
     Interface ui;
     ui.canvas = &FullScreen(w, "Canvas", nullptr);
     Transform* root = &ui.canvas->transform();
-    engine::RectTransform& crystalCounter = BuildHud(w, a, root);
+    engine::RectTransform& crystalCounter = BuildHud(w, a, root, ui);
     ui.popups = &BuildTextPopups(w, root);
     BuildCrystalPopups(w, root, &crystalCounter);
     BuildStartScreen(w, root, ui);

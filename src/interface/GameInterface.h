@@ -21,6 +21,8 @@ class PopValue;
 
 namespace game {
 
+class LevelProgress;
+
 struct UpgradeButton {
     engine::Button* button = nullptr;
     GameUpgrade upgrade{};
@@ -44,6 +46,8 @@ struct Interface {
     engine::GameObject* failScreen = nullptr;
     engine::Button* continueButton = nullptr;
     PopValue* popups = nullptr;
+    // The HUD's progress bar; the scene tells it where the character and the finish are.
+    LevelProgress* progress = nullptr;
 };
 
 // Prepared text popups, reused in rotation.

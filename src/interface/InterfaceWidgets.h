@@ -45,21 +45,30 @@ private:
     void Changed(bool) { Write(); }
 };
 
-// An upgrade button's level ("LV 3", counted from 1 for players) and its look: bright when the
-// player can pay the price, dimmed when not. Price and effect are curve writers beside it.
+// An upgrade button's level ("LV 3", counted from 1 for players), what the next level buys (the
+// effect now and after it: "+0 → +1 PARTS") and its look: bright when the player can pay the
+// price, dimmed when not. A purchase makes the button pop. The price is a curve writer beside it.
 class UpgradeButtonView : public engine::Component {
 public:
     GameUpgrade upgrade{};
     engine::Ref<engine::Text> levelText;
+    engine::Ref<engine::Text> effectText;
     engine::Ref<engine::Image> background;
     engine::Ref<engine::Button> button;
 
     void Write();
     void OnEnable() override;
     void OnDisable() override;
+    void Update() override;
+
+    // "+0 → +1 PARTS": the effect at `level` and at the next level.
+    static std::string EffectLine(const GameUpgrade& upgrade, int level);
 
 private:
     void Changed(int32_t) { Write(); }
+    void LevelBought(int32_t);
+    float popTime_ = -1;  // seconds into the purchase's pop, -1 when still
+    float effectSize_ = 0;
 };
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "ladders/LadderCrawler.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/BoolValue.h"
 #include "core/GlobalEventHolder.h"
@@ -216,12 +217,28 @@ void LadderCrawler::Fail(float push, const char* transition, const char* message
     Haptic(&CallHaptic::HeavyHaptic);
 }
 
+// How short the ladder fell, before its parts fall off: the parts it had, and the parts of the
+// same spacing that would have reached the top with the allowed miss.
+void LadderCrawler::RecordShortfall() {
+    LevelOutcome& outcome = LevelOutcome::Current();
+    if (outcome.partsCarried >= 0 || !stackWorker || !stackWorker->stackHead) return;
+    const auto& parts = stackWorker->ladderStacked;
+    const int n = static_cast<int>(parts.size());
+    const float toEdge = math::Distance(validHitPoint->Value, stackWorker->stackHead->position()) - shortClimbCriteria;
+    float spacing = partSpacing;
+    if (n >= 2) spacing = math::Distance(PartPosition(parts.front()), PartPosition(parts.back())) / static_cast<float>(n - 1);
+    outcome.partsCarried = n;
+    outcome.partsNeeded = spacing > 0.01f ? std::max(n + 1, static_cast<int>(std::ceil(toEdge / spacing))) : n + 1;
+}
+
 void LadderCrawler::GameFailed() {
+    RecordShortfall();
     LevelOutcome::Set(LevelOutcomeKind::FailWall, "HitWall");
     Fail(-failBackwardFOrce, "HitWall", "Crawler calls hit wall");
 }
 
 void LadderCrawler::GameFailedOverEmpty() {
+    RecordShortfall();
     LevelOutcome::Set(LevelOutcomeKind::FailEmpty, "FallFlat");
     Fail(failBackwardFOrce, "FallFlat", "Crawler calls fall flat");
     GlobalEventHolder& events = *GlobalEventHolder::geh();

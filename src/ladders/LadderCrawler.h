@@ -47,6 +47,7 @@ public:
     // Settings.
     float failBackwardFOrce = 10;
     float shortClimbCriteria = 0.3f;  // tolerance of the length comparisons, world units
+    float partSpacing = 0.3f;  // between the parts of a ladder, for telling how short one fell
     // State.
     engine::Ref<Sounder> sndr;
     ITransformMovable* tMovable = nullptr;
@@ -73,6 +74,7 @@ public:
     void OnDisable() override;
 
 private:
+    void RecordShortfall();
     void ClimbStep();
     void MoveTo(const engine::Vector3& p);
     void Fail(float push, const char* transition, const char* message);

@@ -44,7 +44,7 @@ Font::Font(const std::filesystem::path& path) {
 
     atlas_.assign(static_cast<std::size_t>(atlasSize_) * atlasSize_, 0);
     stbtt_pack_context pc;
-    if (!stbtt_PackBegin(&pc, atlas_.data(), atlasSize_, atlasSize_, 0, 2, nullptr))
+    if (!stbtt_PackBegin(&pc, atlas_.data(), atlasSize_, atlasSize_, 0, kGlyphPadding, nullptr))
         throw std::runtime_error("cannot pack the font " + path.string());
     stbtt_PackSetOversampling(&pc, 1, 1);
     stbtt_pack_range ranges[std::size(kRanges)];

@@ -39,8 +39,12 @@ public:
     float LineWidth(std::string_view line, float size) const;
     float lineHeight(float size) const { return size * lineHeight_ / kBakeSize; }
 
-private:
+    // Glyphs are baked at this size, with this many empty atlas pixels around each one (room for
+    // an outline).
     static constexpr float kBakeSize = 64;
+    static constexpr int kGlyphPadding = 8;
+
+private:
     const void* Glyph(std::uint32_t codepoint) const;
 
     int atlasSize_ = 1024;

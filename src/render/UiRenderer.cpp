@@ -1,5 +1,6 @@
 #include "render/UiRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -38,8 +39,18 @@ uniform sampler2D uAtlas;
 out vec4 fragColor;
 const float PI = 3.14159265;
 void main() {
-    if (vParams.x > 0.5) {  // text: coverage from the glyph atlas
-        fragColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r);
+    if (vParams.x > 0.5) {  // text: coverage from the glyph atlas, ringed by a dark outline
+        float c = texture(uAtlas, vUv).r;
+        // vSize holds the outline's width in atlas units.
+        float o = c;
+        for (int i = 0; i < 8; ++i) {
+            float a = float(i) * (PI / 4.0);
+            o = max(o, texture(uAtlas, vUv + vec2(cos(a), sin(a)) * vSize).r);
+        }
+        o = max(o, texture(uAtlas, vUv + vec2(0.0, -1.6) * vSize).r);  // a drop below
+        float alpha = max(c, o);
+        vec3 ink = vColor.rgb * 0.22;
+        fragColor = vec4(mix(ink, vColor.rgb, alpha > 0.0 ? c / alpha : 0.0), vColor.a * alpha);
         return;
     }
     // Fill: the part of the rect past the amount is not drawn.
@@ -52,7 +63,12 @@ void main() {
     // Shapes by their distance to the edge in pixels, for a one-pixel soft edge.
     vec2 p = (vUv - 0.5) * vSize;
     float d;
-    if (vParams.y > 1.5) {
+    if (vParams.y > 2.5) {  // a rhombus touching the rect's edges
+        vec2 h = 0.5 * vSize;
+        vec2 q = abs(p);
+        // Distance to the edge x/h.x + y/h.y = 1, in pixels.
+        d = (q.x * h.y + q.y * h.x - h.x * h.y) / length(h);
+    } else if (vParams.y > 1.5) {
         float r = 0.5 * min(vSize.x, vSize.y);
         vec2 q = abs(p) - (0.5 * vSize - vec2(r));
         d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
@@ -87,6 +103,7 @@ void UploadWithMipmaps(const std::vector<std::uint8_t>& atlas, int size) {
 }
 
 float ShapeOf(const std::string& sprite) {
+    if (sprite == "diamond") return 3;
     if (sprite == "circle") return 2;
     if (sprite == "rounded") return 1;
     return 0;
@@ -179,9 +196,24 @@ void UiRenderer::AddImage(const engine::Image& image, const engine::Rect& r, flo
 void UiRenderer::AddText(const engine::Text& text, const engine::Rect& r, float scale) {
     if (text.text().empty() || text.color.a <= 0) return;
     glyphs_.clear();
-    font_.Layout(text.text(), r, text.fontSize * scale, text.alignment, glyphs_);
-    for (const GlyphQuad& g : glyphs_)
-        AddQuad({g.x0, g.y0, g.x1 - g.x0, g.y1 - g.y0}, g.u0, g.v0, g.u1, g.v1, text.color, 1, 0, -1, 1);
+    const float size = text.fontSize * scale;
+    font_.Layout(text.text(), r, size, text.alignment, glyphs_);
+    // The outline: a twelfth of the size, at least a pixel; each glyph's quad grows by it (and by
+    // the drop below) so the ring is not cut off, within the atlas's padding around each glyph.
+    const float pixels = std::max(1.0f, size / 12.0f);
+    const float texel = 1.0f / static_cast<float>(font_.atlasWidth());
+    const float perPixel = Font::kBakeSize / size;  // atlas texels per screen pixel
+    const float outline = std::min(pixels * perPixel, Font::kGlyphPadding / 2.6f) * texel;
+    const float grow = outline / (texel * perPixel) * 1.6f;  // screen pixels
+    const float growUv = outline * 1.6f;
+    for (const GlyphQuad& g : glyphs_) {
+        const engine::Rect q{g.x0 - grow, g.y0 - grow, g.x1 - g.x0 + 2 * grow, g.y1 - g.y0 + 2 * grow};
+        // Atlas v grows downwards while screen y grows upwards: v0 is the glyph's top.
+        const float du = g.u1 > g.u0 ? growUv : -growUv, dv = g.v1 > g.v0 ? growUv : -growUv;
+        AddQuad(q, g.u0 - du, g.v0 - dv, g.u1 + du, g.v1 + dv, text.color, 1, 0, -1, 1);
+        // The outline's width in atlas units rides in the quad's size.
+        for (std::size_t k = vertices_.size() - 6; k < vertices_.size(); ++k) vertices_[k].w = vertices_[k].h = outline;
+    }
 }
 
 void UiRenderer::Draw(engine::World& world, int width, int height) {

@@ -14,6 +14,10 @@ enum class LevelOutcomeKind { None, Success, FailWall, FailEmpty, Timeout };
 struct LevelOutcome {
     LevelOutcomeKind kind = LevelOutcomeKind::None;
     std::string reason;  // why a failure happened, in the game's own words ("HitWall", "FallFlat")
+    // A climb that failed: the parts the ladder had and about how many the wall's top needed, for
+    // the fail screen to say; -1 when unknown.
+    int partsCarried = -1;
+    int partsNeeded = -1;
 
     bool decided() const { return kind != LevelOutcomeKind::None; }
 

@@ -16,6 +16,8 @@
 #include "engine/UI.h"
 #include "engine/World.h"
 #include "game/GameScene.h"
+#include "interface/ResultScreens.h"
+#include "services/LevelOutcome.h"
 #include "progression/DataCenter.h"
 #include "support/TempDirectory.h"
 
@@ -81,14 +83,14 @@ struct Game {
 TEST(GameInterface, upgradesArePaidInCrystalsShowTheirEffectAndReachTheSaveAtOnce) {
     Game g;
     g.Int("mainScore").MyValue(100);
-    EXPECT_EQ(g.TextOf("Upgrade START PARTS", "Effect"), "+0 PARTS");
+    EXPECT_EQ(g.TextOf("Upgrade START PARTS", "Effect"), "+0 \u2192 +1 PARTS") << "what the next level buys";
     EXPECT_EQ(g.TextOf("Upgrade START PARTS", "Price"), "25");
 
     g.Press("Upgrade START PARTS");
     EXPECT_EQ(g.Saved("startingPartsLevel"), 1) << "the purchase is on disk before the next frame";
     EXPECT_EQ(g.Saved("mainScore"), 75);
     EXPECT_EQ(g.Int("startingParts").Value, 1) << "the ladder stack reads the effect from here";
-    EXPECT_EQ(g.TextOf("Upgrade START PARTS", "Effect"), "+1 PARTS");
+    EXPECT_EQ(g.TextOf("Upgrade START PARTS", "Effect"), "+1 \u2192 +2 PARTS");
     EXPECT_EQ(g.TextOf("Upgrade START PARTS", "Level"), "LV 2");
     EXPECT_EQ(g.TextOf("Upgrade START PARTS", "Price"), "75");
     EXPECT_TRUE(g.Object("TapToStart").activeSelf()) << "a press on a button does not start the run";
@@ -160,4 +162,84 @@ TEST(GameInterface, crystalsCountedUpOnTheEndScreenAreSavedWithoutAPress) {
     const int flowed = crystals.Value;
     g.world.StepSeconds(0.3);
     EXPECT_EQ(g.Saved("mainScore"), flowed);
+}
+
+// The win tells how the crystals came: the slab's multiplier, the flight's crystals times it, the
+// income bonus and the new total, which counts up and stays once the level's score has flowed.
+TEST(GameInterface, theWinScreenTalliesWhatTheLevelEarnedAndStaysOnIt) {
+    Game g;
+    g.Int("levelIncome").Value = 5;
+    g.Int("mainScore").MyValue(100);
+    g.Int("reachedMultiplier").MyValue(4);
+    g.Int("inGameScore").MyValue(48);  // twelve crystals caught in the flight, four each
+    g.world.assets().Get<DataSystem::GameEvent>("OnGameSuccess").RaiseEmpty();
+    g.world.Step();
+    EXPECT_EQ(g.Int("mainScore").Value, 105) << "the income is paid as the level is won";
+    EXPECT_EQ(g.world.Find("Total"), nullptr) << "the rows appear one after another";
+    g.world.StepSeconds(0.6);
+    EXPECT_NE(g.world.Find("Slab"), nullptr);
+    EXPECT_EQ(g.TextOf("Slab", "Figure"), "\u00d74");
+    g.world.StepSeconds(4);  // the score has flowed into the crystals meanwhile
+    EXPECT_EQ(g.Int("inGameScore").Value, 0);
+    EXPECT_EQ(g.Int("mainScore").Value, 153);
+    EXPECT_EQ(g.TextOf("Flight Crystals", "Figure"), "12 \u00d7 4 = 48") << "not the score's drained +0";
+    EXPECT_EQ(g.TextOf("Income", "Figure"), "+5");
+    EXPECT_EQ(g.TextOf("Total", "Figure"), "153");
+}
+
+TEST(GameInterface, theFailScreenSaysWhyTheRunEndedAndOffersARetry) {
+    struct Case {
+        bool overGap;
+        int carried, needed;
+        const char* says;
+    };
+    const Case cases[] = {
+        {false, 9, 13, "The ladder was too short: 9 parts, 13 needed"},
+        {false, 1, 4, "The ladder was too short: 1 part, 4 needed"},
+        {true, 6, 8, "The ladder fell over the gap: 6 parts, 8 needed"},
+        {true, -1, -1, "The ladder fell over the gap"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(game::FailReason::Describe(c.overGap, c.carried, c.needed), c.says);
+    EXPECT_EQ(game::FailReason::Describe(false, 9, 13, true), "The ladder was too short:\n9 parts, 13 needed");
+
+    // A level whose first wall is higher than the ladder the run brings to it.
+    engine::World world;
+    auto& screen = world.Singleton<engine::Screen>();
+    screen.width = 1280;
+    screen.height = 720;
+    game::SetUpWorld(world, {RUNGS_CONTENT_DIR, 6});
+    game::PlayHeadless(world, 20);
+    const LevelOutcome& outcome = LevelOutcome::Current();
+    ASSERT_EQ(outcome.kind, LevelOutcomeKind::FailWall);
+    EXPECT_GE(outcome.partsCarried, 0);
+    EXPECT_GT(outcome.partsNeeded, outcome.partsCarried);
+    engine::GameObject* reason = world.Find("Reason");
+    ASSERT_NE(reason, nullptr);
+    EXPECT_EQ(reason->transform().Find("Text")->gameObject().GetComponent<engine::Text>()->text(),
+              game::FailReason::Describe(false, outcome.partsCarried, outcome.partsNeeded));
+    engine::Transform* retry = world.Find("FailScreen")->transform().Find("Continue");
+    ASSERT_NE(retry, nullptr);
+    EXPECT_EQ(retry->Find("Text")->gameObject().GetComponent<engine::Text>()->text(), "RETRY");
+}
+
+// The bar under the level label fills as the character runs towards the end slope.
+TEST(GameInterface, theProgressBarFillsAsTheRunGoesOn) {
+    engine::World world;
+    auto& screen = world.Singleton<engine::Screen>();
+    screen.width = 390;
+    screen.height = 844;
+    game::SetUpWorld(world, {RUNGS_CONTENT_DIR, 0});
+    game::PlayHeadless(world, 0);
+    auto* fill = world.Find("Progress Fill")->GetComponent<engine::Image>();
+    EXPECT_EQ(fill->fillAmount(), 0.0f);
+    engine::World later;
+    later.Singleton<engine::Screen>() = screen;
+    game::SetUpWorld(later, {RUNGS_CONTENT_DIR, 0});
+    game::PlayHeadless(later, 10);
+    const float early = later.Find("Progress Fill")->GetComponent<engine::Image>()->fillAmount();
+    later.StepSeconds(10);
+    const float on = later.Find("Progress Fill")->GetComponent<engine::Image>()->fillAmount();
+    EXPECT_GT(early, 0.05f);
+    EXPECT_GT(on, early + 0.05f);
+    EXPECT_LE(on, 1.0f);
 }

@@ -129,7 +129,10 @@ TEST(InterfaceLayout, theEndScreensFitAndLeaveTheCharacterFree) {
             ASSERT_NE(screen, nullptr) << when;
             std::vector<const char*> boxes = {"Crystals", "Level", "Continue"};
             std::vector<Rect> texts = {world.Find("Continue")->GetComponent<RectTransform>()->screenRect()};
-            for (Transform* child : screen->transform().children()) {
+            std::vector<Transform*> shown(screen->transform().children().begin(), screen->transform().children().end());
+            if (GameObject* tally = world.Find("Tally"); tally && tally->activeInHierarchy()) shown.push_back(&tally->transform());
+            for (Transform* child : shown) {
+                if (child->gameObject().name == "Continue") continue;  // boxed above
                 boxes.push_back(child->gameObject().name.c_str());
                 texts.push_back(child->gameObject().GetComponent<RectTransform>()->screenRect());
             }
