@@ -45,9 +45,10 @@ const std::map<std::string, std::set<std::string>>& AllowedIncludes() {
         {"interface", with(base, {"feedback", "progression", "content"})},
         {"game", with(character, {"progression", "endgame", "content", "sound", "props", "interface"})},
         {"bot", with(character, {"progression", "endgame", "content", "sound", "props", "interface", "game"})},
+        {"balance", with(character, {"progression", "endgame", "content", "sound", "props", "interface", "game", "bot"})},
         {"render", {"engine"}},
         {"app", with(character, {"progression", "endgame", "content", "sound", "props", "interface", "game", "bot",
-                                 "render"})},
+                                 "balance", "render"})},
     };
     return table;
 }

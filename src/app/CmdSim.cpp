@@ -14,6 +14,7 @@
 #include "app/Commands.h"
 #include "app/LevelRange.h"
 #include "app/LevelRun.h"
+#include "app/LevelSweep.h"
 #include "app/MemoryRelease.h"
 #include "app/NumberChecks.h"
 #include "app/RunTrace.h"
@@ -22,6 +23,7 @@
 #include "engine/World.h"
 #include "content/Content.h"
 #include "game/GameScene.h"
+#include "balance/Sweep.h"
 #include "bot/LaneBot.h"
 
 namespace {
@@ -34,6 +36,9 @@ struct SimOptions {
     std::string bot = "lanes";
     game::LaneBot::Settings human = game::LaneBot::HumanSettings();
     bool json = false;
+    bool detail = false;
+    std::optional<int> lastBonus;
+    std::optional<int> jobs;
     double timeout = 240;
     std::string trace;  // a file for the character's and the camera's positions
     double traceEvery = 1.0;
@@ -45,6 +50,54 @@ struct SimOptions {
 int32_t RangeSeed(const SimOptions& o, int first, int level) {
     const long long wide = static_cast<long long>(o.seed.value_or(first)) + (level - first);
     return static_cast<int32_t>(static_cast<uint32_t>(wide));
+}
+
+// Each level of the range alone, in a process of its own, `jobs` at a time; the rows come out in
+// level order, the same bytes for any number of jobs.
+int PlayApart(const SimOptions& o, const app::LevelRunOptions& run, int first, int last) {
+    // Bad content is said once here rather than by every child.
+    try {
+        game::LoadContent(o.content);
+    } catch (const game::ContentError& e) {
+        std::fprintf(stderr, "rungs sim: %s\n", e.what());
+        return 2;
+    }
+    std::vector<std::vector<std::string>> jobs;
+    for (long long wide = first; wide <= last; ++wide) {
+        const int level = static_cast<int>(wide);
+        jobs.push_back(app::ChildSimArgs({level, RangeSeed(o, first, level), o.lastBonus}, o.bot, run, o.content));
+    }
+    bool header = true;
+    int status = 0;
+    std::string error;
+    const bool started = balance::RunJobs(jobs, *o.jobs, [&](std::size_t i, balance::JobResult& r) {
+        std::fputs(r.err.c_str(), stderr);
+        bool any = false;
+        std::size_t from = 0;
+        for (std::size_t to; (to = r.out.find('\n', from)) != std::string::npos; from = to + 1) {
+            const std::string line = r.out.substr(from, to - from);
+            app::LevelRow row;
+            if (!app::ParseRow(line, row)) continue;
+            any = true;
+            if (o.json) {
+                std::printf("%s\n", line.c_str());
+                std::fflush(stdout);
+            } else {
+                app::PrintRow(row, false, header);
+            }
+            header = false;
+        }
+        if (r.status != 0 || !any) {
+            std::fprintf(stderr, "rungs sim: level %d ended without its row (exit status %d)\n", first + static_cast<int>(i),
+                         r.status);
+            status = r.status == 2 ? 2 : 1;
+        }
+    }, error);
+    if (!started) {
+        std::fprintf(stderr, "rungs sim: %s\n", error.c_str());
+        return 1;
+    }
+    return status;
 }
 
 int Run(const SimOptions& o) {
@@ -80,6 +133,18 @@ int Run(const SimOptions& o) {
         return 2;
     }
     run.human = o.human;
+    run.detail = o.detail;
+    if (o.detail && !o.json) {
+        std::fprintf(stderr, "rungs sim: --detail adds to the JSON rows: give --json too\n");
+        return 2;
+    }
+    if (o.jobs) {
+        if (o.levels.empty() || !app::Common().dataDir.empty() || trace.open()) {
+            std::fprintf(stderr, "rungs sim: --jobs plays the levels of --levels each alone, without --data-dir or --trace\n");
+            return 2;
+        }
+        return PlayApart(o, run, first, last);
+    }
 
     // Step 2: the world, with the player's save when a data directory is given. Without one the
     // progress lives in memory: a sweep never touches the player's own save.
@@ -113,6 +178,7 @@ int Run(const SimOptions& o) {
         header = false;
         return row;
     };
+    if (o.lastBonus) game::OverrideLastBonus(world, *o.lastBonus);
     if (range) {
         // Counted wide: a range that ends at the largest level number must not wrap around.
         for (long long wide = first; wide <= last; ++wide) {
@@ -185,6 +251,17 @@ const app::RegisterCommand kSim([](CLI::App& root, int& status) {
     cmd->add_option("--trace-every", options->traceEvery, "seconds of game time between trace lines")
         ->check(app::Number(0.001, 3600, "seconds"))
         ->capture_default_str();
+    cmd->add_option("--last-bonus", options->lastBonus,
+                    "the last bonus level won, as the save keeps it: that number plays as a regular level")
+        ->check(app::WholeNumber(0));
+    cmd->add_flag("--detail", options->detail,
+                  "with --json: each object also holds earned (what the main score gained), chunks (the level's "
+                  "chunks in order), climbs (each climb's chunk, parts carried, parts used, passed, across a gap), "
+                  "partsAtEnd (parts brought to the end piece, -1 if never reached) and failChunk");
+    cmd->add_option("--jobs", options->jobs,
+                    "with --levels: play each level alone (as --level L --seed S plays it), this many at once in "
+                    "processes of their own; the rows come in level order, the same for every number of jobs")
+        ->check(app::WholeNumber(1, 256));
     cmd->add_option("--content", options->content, "the content directory")->capture_default_str();
     cmd->callback([options, &status] { status = Run(*options); });
 });

@@ -10,6 +10,7 @@
 #include "engine/Input.h"
 #include "engine/Rendering.h"
 #include "game/GameScene.h"
+#include "balance/RunJson.h"
 #include "bot/LaneBot.h"
 #include "progression/DataCenter.h"
 #include "progression/ScoreManager.h"
@@ -51,6 +52,8 @@ LevelRow PlayOneLevel(engine::World& world, const Levels::LevelPlanSettings& pla
     row.level = ValueOf(world, "playerLevel");
     row.seed = ValueOf(world, "levelSeed");
     row.kind = Levels::LevelKindName(Levels::PlanLevel(row.level, row.seed, ValueOf(world, "lastBonusLoaded"), plans).kind);
+    const int scoreBefore = ValueOf(world, "mainScore");
+    balance::RunWatch watch;
 
     engine::TouchInput& input = engine::TouchInput::For(world);
     const double start = world.time();
@@ -69,11 +72,16 @@ LevelRow PlayOneLevel(engine::World& world, const Levels::LevelPlanSettings& pla
     }
     while (!outcome.decided() && world.time() - start < o.timeout) {
         world.Step();
+        if (o.detail) watch.Frame(world);
         if (o.everyFrame) o.everyFrame(world);
     }
     bot.reset();
     input.driver = nullptr;
     LevelOutcome::Set(LevelOutcomeKind::Timeout);  // changes nothing once the level has ended
+    if (o.detail) {
+        watch.Decided(world, outcome.kind == LevelOutcomeKind::Success);
+        row.detail = watch.detail();
+    }
     row.seconds = world.time() - start;
     row.frames = world.frameCount() - startFrame;
     if (o.decided) o.decided(world);
@@ -86,6 +94,7 @@ LevelRow PlayOneLevel(engine::World& world, const Levels::LevelPlanSettings& pla
     row.levelScore = ValueOf(world, "inGameScore");
     FinishLevel(world);
     row.score = ValueOf(world, "mainScore");
+    row.earned = row.score - scoreBefore;
     return row;
 }
 
@@ -102,6 +111,10 @@ void PrintRow(const LevelRow& row, bool json, bool header) {
         j["score"] = row.score;
         j["frames"] = row.frames;
         j["seconds"] = std::round(row.seconds * 1000.0) / 1000.0;
+        if (row.detail) {
+            j["earned"] = row.earned;
+            balance::AddDetail(*row.detail, j);
+        }
         std::printf("%s\n", j.dump().c_str());
     } else {
         if (header)

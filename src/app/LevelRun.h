@@ -4,9 +4,11 @@
 // path, and the end screen's continue (save, then the next load). One row per level played.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "balance/RunWatch.h"
 #include "bot/LaneBot.h"
 #include "engine/World.h"
 #include "levels/LevelPlan.h"
@@ -29,6 +31,8 @@ struct LevelRow {
     int score = 0;        // the main score once the level's score has flowed into it
     long long frames = 0;
     double seconds = 0;  // game seconds from the press to the end
+    int earned = 0;      // what the main score gained
+    std::optional<balance::RunDetail> detail;  // when asked for: what the run met on the way
 
     bool won() const { return outcome == "success"; }
     bool bonus() const { return kind == "bonus"; }
@@ -40,6 +44,7 @@ struct LevelRunOptions {
     // differ from level to level and repeat for the same level, seed and bot seed.
     game::LaneBot::Settings human = game::LaneBot::HumanSettings();
     double timeout = 240;  // game seconds a level may take before it counts as "timeout"
+    bool detail = false;   // watch the run for the balance report's figures
     std::function<void(engine::World&)> everyFrame;  // after each frame of the run
     std::function<void(engine::World&)> decided;     // on the frame the level's end is known
 };
@@ -49,7 +54,8 @@ struct LevelRunOptions {
 LevelRow PlayOneLevel(engine::World& world, const Levels::LevelPlanSettings& plans, const LevelRunOptions& options);
 
 // One row: a line of the table (with the header above the first), or one JSON object with the keys
-// level, kind, seed, outcome, reason, multiplier, levelScore, score, frames, seconds.
+// level, kind, seed, outcome, reason, multiplier, levelScore, score, frames, seconds (and, with the
+// detail, earned, chunks, climbs, partsAtEnd, failChunk).
 void PrintRow(const LevelRow& row, bool json, bool header);
 
 }  // namespace app

@@ -155,6 +155,8 @@ void OverrideNextLevel(World& world, int level, std::optional<int32_t> seed) {
     setup.seedOverride = seed;
 }
 
+void OverrideLastBonus(World& world, int level) { world.Singleton<GameSetup>().lastBonusOverride = level; }
+
 Vector2 TapToStartPoint() {
     const auto& s = engine::Screen::Current();
     return {static_cast<float>(s.width) * 0.5f, static_cast<float>(s.height) * 0.5f};

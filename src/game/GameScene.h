@@ -26,6 +26,9 @@ void SetUpWorld(engine::World& world, const GameOptions& options);
 // The next build of the game scene plays `level` (and `seed`, when given) instead of what the
 // save holds, as if the player had reached it. Headless runs use it to sweep levels.
 void OverrideNextLevel(engine::World& world, int level, std::optional<int32_t> seed = std::nullopt);
+// The next build takes `level` as the last bonus level won: that number's bonus level is past,
+// and it plays as a regular (or onboarding) level.
+void OverrideLastBonus(engine::World& world, int level);
 
 // Where a press starts the run: the middle of the screen, inside the full-screen start element.
 engine::Vector2 TapToStartPoint();

@@ -46,6 +46,7 @@ public:
     DataSystem::IntValue* playerLevel = nullptr;
     DataSystem::IntValue* startedLevel = nullptr;
     DataSystem::IntValue* levelSeed = nullptr;
+    DataSystem::IntValue* lastBonusLoaded = nullptr;
     void Awake() override {
         auto& setup = world().Singleton<GameSetup>();
         if (setup.levelOverride >= 0) {
@@ -55,6 +56,10 @@ public:
         if (setup.seedOverride) {
             levelSeed->Value = *setup.seedOverride;
             setup.seedOverride.reset();
+        }
+        if (setup.lastBonusOverride) {
+            lastBonusLoaded->Value = *setup.lastBonusOverride;
+            setup.lastBonusOverride.reset();
         }
         // The counter may come from a damaged save or the command line: the label stops at the
         // largest number rather than overflowing.
@@ -87,6 +92,7 @@ Services BuildServices(World& w, const SceneAssets& a) {
     start.playerLevel = a.playerLevel;
     start.startedLevel = a.startedLevel;
     start.levelSeed = a.levelSeed;
+    start.lastBonusLoaded = a.lastBonusLoaded;
 
     auto& holder = go.AddComponent<GlobalEventHolder>();
     holder.OnGameSuccess = a.onGameSuccess;

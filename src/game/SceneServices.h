@@ -28,6 +28,7 @@ struct GameSetup {
     Content content;
     int levelOverride = -1;  // applied once, after the save store has loaded, at the next build
     std::optional<int32_t> seedOverride;
+    std::optional<int> lastBonusOverride;  // the same, for the last bonus level won
 };
 
 // Assets the scene wires together (they outlive scene loads).

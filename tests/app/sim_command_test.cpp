@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -226,7 +227,8 @@ TEST(SimCommand, aTraceFollowsTheCharacterAndTheCameraAtTheIntervalAskedForThrou
 TEST(SimCommand, badArgumentsAreRefusedWithTheReason) {
     for (const char* args : {"sim --levels 5-2", "sim --bot wander", "sim --trace-every 0", "sim --trace /no/such/dir/t", "sim --level -1", "sim --timeout 0",
                              "sim --timeout nan", "sim --timeout inf", "sim --count 0", "sim --count 2 --level 1",
-                             "sim --count 2 --levels 1-2"}) {
+                             "sim --count 2 --levels 1-2", "sim --level 3 --jobs 2", "sim --levels 1-2 --jobs 0",
+                             "sim --level 3 --detail", "sim --bot human --aim-noise -1", "sim --bot human --reaction-delay 9"}) {
         Result r = RunRungs(args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_FALSE(r.err.empty()) << args;
@@ -247,4 +249,39 @@ TEST(SimCommand, progressThatCannotBeWrittenToItsDirectoryFailsTheRun) {
     Result r = RunRungs("sim --level 3 --bot none --timeout 2 --data-dir " + dir.string());
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("settings.json"), std::string::npos) << r.err;
+}
+
+// Levels played apart: each alone in its own process, several at once. The rows are those of
+// each level played by itself, in level order, and the same bytes however many run at once.
+TEST(SimCommand, levelsPlayedApartGiveEachLevelsOwnRowsInOrderWhateverTheJobs) {
+    Result many = RunRungs("sim --levels 4-6 --bot lanes --jobs 3");
+    Result one = RunRungs("sim --levels 4-6 --bot lanes --jobs 1");
+    ASSERT_EQ(many.status, 0) << many.err;
+    EXPECT_EQ(many.out, one.out);
+
+    std::vector<nlohmann::json> alone;
+    for (int level = 4; level <= 6; ++level)
+        for (const auto& row : Sim("--level " + std::to_string(level) + " --seed " + std::to_string(level) + " --bot lanes"))
+            alone.push_back(row);
+    EXPECT_EQ(Sim("--levels 4-6 --bot lanes --jobs 2"), alone) << "level 5's bonus comes first, then level 5 itself";
+}
+
+// With the detail a row says what the run met: the chunks the level builder laid (as `rungs levels`
+// lists them) and each wall climbed, in a chunk of the level.
+TEST(SimCommand, aBonusNumberWhoseBonusIsWonPlaysRegularAndTheDetailNamesTheChunksAndClimbs) {
+    const auto rows = Sim("--level 5 --seed 5 --last-bonus 5 --bot lanes --detail");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["kind"], "regular");
+    Result listed = RunRungs("levels --level 5 --seed 5 --last-bonus 5 --json");
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(rows[0]["chunks"], nlohmann::json::parse(listed.out)["chunks"]);
+    ASSERT_FALSE(rows[0]["climbs"].empty());
+    for (const auto& climb : rows[0]["climbs"]) {
+        EXPECT_NE(std::find(rows[0]["chunks"].begin(), rows[0]["chunks"].end(), climb["chunk"]), rows[0]["chunks"].end());
+        if (rows[0]["outcome"] == "success") {
+            EXPECT_TRUE(climb["passed"].get<bool>()) << climb.dump();
+            EXPECT_LE(climb["used"].get<int>(), climb["carried"].get<int>()) << climb.dump();
+        }
+    }
+    EXPECT_EQ(rows[0]["earned"], rows[0]["score"]) << "a fresh save starts with nothing";
 }

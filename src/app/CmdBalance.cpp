@@ -1,0 +1,250 @@
+// `rungs balance`: plays every level of a range with every bot on every seed, each run alone in a
+// process of its own and many at once, and writes what a level designer reads instead of tables:
+// a page of charts (index.html), the same figures as JSON (report.json) and the rows played
+// (runs.jsonl, one per run with its bot).
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/Commands.h"
+#include "app/LevelRange.h"
+#include "app/LevelRun.h"
+#include "app/LevelSweep.h"
+#include "app/NumberChecks.h"
+#include "balance/Figures.h"
+#include "balance/ReportPage.h"
+#include "balance/RunJson.h"
+#include "balance/Sweep.h"
+#include "content/Content.h"
+#include "engine/World.h"
+#include "interface/Upgrades.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct BalanceOptions {
+    std::string levels = "0-100";
+    std::string seeds = "1-5";
+    std::string bots = "lanes,human,none";
+    int jobs = 0;  // 0: one per core
+    std::string out;
+    double timeout = 240;
+    game::LaneBot::Settings human = game::LaneBot::HumanSettings();
+    std::string content = RUNGS_CONTENT_DIR;
+};
+
+// "1-5" or "1,2,7" (or a mix: "1-3,9").
+bool ParseSeeds(const std::string& text, std::vector<int32_t>& seeds) {
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', from), text.size());
+        const std::string part = text.substr(from, comma - from);
+        int a = 0, b = 0;
+        if (app::ParseLevelRange(part, a, b)) {
+            if (b - a > 10000) return false;
+            for (int s = a; s <= b; ++s) seeds.push_back(s);
+        } else {
+            try {
+                std::size_t used = 0;
+                const long long v = std::stoll(part, &used);
+                if (used != part.size() || v < INT32_MIN || v > INT32_MAX) return false;
+                seeds.push_back(static_cast<int32_t>(v));
+            } catch (const std::exception&) {
+                return false;
+            }
+        }
+        from = comma + 1;
+    }
+    return !seeds.empty() && seeds.size() <= 10000;
+}
+
+bool ParseBots(const std::string& text, std::vector<std::string>& bots) {
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', from), text.size());
+        const std::string name = text.substr(from, comma - from);
+        app::Bot bot;
+        if (!app::ParseBot(name, bot)) return false;
+        if (std::find(bots.begin(), bots.end(), name) == bots.end()) bots.push_back(name);
+        from = comma + 1;
+    }
+    return !bots.empty();
+}
+
+// The upgrades' prices and effects as the start screen sells them, level by level.
+std::vector<balance::UpgradeTable> UpgradeTables() {
+    engine::World world;
+    std::vector<balance::UpgradeTable> tables;
+    for (const game::GameUpgrade& u : game::PrepareUpgrades(world.assets())) {
+        balance::UpgradeTable t;
+        t.title = std::string(u.definition->title);
+        t.income = u.definition->effectAsset == "levelIncome";
+        for (int level = 0; level < u.priceCurve->numberOfLevels; ++level) {
+            t.price.push_back(u.priceCurve->GetValueAtLevel(level));
+            t.effect.push_back(u.effectCurve->GetValueAtLevel(level));
+        }
+        tables.push_back(t);
+    }
+    return tables;
+}
+
+bool WriteFile(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "rungs balance: cannot write %s\n", path.string().c_str());
+        return false;
+    }
+    return true;
+}
+
+int Run(const BalanceOptions& o) {
+    balance::SweepSpec spec;
+    if (!app::ParseLevelRange(o.levels, spec.firstLevel, spec.lastLevel) || spec.lastLevel - spec.firstLevel > 100000) {
+        std::fprintf(stderr, "rungs balance: --levels wants A-B with 0 <= A <= B, got \"%s\"\n", o.levels.c_str());
+        return 2;
+    }
+    if (!ParseSeeds(o.seeds, spec.seeds)) {
+        std::fprintf(stderr, "rungs balance: --seeds wants seeds or ranges with commas (\"1-5\", \"1,4,9\"), got \"%s\"\n",
+                     o.seeds.c_str());
+        return 2;
+    }
+    if (!ParseBots(o.bots, spec.bots)) {
+        std::fprintf(stderr, "rungs balance: --bots wants none, lanes or human with commas, got \"%s\"\n", o.bots.c_str());
+        return 2;
+    }
+    if (o.out.empty()) {
+        std::fprintf(stderr, "rungs balance: --out wants the directory to write the report into\n");
+        return 2;
+    }
+    game::Content content;
+    try {
+        content = game::LoadContent(o.content);
+    } catch (const game::ContentError& e) {
+        std::fprintf(stderr, "rungs balance: %s\n", e.what());
+        return 2;
+    }
+    std::error_code ec;
+    fs::create_directories(o.out, ec);
+    if (ec || !fs::is_directory(o.out)) {
+        std::fprintf(stderr, "rungs balance: cannot make the directory %s: %s\n", o.out.c_str(), ec.message().c_str());
+        return 2;
+    }
+    spec.chunkOrder = content.regular;
+
+    // Every (bot, level, seed) alone. The level's number counts as its bonus won, so a bonus
+    // number plays its regular level: what the curve is made of.
+    struct Job {
+        std::string bot;
+        int level;
+        int32_t seed;
+    };
+    std::vector<Job> jobs;
+    std::vector<std::vector<std::string>> commands;
+    app::LevelRunOptions run;
+    run.timeout = o.timeout;
+    run.detail = true;
+    run.human = o.human;
+    for (const std::string& bot : spec.bots)
+        for (long long level = spec.firstLevel; level <= spec.lastLevel; ++level)
+            for (int32_t seed : spec.seeds) {
+                app::ParseBot(bot, run.bot);
+                jobs.push_back({bot, static_cast<int>(level), seed});
+                commands.push_back(app::ChildSimArgs({static_cast<int>(level), seed, static_cast<int>(level)}, bot, run, o.content));
+            }
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int parallel = o.jobs > 0 ? o.jobs : cores;
+    std::fprintf(stderr, "rungs balance: %zu runs, %d at a time\n", jobs.size(), parallel);
+
+    std::vector<balance::Run> runs;
+    std::string rows;
+    std::size_t done = 0, reported = 0;
+    std::string error;
+    const bool started = balance::RunJobs(commands, parallel, [&](std::size_t i, balance::JobResult& r) {
+        const Job& job = jobs[i];
+        balance::Run one;
+        bool any = false;
+        std::size_t from = 0;
+        for (std::size_t to; (to = r.out.find('\n', from)) != std::string::npos; from = to + 1) {
+            const std::string line = r.out.substr(from, to - from);
+            if (!balance::ParseRun(line, one)) continue;
+            any = true;
+            nlohmann::ordered_json j = nlohmann::ordered_json::parse(line);
+            j["bot"] = job.bot;
+            rows += j.dump() + "\n";
+            break;  // the level itself; nothing follows a regular level
+        }
+        if (!any || r.status != 0) {
+            std::fprintf(stderr, "rungs balance: %s, level %d, seed %d: no row (exit status %d)%s%s", job.bot.c_str(), job.level,
+                         job.seed, r.status, r.err.empty() ? "" : ": ", r.err.empty() ? "\n" : r.err.c_str());
+            one = balance::Run{};
+            one.level = job.level;
+            one.seed = job.seed;
+            one.outcome = "crash";
+        }
+        one.bot = job.bot;
+        runs.push_back(one);
+        ++done;
+        if (done * 10 / jobs.size() != reported) {
+            reported = done * 10 / jobs.size();
+            std::fprintf(stderr, "rungs balance: %zu of %zu runs\n", done, jobs.size());
+        }
+    }, error);
+    if (!started) {
+        std::fprintf(stderr, "rungs balance: %s\n", error.c_str());
+        return 1;
+    }
+
+    const nlohmann::ordered_json figures = balance::Figures(spec, runs, UpgradeTables());
+    const fs::path dir(o.out);
+    if (!WriteFile(dir / "runs.jsonl", rows) || !WriteFile(dir / "report.json", figures.dump(2) + "\n") ||
+        !WriteFile(dir / "index.html", balance::ReportPage(figures)))
+        return 1;
+    std::printf("%s\n", (dir / "index.html").string().c_str());
+    return 0;
+}
+
+const app::RegisterCommand kBalance([](CLI::App& root, int& status) {
+    auto options = std::make_shared<BalanceOptions>();
+    CLI::App* cmd = root.add_subcommand(
+        "balance", "play a range of levels with several bots and seeds across cores and write a report of charts");
+    cmd->add_option("--levels", options->levels, "the level numbers A-B")->capture_default_str();
+    cmd->add_option("--seeds", options->seeds, "level seeds, as ranges or lists (\"1-5\", \"1,4,9\")")->capture_default_str();
+    cmd->add_option("--bots", options->bots, "bots to play with (none, lanes, human), with commas")->capture_default_str();
+    cmd->add_option("--jobs", options->jobs, "runs at once, each a process of its own (default: one per core)")
+        ->check(app::WholeNumber(1, 256));
+    cmd->add_option("--out", options->out,
+                    "directory for index.html (the charts), report.json (their figures) and runs.jsonl (every row)")
+        ->required();
+    cmd->add_option("--timeout", options->timeout, "game seconds before a level counts as a timeout")
+        ->check(app::Number(0.001, 3600, "seconds"))
+        ->capture_default_str();
+    game::LaneBot::Settings& human = options->human;
+    cmd->add_option("--reaction-delay", human.reactionDelay, "human bot: seconds between what it sees and its finger's move")
+        ->check(app::Number(0, 2, "seconds"))
+        ->capture_default_str();
+    cmd->add_option("--lead", human.lead, "human bot: metres ahead along its plan it aims at")
+        ->check(app::Number(0, 20, "metres"))
+        ->capture_default_str();
+    cmd->add_option("--aim-noise", human.aimNoise, "human bot: metres its aim is off (standard deviation)")
+        ->check(app::Number(0, 3, "metres"))
+        ->capture_default_str();
+    cmd->add_option("--horizon", human.lookAhead, "human bot: metres of track ahead it plans over")
+        ->check(app::Number(1, 40, "metres"))
+        ->capture_default_str();
+    cmd->add_option("--bot-seed", human.noiseSeed, "human bot: the seed of its aim's errors")->capture_default_str();
+    cmd->add_option("--content", options->content, "the content directory")->capture_default_str();
+    cmd->callback([options, &status] { status = Run(*options); });
+});
+
+}  // namespace

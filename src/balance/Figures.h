@@ -1,0 +1,31 @@
+#pragma once
+// The balance report's figures from the runs of a sweep: win rates by band of ten levels and by
+// bot, the parts to spare at walls, the multipliers reached, earnings against upgrade prices and
+// the chunks where each bot fails. Every chart of the page is drawn from these, and they are
+// written as they stand to the report's JSON.
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "balance/RunJson.h"
+
+namespace balance {
+
+// One upgrade's price and effect at each level of it, as the start screen sells them.
+struct UpgradeTable {
+    std::string title;   // "START PARTS"
+    bool income = false;  // its effect is paid for every won level
+    std::vector<int> price, effect;
+};
+
+struct SweepSpec {
+    int firstLevel = 0, lastLevel = 0;
+    std::vector<int32_t> seeds;
+    std::vector<std::string> bots;
+    std::vector<std::string> chunkOrder;  // the regular chunks in unlock order; others follow by name
+};
+
+nlohmann::ordered_json Figures(const SweepSpec& spec, const std::vector<Run>& runs, const std::vector<UpgradeTable>& upgrades);
+
+}  // namespace balance

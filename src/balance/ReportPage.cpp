@@ -1,0 +1,301 @@
+#include "balance/ReportPage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+namespace balance {
+
+namespace {
+
+using nlohmann::ordered_json;
+
+std::string Escape(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+const char* Colour(std::size_t i) {
+    static const char* colours[] = {"#1f6fb4", "#d0452a", "#7a7a7a", "#2a9d4a", "#9b59b6", "#c49a00"};
+    return colours[i % (sizeof colours / sizeof *colours)];
+}
+
+struct Series {
+    std::string name;
+    std::vector<std::optional<double>> values;
+};
+
+std::vector<std::optional<double>> Values(const ordered_json& array) {
+    std::vector<std::optional<double>> v;
+    for (const auto& x : array) v.push_back(x.is_number() ? std::optional<double>(x.get<double>()) : std::nullopt);
+    return v;
+}
+
+// A round step for an axis reaching `span`.
+double NiceStep(double span) {
+    const double raw = span / 5;
+    const double p = std::pow(10.0, std::floor(std::log10(std::max(raw, 1e-9))));
+    for (double m : {1.0, 2.0, 2.5, 5.0, 10.0})
+        if (raw <= m * p) return m * p;
+    return 10 * p;
+}
+
+std::string Number(double v) {
+    if (std::fabs(v - std::round(v)) < 1e-9) return fmt::format("{}", static_cast<long long>(std::llround(v)));
+    return fmt::format("{:.1f}", v);
+}
+
+// Lines over labelled x positions, one per series, with a legend. `fixedMin`/`fixedMax` pin the
+// axis (a rate runs 0 to 100); otherwise it follows the values and always shows 0.
+std::string LineChart(const std::string& title, const std::string& yUnit, const std::vector<std::string>& xs,
+                      const std::vector<Series>& series, std::optional<double> fixedMin = std::nullopt,
+                      std::optional<double> fixedMax = std::nullopt, std::optional<double> mark = std::nullopt,
+                      const std::string& markLabel = "") {
+    const double W = 640, H = 300, left = 56, right = 130, top = 34, bottom = 46;
+    double lo = 0, hi = 1;
+    for (const Series& s : series)
+        for (const auto& v : s.values)
+            if (v) {
+                lo = std::min(lo, *v);
+                hi = std::max(hi, *v);
+            }
+    if (mark) hi = std::max(hi, *mark);
+    if (fixedMin) lo = *fixedMin;
+    if (fixedMax) hi = *fixedMax;
+    const double step = NiceStep(hi - lo);
+    lo = std::floor(lo / step) * step;
+    hi = std::ceil(hi / step) * step;
+    if (hi <= lo) hi = lo + step;
+    const double plotW = W - left - right, plotH = H - top - bottom;
+    auto X = [&](std::size_t i) { return left + (xs.size() <= 1 ? plotW / 2 : plotW * static_cast<double>(i) / static_cast<double>(xs.size() - 1)); };
+    auto Y = [&](double v) { return top + plotH * (1 - (v - lo) / (hi - lo)); };
+    std::string svg = fmt::format("<svg viewBox=\"0 0 {} {}\" width=\"{}\" height=\"{}\" role=\"img\">", W, H, W, H);
+    svg += fmt::format("<text x=\"{}\" y=\"20\" class=\"title\">{}</text>", left, Escape(title));
+    for (double v = lo; v <= hi + step * 0.01; v += step) {
+        svg += fmt::format("<line x1=\"{}\" x2=\"{}\" y1=\"{:.1f}\" y2=\"{:.1f}\" class=\"grid\"/>", left, left + plotW, Y(v), Y(v));
+        svg += fmt::format("<text x=\"{}\" y=\"{:.1f}\" class=\"axis\" text-anchor=\"end\">{}{}</text>", left - 6, Y(v) + 4, Number(v), yUnit);
+    }
+    for (std::size_t i = 0; i < xs.size(); ++i)
+        svg += fmt::format("<text x=\"{:.1f}\" y=\"{}\" class=\"axis\" text-anchor=\"middle\">{}</text>", X(i), top + plotH + 18, Escape(xs[i]));
+    if (mark) {
+        svg += fmt::format("<line x1=\"{}\" x2=\"{}\" y1=\"{:.1f}\" y2=\"{:.1f}\" class=\"mark\"/>", left, left + plotW, Y(*mark), Y(*mark));
+        svg += fmt::format("<text x=\"{}\" y=\"{:.1f}\" class=\"axis\">{}</text>", left + plotW + 4, Y(*mark) + 4, Escape(markLabel));
+    }
+    for (std::size_t k = 0; k < series.size(); ++k) {
+        std::string path;
+        bool pen = false;
+        for (std::size_t i = 0; i < series[k].values.size() && i < xs.size(); ++i) {
+            const auto& v = series[k].values[i];
+            if (!v) {
+                pen = false;
+                continue;
+            }
+            path += fmt::format("{}{:.1f},{:.1f} ", pen ? "L" : "M", X(i), Y(*v));
+            pen = true;
+            svg += fmt::format("<circle cx=\"{:.1f}\" cy=\"{:.1f}\" r=\"3.5\" fill=\"{}\"><title>{} {}: {}{}</title></circle>", X(i), Y(*v),
+                               Colour(k), Escape(series[k].name), Escape(xs[i]), Number(*v), yUnit);
+        }
+        svg += fmt::format("<path d=\"{}\" fill=\"none\" stroke=\"{}\" stroke-width=\"2\"/>", path, Colour(k));
+        const double ly = top + 8 + 18.0 * static_cast<double>(k);
+        svg += fmt::format("<rect x=\"{}\" y=\"{}\" width=\"14\" height=\"4\" fill=\"{}\"/>", W - right + 16, ly - 4, Colour(k));
+        svg += fmt::format("<text x=\"{}\" y=\"{}\" class=\"axis\">{}</text>", W - right + 36, ly + 2, Escape(series[k].name));
+    }
+    return svg + "</svg>";
+}
+
+// Horizontal bars, a group per row and a bar per bot, 0 to 100 %.
+std::string BarChart(const std::string& title, const std::vector<std::string>& rows, const std::vector<std::string>& bots,
+                     const std::vector<std::vector<std::optional<double>>>& values, const std::vector<std::string>& notes,
+                     double mark) {
+    const double left = 150, right = 170, top = 34, barH = 9, gap = 8, W = 700;
+    const double groupH = barH * static_cast<double>(bots.size()) + gap;
+    const double H = top + groupH * static_cast<double>(rows.size()) + 30;
+    const double plotW = W - left - right;
+    std::string svg = fmt::format("<svg viewBox=\"0 0 {} {:.0f}\" width=\"{}\" height=\"{:.0f}\" role=\"img\">", W, H, W, H);
+    svg += fmt::format("<text x=\"10\" y=\"20\" class=\"title\">{}</text>", Escape(title));
+    for (int p = 0; p <= 100; p += 25) {
+        const double x = left + plotW * p / 100.0;
+        svg += fmt::format("<line x1=\"{:.1f}\" x2=\"{:.1f}\" y1=\"{}\" y2=\"{:.0f}\" class=\"grid\"/>", x, x, top - 4, H - 26);
+        svg += fmt::format("<text x=\"{:.1f}\" y=\"{:.0f}\" class=\"axis\" text-anchor=\"middle\">{} %</text>", x, H - 10, p);
+    }
+    const double mx = left + plotW * mark / 100.0;
+    svg += fmt::format("<line x1=\"{:.1f}\" x2=\"{:.1f}\" y1=\"{}\" y2=\"{:.0f}\" class=\"mark\"/>", mx, mx, top - 4, H - 26);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const double y0 = top + groupH * static_cast<double>(r);
+        svg += fmt::format("<text x=\"{}\" y=\"{:.1f}\" class=\"axis\" text-anchor=\"end\">{}</text>", left - 6, y0 + groupH / 2, Escape(rows[r]));
+        svg += fmt::format("<text x=\"{}\" y=\"{:.1f}\" class=\"axis\">{}</text>", left + plotW + 8, y0 + groupH / 2, Escape(notes[r]));
+        for (std::size_t b = 0; b < bots.size(); ++b) {
+            const auto& v = values[r][b];
+            const double y = y0 + barH * static_cast<double>(b);
+            if (!v) continue;
+            svg += fmt::format("<rect x=\"{}\" y=\"{:.1f}\" width=\"{:.1f}\" height=\"{}\" fill=\"{}\"><title>{} {}: {} % of walls met lost</title></rect>",
+                               left, y, std::max(1.0, plotW * *v / 100.0), barH - 1, Colour(b), Escape(rows[r]), Escape(bots[b]), Number(*v));
+        }
+    }
+    for (std::size_t b = 0; b < bots.size(); ++b) {
+        const double lx = 330 + 90.0 * static_cast<double>(b);
+        svg += fmt::format("<rect x=\"{}\" y=\"12\" width=\"14\" height=\"4\" fill=\"{}\"/>", lx, Colour(b));
+        svg += fmt::format("<text x=\"{}\" y=\"18\" class=\"axis\">{}</text>", lx + 20, Escape(bots[b]));
+    }
+    return svg + "</svg>";
+}
+
+std::vector<Series> PerBot(const ordered_json& f, const char* key) {
+    std::vector<Series> out;
+    for (const auto& bot : f["bots"]) out.push_back({bot.get<std::string>(), Values(f[key][bot.get<std::string>()])});
+    return out;
+}
+
+std::string Figure(const std::string& svg, const std::string& words) {
+    return "<figure>" + svg + "<figcaption>" + Escape(words) + "</figcaption></figure>\n";
+}
+
+}  // namespace
+
+std::string ReportPage(const ordered_json& f) {
+    std::vector<std::string> bands;
+    for (const auto& b : f["bands"]) bands.push_back(fmt::format("{}-{}", b["from"].get<int>(), b["to"].get<int>()));
+    std::vector<std::string> bots;
+    for (const auto& b : f["bots"]) bots.push_back(b.get<std::string>());
+
+    std::string seeds;
+    for (const auto& s : f["seeds"]) seeds += (seeds.empty() ? "" : ", ") + std::to_string(s.get<int>());
+    std::string page = R"(<!doctype html>
+<html lang="en"><head><meta charset="utf-8"><title>rungs balance report</title>
+<style>
+body { font: 14px/1.45 system-ui, sans-serif; color: #222; margin: 24px auto; max-width: 1400px; padding: 0 16px; }
+h1 { font-size: 22px; } h2 { font-size: 17px; margin-top: 28px; }
+figure { display: inline-block; vertical-align: top; margin: 8px 16px 16px 0; max-width: 700px; }
+figcaption { color: #555; font-size: 13px; max-width: 620px; }
+svg { background: #fff; border: 1px solid #e3e3e3; display: block; height: auto; max-width: 100%; }
+.title { font-size: 14px; font-weight: 600; fill: #222; } .axis { font-size: 11px; fill: #555; }
+.grid { stroke: #eee; } .mark { stroke: #999; stroke-dasharray: 4 3; }
+table { border-collapse: collapse; font-size: 13px; } td, th { padding: 3px 10px; border-bottom: 1px solid #eee; text-align: right; }
+th:first-child, td:first-child { text-align: left; }
+</style></head><body>
+)";
+    page += fmt::format("<h1>Balance: levels {}–{}, seeds {}</h1>\n", f["levels"][0].get<int>(), f["levels"][1].get<int>(), Escape(seeds));
+    page += fmt::format("<p>{} runs, each level played alone by each bot on each seed ({} without a row: a crash or a bad exit). "
+                        "Bots: {}.</p>\n",
+                        f["runs"].get<int>(), f["crashes"].get<int>(), Escape(fmt::format("{}", fmt::join(bots, ", "))));
+
+    // The stretches the design talks about, as a small table.
+    page += "<table><tr><th>won</th>";
+    for (const auto& r : f["namedRanges"]) page += fmt::format("<th>levels {}–{}</th>", r["from"].get<int>(), r["to"].get<int>());
+    page += "<th>levels no seed won</th><th>wins at ×2 or less</th></tr>\n";
+    for (const std::string& bot : bots) {
+        page += "<tr><td>" + Escape(bot) + "</td>";
+        for (const auto& r : f["namedRanges"]) {
+            const auto& v = r["winRate"][bot];
+            page += "<td>" + (v.is_number() ? Number(v.get<double>()) + " %" : std::string("–")) + "</td>";
+        }
+        std::string never;
+        for (const auto& l : f["levelsNeverWon"][bot]) never += (never.empty() ? "" : " ") + std::to_string(l.get<int>());
+        const auto& two = f["winsAtTimesTwoOrLess"][bot];
+        page += "<td>" + (never.empty() ? std::string("none") : Escape(never.size() > 80 ? never.substr(0, 80) + " …" : never)) + "</td>";
+        page += "<td>" + (two.is_number() ? Number(two.get<double>()) + " %" : std::string("–")) + "</td></tr>\n";
+    }
+    page += "</table>\n";
+
+    page += "<h2>Winning</h2>\n";
+    page += Figure(LineChart("Levels won, by band of ten", " %", bands, PerBot(f, "winRate"), 0.0, 100.0),
+                   "The share of runs won in each band of levels, for each bot. A ramp shows as a line that falls band by band for the human-like bot while the lanes bot stays near the top.");
+    page += Figure(LineChart("Game seconds of a won level", " s", bands, PerBot(f, "secondsPerWin")),
+                   "How long a won level lasts, from the press to the landing.");
+
+    page += "<h2>Parts at walls</h2>\n";
+    page += Figure(LineChart("Parts to spare at a wall", "", bands, PerBot(f, "spareAtWalls"), std::nullopt, std::nullopt, 0.0, "just enough"),
+                   "Parts carried to a wall less the parts its climb takes (the median of the climbs over it), averaged over the walls met. Below the line the bot arrives short.");
+    page += Figure(LineChart("Walls met short of parts", " %", bands, PerBot(f, "wallsMetShort"), 0.0, 100.0),
+                   "The share of walls a bot reaches with fewer parts than the climb takes.");
+
+    page += "<h2>Multipliers</h2>\n";
+    page += Figure(LineChart("Multiplier of a won level", "", bands, PerBot(f, "multiplier"), 0.0),
+                   "The mean multiplier slab the flight reached in won levels.");
+    {
+        std::vector<std::string> buckets;
+        for (const std::string& bot : bots)
+            for (const auto& p : f["multiplierByPartsAtEnd"][bot])
+                if (std::find(buckets.begin(), buckets.end(), p["parts"].get<std::string>()) == buckets.end())
+                    buckets.push_back(p["parts"].get<std::string>());
+        std::sort(buckets.begin(), buckets.end(), [](const std::string& a, const std::string& b) { return std::stoi(a) < std::stoi(b); });
+        std::vector<Series> series;
+        for (const std::string& bot : bots) {
+            Series s{bot, std::vector<std::optional<double>>(buckets.size())};
+            for (const auto& p : f["multiplierByPartsAtEnd"][bot]) {
+                const auto at = std::find(buckets.begin(), buckets.end(), p["parts"].get<std::string>()) - buckets.begin();
+                if (p["multiplier"].is_number()) s.values[static_cast<std::size_t>(at)] = p["multiplier"].get<double>();
+            }
+            series.push_back(s);
+        }
+        page += Figure(LineChart("Multiplier against parts brought to the end", "", buckets, series, 0.0),
+                       "Won levels grouped by the parts carried onto the end piece. The multiplier should rise with the parts, not follow the layout.");
+    }
+
+    page += "<h2>Economy</h2>\n";
+    page += Figure(LineChart("Crystals earned by a won level", "", bands, PerBot(f, "earningsPerWin"), 0.0),
+                   "What the main score gains from a won level: the level's score and the income.");
+    for (const auto& u : f["upgrades"]) {
+        std::vector<std::string> steps;
+        std::vector<Series> series;
+        for (const std::string& bot : bots) series.push_back({bot, {}});
+        Series payback{"pays back", {}};
+        for (const auto& s : u["steps"]) {
+            steps.push_back(std::to_string(s["level"].get<int>() + 1));
+            for (std::size_t b = 0; b < bots.size(); ++b) {
+                const auto& v = s["wonLevelsToAfford"][bots[b]];
+                series[b].values.push_back(v.is_number() ? std::optional<double>(v.get<double>()) : std::nullopt);
+            }
+            if (s.contains("wonLevelsToPayBack")) {
+                const auto& v = s["wonLevelsToPayBack"];
+                payback.values.push_back(v.is_number() ? std::optional<double>(v.get<double>()) : std::nullopt);
+            }
+        }
+        if (!payback.values.empty()) series.push_back(payback);
+        const std::string title = u["title"].get<std::string>();
+        page += Figure(LineChart(title + ": won levels per step", "", steps, series, 0.0),
+                       "For each step of " + title + " (its price from the start screen), the won levels it takes to afford at each bot's mean earnings" +
+                           (payback.values.empty() ? std::string(".") : std::string("; 'pays back': the won levels its extra income takes to repay its price.")));
+    }
+
+    page += "<h2>Where bots fail</h2>\n";
+    {
+        std::vector<std::string> rows, notes;
+        std::vector<std::vector<std::optional<double>>> values;
+        for (const auto& c : f["chunks"]) {
+            int met = 0;
+            for (const std::string& bot : bots) met += c["wallsMet"][bot].get<int>();
+            if (met == 0) continue;
+            rows.push_back(c["name"].get<std::string>());
+            std::vector<std::optional<double>> v;
+            std::string note;
+            for (const std::string& bot : bots) {
+                const auto& r = c["lostPerWall"][bot];
+                v.push_back(r.is_number() ? std::optional<double>(r.get<double>()) : std::nullopt);
+                note += (note.empty() ? "" : " · ") + std::to_string(c["lost"][bot].get<int>()) + "/" + std::to_string(c["wallsMet"][bot].get<int>());
+            }
+            values.push_back(v);
+            notes.push_back(note);
+        }
+        page += Figure(BarChart("Runs lost per wall met, by chunk", rows, bots, values, notes, 25),
+                       "For each chunk (in unlock order), the runs that ended there over the walls of it that a bot met; the numbers on the right are lost/met for each bot in the legend's order. The dashed line is 25 %.");
+    }
+    page += "<p>The figures of every chart are in report.json beside this page.</p>\n</body></html>\n";
+    return page;
+}
+
+}  // namespace balance

@@ -1,0 +1,69 @@
+// `rungs balance`: a designer's sweep of levels, bots and seeds across processes, written as a page
+// of charts, its figures as JSON and every row played.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "support/RunRungs.h"
+#include "support/TempDirectory.h"
+
+namespace {
+
+using testing_support::RunRungs;
+
+std::string Read(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+TEST(BalanceCommand, writesChartsAndTheirFiguresTheSameForAnyNumberOfJobs) {
+    testing_support::TempDirectory dir;
+    const std::string sweep = "balance --levels 3-4 --seeds 1-2 --bots lanes,none --out ";
+    auto r = RunRungs(sweep + (dir / "many").string() + " --jobs 4");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(RunRungs(sweep + (dir / "one").string() + " --jobs 1").status, 0);
+    for (const char* file : {"index.html", "report.json", "runs.jsonl"})
+        EXPECT_EQ(Read(dir / "many" / file), Read(dir / "one" / file)) << file;
+
+    const auto figures = nlohmann::json::parse(Read(dir / "many" / "report.json"));
+    EXPECT_EQ(figures["runs"], 8);
+    EXPECT_EQ(figures["crashes"], 0);
+    EXPECT_EQ(figures["winRate"]["lanes"][0], 100.0) << "the lanes bot wins levels 3 and 4";
+    EXPECT_EQ(figures["winRate"]["none"][0], 0.0) << "regular levels need steering";
+    EXPECT_FALSE(figures["chunks"].empty());
+    EXPECT_FALSE(figures["upgrades"].empty());
+
+    const std::string page = Read(dir / "many" / "index.html");
+    EXPECT_NE(page.find("<svg"), std::string::npos);
+    EXPECT_NE(page.find("Levels won, by band of ten"), std::string::npos);
+
+    // Each row is the level as `sim --level L --seed S` plays it, with its bot.
+    std::istringstream rows(Read(dir / "many" / "runs.jsonl"));
+    std::string first;
+    std::getline(rows, first);
+    auto row = nlohmann::json::parse(first);
+    EXPECT_EQ(row["bot"], "lanes");
+    row.erase("bot");
+    auto alone = RunRungs("sim --level 3 --seed 1 --bot lanes --json --detail --last-bonus 3");
+    EXPECT_EQ(row, nlohmann::json::parse(alone.out));
+}
+
+TEST(BalanceCommand, badArgumentsAreRefusedWithTheReason) {
+    testing_support::TempDirectory dir;
+    const std::string out = " --out " + (dir / "r").string();
+    for (const std::string& args : {"balance --levels 9-3" + out, "balance --seeds x" + out, "balance --bots lanes,robot" + out,
+                                   "balance --jobs 0" + out, std::string("balance --levels 1-2")}) {
+        auto r = RunRungs(args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_FALSE(r.err.empty()) << args;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "r")) << "nothing is written for bad arguments";
+}

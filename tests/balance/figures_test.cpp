@@ -1,0 +1,73 @@
+// The balance report's figures from runs a designer can check by hand: a wall's need is what the
+// climbs over it took, a bot that arrives with less counts as short, and a chunk's failures are
+// counted against the walls of it that a bot met.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "balance/Figures.h"
+#include "balance/ReportPage.h"
+
+namespace {
+
+balance::Run Played(const char* bot, int level, bool won, std::vector<balance::Climb> climbs, int multiplier = 0) {
+    balance::Run r;
+    r.bot = bot;
+    r.level = level;
+    r.seed = 1;
+    r.kind = "regular";
+    r.outcome = won ? "success" : "fail-wall";
+    r.multiplier = multiplier;
+    r.earned = won ? 40 : 0;
+    r.detail.chunks = {"sentries", "summit"};
+    r.detail.climbs = climbs;
+    r.detail.partsAtEnd = won ? 12 : -1;
+    if (!won) r.detail.failChunk = climbs.back().chunk;
+    return r;
+}
+
+}  // namespace
+
+TEST(BalanceFigures, aWallNeedsWhatItsClimbsTookAndAChunkLosesRunsAgainstTheWallsMet) {
+    balance::SweepSpec spec;
+    spec.firstLevel = 3;
+    spec.lastLevel = 22;
+    spec.seeds = {1};
+    spec.bots = {"lanes", "human"};
+    spec.chunkOrder = {"sentries", "summit"};
+    // sentries' wall takes 9 parts (climbs of 9, 9 and 10: the median); summit's 13.
+    const std::vector<balance::Run> runs = {
+        Played("lanes", 3, true, {{"sentries", 20, 9, true, false}, {"summit", 25, 13, true, false}}, 6),
+        Played("lanes", 15, true, {{"sentries", 15, 10, true, false}, {"summit", 20, 13, true, false}}, 4),
+        Played("human", 4, true, {{"sentries", 12, 9, true, false}, {"summit", 13, 13, true, false}}, 2),
+        Played("human", 16, false, {{"sentries", 5, 5, false, false}}),
+        Played("human", 22, false, {{"sentries", 11, 9, true, false}, {"summit", 8, 8, false, false}}),
+    };
+    const auto f = balance::Figures(spec, runs, {{"INCOME", true, {30, 90}, {0, 5}}});
+
+    ASSERT_EQ(f["bands"].size(), 2u) << "3-9, then 10-22: a last band of 20-22 joins the one before";
+    EXPECT_EQ(f["bands"][1]["to"], 22);
+    EXPECT_EQ(f["winRate"]["lanes"], nlohmann::json({100.0, 100.0}));
+    EXPECT_EQ(f["winRate"]["human"], nlohmann::json({100.0, 0.0}));
+    // Human, levels 10-22: sentries with 5 (-4) and 11 (+2), summit with 8 (-5).
+    EXPECT_EQ(f["spareAtWalls"]["human"][1], -2.3);
+    EXPECT_EQ(f["wallsMetShort"]["human"][1], 66.7);
+    EXPECT_EQ(f["winsAtTimesTwoOrLess"]["human"], 100.0);
+
+    const auto& sentries = f["chunks"][0];
+    EXPECT_EQ(sentries["name"], "sentries");
+    EXPECT_EQ(sentries["wallNeeds"], nlohmann::json({9.0}));
+    EXPECT_EQ(sentries["wallsMet"]["human"], 3);
+    EXPECT_EQ(sentries["lost"]["human"], 1);
+    EXPECT_EQ(sentries["lostPerWall"]["human"], 33.3);
+    EXPECT_EQ(f["chunks"][1]["lostPerWall"]["human"], 50.0);
+    EXPECT_EQ(f["chunks"][1]["lostPerWall"]["lanes"], 0.0);
+
+    const auto& income = f["upgrades"][0]["steps"][0];
+    EXPECT_EQ(income["wonLevelsToAfford"]["lanes"], 0.8) << "30 crystals at 40 a won level";
+    EXPECT_EQ(income["wonLevelsToPayBack"], 6.0) << "30 crystals repaid at 5 more a won level";
+
+    const std::string page = balance::ReportPage(f);
+    EXPECT_NE(page.find("sentries"), std::string::npos);
+    EXPECT_EQ(page.find("nan"), std::string::npos) << "empty figures leave gaps, not numbers";
+}
