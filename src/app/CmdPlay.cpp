@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -32,6 +33,8 @@
 #include "game/GameScene.h"
 #include "progression/DataCenter.h"
 #include "game/CharacterTemplate.h"
+#include "interface/ResultScreens.h"
+#include "services/TapToStart.h"
 #include "render/GameRenderer.h"
 #include "render/Offscreen.h"
 #include "render/Window.h"
@@ -144,6 +147,12 @@ int PlayWithoutDisplay(const PlayOptions& o, const std::string& why, const std::
     return allWritten ? 0 : 1;
 }
 
+// The start screen or a result screen is up: nothing happens until the player presses.
+bool WaitsForAPress(engine::World& world) {
+    return world.FindObjectOfType<TapToStart>() || world.FindObjectOfType<game::WinTally>() ||
+           world.FindObjectOfType<game::FailReason>();
+}
+
 int Run(const PlayOptions& o) {
     int width = 0, height = 0;
     if (!app::ParseWindowSize(o.window, width, height)) {
@@ -221,9 +230,11 @@ int Run(const PlayOptions& o) {
         last = now;
         world.Step(frameTime);
         trace.Sample(world);
-        if (still.ShouldDraw(world, static_cast<double>(now) / ticksPerSecond)) {
+        if (still.ShouldDraw(world, static_cast<double>(now) / ticksPerSecond, WaitsForAPress(world))) {
+            const std::clock_t before = std::clock();
             renderer->Draw(world);
             window->Present();
+            still.Drawn(static_cast<double>(std::clock() - before) / CLOCKS_PER_SEC);
         }
         if (o.quitAfterFrames > 0 && world.frameCount() >= o.quitAfterFrames) break;
         if (app::Common().dev && world.frameCount() % 600 == 0)

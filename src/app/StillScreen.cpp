@@ -96,7 +96,11 @@ std::uint64_t StillScreen::Fingerprint(engine::World& world) {
     return h.value();
 }
 
-bool StillScreen::ShouldDraw(engine::World& world, double now) {
+bool StillScreen::ShouldDraw(engine::World& world, double now, bool waiting) {
+    if (!waiting) waitingSince_ = -1;
+    else if (waitingSince_ < 0) waitingSince_ = now;
+    const bool slow = waiting && now - waitingSince_ >= waitingSettle;
+    if (slow && now - drawnAt_ < drawCost_ / waitingBudget) return false;
     const std::uint64_t print = Fingerprint(world);
     if (print == last_ && now - drawnAt_ < refresh) return false;
     last_ = print;

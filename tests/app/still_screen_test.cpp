@@ -59,3 +59,24 @@ TEST(StillScreen, anythingTheRenderersReadThatChangesIsDrawn) {
         EXPECT_FALSE(still.ShouldDraw(s.world, 0.3)) << c.what << ": once drawn it is still again";
     }
 }
+
+// The character breathing on the start screen moves a little every frame; once the screen has
+// settled its frames are drawn only as often as keeps their cost within a quarter of a core.
+TEST(StillScreen, aScreenWaitingForAPressDrawsItsSlowMotionWithinABudget) {
+    StartScreen s;
+    app::StillScreen still;
+    int drawn = 0;
+    for (int frame = 0; frame < 600; ++frame) {  // ten seconds at 60 frames a second
+        const double now = frame / 60.0;
+        s.character.transform().localPosition({0, 0.001f * static_cast<float>(frame), 0});
+        if (still.ShouldDraw(s.world, now, true)) {
+            ++drawn;
+            still.Drawn(0.05);  // a frame costs 50 ms of processor time
+        }
+    }
+    // Three seconds in full, then one frame every 0.2 s.
+    EXPECT_NEAR(drawn, 180 + 35, 3);
+    // A press ends the wait: the next frame is drawn.
+    s.character.transform().localPosition({1, 0, 0});
+    EXPECT_TRUE(still.ShouldDraw(s.world, 10.01, false));
+}
