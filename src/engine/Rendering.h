@@ -76,6 +76,8 @@ public:
     Vector3 offset{0};
     Vector3 size{1};
     bool castShadow = false;  // the character's blob shadow
+    // A look-only fade: drawn with this share of its material's opacity (below 1: see-through).
+    float fade = 1;
     Bounds bounds() const override;
 };
 

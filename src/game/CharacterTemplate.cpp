@@ -1,6 +1,7 @@
 #include "game/CharacterTemplate.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/BoolValue.h"
 #include "core/GameEventListeners.h"
@@ -50,6 +51,42 @@ GameObject& Child(GameObject& parent, const char* name, const Vector3& at, int l
     return go;
 }
 
+
+// A tall stack stands between the camera and the lane ahead: its parts above the character's
+// head thin out to a see-through ladder so that what comes next stays in sight. Look only.
+class StackSeeThrough : public engine::Component {
+public:
+    engine::Ref<LadderStackWorker> stack;
+    float solidHeight = 2.6f;  // above the feet: parts up to here stay solid
+    float fadeHeight = 1.5f;   // over this much more they thin out to `thinnest`
+    float thinnest = 0.3f;
+
+    void LateUpdate() override {
+        for (auto& r : faded_)
+            if (r) r->fade = 1;
+        faded_.clear();
+        if (!stack) return;
+        const Vector3 feet = transform().position();
+        for (IStackable* part : stack->ladderStacked) {
+            ITransformable* t = part ? part->GetTransformable() : nullptr;
+            if (!t) continue;
+            engine::Transform& at = t->GetMyTransform();
+            const Vector3 p = at.position();
+            // Only the column on the back: a ladder laid on a wall ahead stays as it is.
+            const float dx = p.x - feet.x, dz = p.z - feet.z;
+            if (dx * dx + dz * dz > 1.5f * 1.5f) continue;
+            const float k = engine::math::InverseLerp(solidHeight, solidHeight + fadeHeight, p.y - feet.y);
+            if (k <= 0) continue;
+            if (auto* rung = at.gameObject().GetComponent<engine::MeshRenderer>()) {
+                rung->fade = 1 - (1 - thinnest) * k;
+                faded_.emplace_back(rung);
+            }
+        }
+    }
+
+private:
+    std::vector<engine::Ref<engine::MeshRenderer>> faded_;
+};
 
 // The parts bought on the start screen: laid on the stack once the level has its colour.
 class StartingParts : public engine::Component {
@@ -163,6 +200,7 @@ void BuildCharacter(GameObject& root, const Tuning& tuning) {
     root.AddComponent<TriggerReporter>().OnEnterReported.AddListener([stackRef](engine::Collider* other) {
         if (stackRef && other && other->gameObject().GetComponent<IStackable>()) stackRef->AcceptStacker(other);
     });
+    root.AddComponent<StackSeeThrough>().stack = &stack;
     auto& pullBack = root.AddComponent<LadderStackCameraFOV>();
     pullBack.maxFov = tuning.ladder.cameraDistanceAtMax;
     pullBack.maxStackNumberToMaxFOV = static_cast<int>(tuning.ladder.cameraStackForMax);

@@ -128,8 +128,9 @@ Material& LadderMaterial(engine::World& world, int colour) {
 
 Material& GateMaterial(engine::World& world, int colour) {
     const int i = LadderIndex(colour);
-    return Made(world, fmt::format("Gate.{}", kLadderNames[i]), Color::FromHex(kLadderColours[i], 0.45f), true,
-                Color::FromHex(kLadderColours[i], 1) );
+    // Glass the character shows through while it is recoloured; the frame carries the colour.
+    const Color c = Color::FromHex(kLadderColours[i], 0.22f);
+    return Made(world, fmt::format("Gate.{}", kLadderNames[i]), c, true, Color{c.r * 0.3f, c.g * 0.3f, c.b * 0.3f, 1});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -312,19 +313,54 @@ void BuildPickup(GameObject& root, const Prop& p) {
         part.particlePositions.emplace_back(&Marker(root, "Sparkle", {0, s.y, side * s.z * 0.4f}).transform());
 }
 
+namespace {
+
+// The gate wears its type: a frame in the type's solid colour around a see-through panel of the
+// same colour, whatever material the level's colouring gave the panel.
+class GateLook : public engine::Component {
+public:
+    engine::Ref<LadderTypeWorker> type;
+    engine::Ref<engine::MeshRenderer> panel;
+    std::vector<engine::Ref<engine::MeshRenderer>> frame;
+
+    void LateUpdate() override {
+        if (!type || !panel) return;
+        const int colour = static_cast<int>(type->myType);
+        Material& glass = GateMaterial(world(), colour);
+        if (colour == shown_ && panel->sharedMaterial() == &glass) return;
+        shown_ = colour;
+        panel->sharedMaterial(&glass);
+        for (auto& r : frame)
+            if (r) r->sharedMaterial(&LadderMaterial(world(), colour));
+    }
+
+private:
+    int shown_ = -1;
+};
+
+}  // namespace
+
 void BuildGate(GameObject& root, const Prop& p) {
     root.layer = PropLayers::GateZone;
     const Vector3 s = p.size;
-    Material& frame = PropMaterial(W(root), "Frame");
+    Material& frame = LadderMaterial(W(root), p.colour);
+    auto& look = root.AddComponent<GateLook>();
     for (float side : {-1.0f, 1.0f})
-        Piece(root, "Post", PrimitiveMesh::Cube, {0, s.y * 0.5f, side * s.z * 0.5f}, {0.2f, s.y, 0.2f}, frame);
-    Piece(root, "Lintel", PrimitiveMesh::Cube, {0, s.y, 0}, {0.2f, 0.2f, s.z + 0.2f}, frame);
+        look.frame.emplace_back(Piece(root, "Post", PrimitiveMesh::Cube, {0, s.y * 0.5f, side * s.z * 0.5f},
+                                      {0.25f, s.y, 0.25f}, frame).GetComponent<engine::MeshRenderer>());
+    look.frame.emplace_back(Piece(root, "Lintel", PrimitiveMesh::Cube, {0, s.y, 0}, {0.25f, 0.3f, s.z + 0.25f}, frame)
+                                .GetComponent<engine::MeshRenderer>());
+    // A white sill, so that a gate stands out on a track of its own colour too.
+    Material& rim = PropMaterial(W(root), "Frame");
+    Piece(root, "Sill", PrimitiveMesh::Cube, {0, 0.03f, 0}, {0.27f, 0.06f, s.z + 0.25f}, rim);
     GameObject& panel = Piece(root, "Panel", PrimitiveMesh::Cube, {0, s.y * 0.5f, 0},
                               {std::min(s.x, 0.06f), s.y, s.z}, GateMaterial(W(root), p.colour));
     Box(root, {0, s.y * 0.5f, 0}, s, true);
     LadderTypeWorker& type = Colour(root, p.colour);
     type.pickupMeshRenderer = panel.GetComponent<engine::MeshRenderer>();
     root.AddComponent<LadderTypeGateHandler>().typeWorker = &type;
+    look.type = &type;
+    look.panel = panel.GetComponent<engine::MeshRenderer>();
 }
 
 void BuildEnemy(GameObject& root, const Prop& p) {

@@ -236,13 +236,15 @@ void SceneRenderer::AddMesh(const engine::MeshRenderer& r, const Vector3& eye, c
 
     if (r.castShadow) casters_.push_back({r.transform().position(), extents, root});
     const engine::Material& mat = r.drawnMaterial() ? *r.drawnMaterial() : DefaultMaterial();
-    const bool transparent = mat.transparent || mat.color.a < 0.999f;
+    const float alpha = mat.color.a * std::clamp(r.fade, 0.0f, 1.0f);
+    const bool transparent = mat.transparent || alpha < 0.999f;
     if (!transparent) receivers_.push_back({centre - extents, centre + extents, root});
     if (depth + radius < 0 || glm::length(toCentre) - radius > cullDistance_) return;
 
     Instance in;
     std::memcpy(in.model, glm::value_ptr(m), sizeof in.model);
     Put(in.color, mat.color);
+    in.color[3] = alpha;
     Put(in.emission, mat.emission);
     in.emission[3] = mat.unlit ? 1.0f : 0.0f;
     const int mesh = static_cast<int>(r.mesh);

@@ -61,7 +61,17 @@ void main() {
         c = albedo * (ambient + uLightColor * diffuse);
     }
     c += vEmission.rgb;
-    fragColor = vec4(mix(c, uFogColor, FogAmount(vWorld)), vColor.a);
+    // Whatever comes right up to the lens (a part knocked off, a panel passed) thins out into
+    // a dither rather than filling the screen.
+    float near = smoothstep(0.8, 2.6, length(vWorld - uEye));
+    float alpha = vColor.a * near;
+    if (vColor.a > 0.999 && near < 0.999) {
+        vec2 cell = mod(floor(gl_FragCoord.xy), 4.0);
+        float threshold = (mod(cell.x + cell.y * 2.0, 4.0) * 4.0 + mod(cell.y, 2.0) * 2.0 + mod(cell.x, 2.0) + 0.5) / 16.0;
+        if (near < threshold) discard;
+        alpha = 1.0;
+    }
+    fragColor = vec4(mix(c, uFogColor, FogAmount(vWorld)), alpha);
 }
 )";
 }
