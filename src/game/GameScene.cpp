@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/BoolValue.h"
+#include "core/GameEventListeners.h"
 #include "core/IntValue.h"
 #include "progression/DataCenter.h"
 #include "engine/Audio.h"
@@ -91,6 +92,30 @@ void BuildCameras(World& w, const CameraTuning& tuning, GameObject& character) {
     // Right after a step down the wall is just behind the character: the camera looks over it.
     vcam.clearanceNearest = 4;
     play.AddComponent<CameraControl>().cmv_playCam = &vcam;
+
+    // A failed level: the character falls or is thrown back while the follow point stays, so a
+    // camera of its own takes over from where the view is and keeps the character framed.
+    GameObject& fail = w.CreateObject("FailCamera");
+    fail.transform().rotation(engine::math::Euler(tuning.pitch, 90, 0));
+    auto& failCam = fail.AddComponent<engine::VirtualCamera>();
+    failCam.priority = vcam.priority + 10;
+    failCam.cameraDistance = tuning.distance;
+    failCam.screenX = tuning.screenX;
+    failCam.screenY = tuning.screenY;
+    failCam.fieldOfView = tuning.fieldOfView;
+    failCam.damping = 0.35f;
+    failCam.clearanceLayers = CollisionLayers::Mask({CollisionLayers::Climbable, CollisionLayers::Ground});
+    failCam.clearanceNearest = vcam.clearanceNearest;
+    failCam.Follow(&character.transform());
+    failCam.enabled(false);
+    auto& failed = fail.AddComponent<DataSystem::GameEventListeners>();
+    failed.Event = &w.assets().Get<DataSystem::GameEvent>("OnGameFailed");
+    engine::Ref<engine::VirtualCamera> failRef = &failCam;
+    failed.OnRaiseEmpty.AddListener([failRef] {
+        if (!failRef) return;
+        if (engine::Camera* main = engine::Camera::main()) failRef->transform().position(main->transform().position());
+        failRef->enabled(true);
+    });
 }
 
 // ---- Sound: the mixer with its sources, the last one looping the music.
