@@ -126,18 +126,19 @@ TEST(ContentTest, everyWallAndGapCanBeCrossedWithThePartsLaidBeforeIt) {
     }
 }
 
-TEST(ContentTest, everyLevelLastsAboutFortyToSeventySeconds) {
+TEST(ContentTest, everyLevelLastsAboutHalfAMinuteToAMinuteAndAHalf) {
     // Running at 8 units a second, about 2 s per climb, and 8 s for the end slope and the flight.
+    // The early levels are four short chunks; from level 14 on up to seven of the longer ones.
     const Content& c = GameContent();
     const auto settings = c.PlanSettings();
-    for (int level = 0; level <= 40; ++level) {
+    for (int level = 0; level <= 100; ++level) {
         for (int seed = level; seed < level + 10; ++seed) {
             for (int lastBonus : {0, level}) {
                 const auto plan = Levels::PlanLevel(level, seed, lastBonus, settings);
                 const auto chunks = c.ChunkNames(level, plan);
                 const float seconds = c.TrackLength(chunks) / 8.0f + 2.0f * static_cast<float>(ClimbCount(c, chunks)) + 8.0f;
-                EXPECT_GE(seconds, 40.0f) << "level " << level << " seed " << seed;
-                EXPECT_LE(seconds, 70.0f) << "level " << level << " seed " << seed;
+                EXPECT_GE(seconds, 30.0f) << "level " << level << " seed " << seed;
+                EXPECT_LE(seconds, 85.0f) << "level " << level << " seed " << seed;
             }
         }
     }

@@ -20,7 +20,10 @@ using engine::Transform;
 using engine::Vector3;
 
 struct Figure : testing_support::GameLevel {
-    Figure() : GameLevel(0) { Start(); }
+    Figure() : GameLevel(0) {
+        Start();
+        Steer();  // the first level's parts lie in the side lanes
+    }
     Transform& Bone(const char* name) {
         Transform* found = Search(player->transform(), name);
         EXPECT_NE(found, nullptr) << name;

@@ -42,11 +42,13 @@ struct Level : testing_support::GameLevel {
     bool afterEnd_ = false;
 };
 
-TEST(CharacterRun, runningStraightThroughTheFirstLevelClimbsTheWallFliesAndTheScoreFlowsIn) {
+// The first level lays its parts in the side lanes: played with steering, it climbs its wall.
+TEST(CharacterRun, steeringThroughTheFirstLevelClimbsTheWallFliesAndTheScoreFlowsIn) {
     Level level(0);
+    level.Steer();
     auto& mainScore = level.world.assets().Get<DataSystem::IntValue>("mainScore");
     const int before = mainScore.Value;
-    level.Play(60);
+    level.Play(75);
     EXPECT_EQ(LevelOutcome::Current().kind, LevelOutcomeKind::Success);
     EXPECT_GE(level.world.assets().Get<DataSystem::IntValue>("reachedMultiplier").Value, 1);
     EXPECT_GT(level.position().x, 200) << "landed on the multiplier row";
@@ -65,7 +67,9 @@ TEST(CharacterRun, aDragOfAThirdOfTheScreenCrossesOneLane) {
 
 TEST(CharacterRun, aDragOnTheLadderDoesNotHoldUpTheClimbAndSteeringComesBackAfterIt) {
     Level level(0);
+    level.Steer();  // the bot gathers the parts and lets go once the climb begins
     ASSERT_TRUE(level.PlayUntilClimbing(true, 50)) << "the onboarding level's low wall is climbed";
+    level.LetGo();
     const float onTheLadder = level.position().z;
     // A slow sweep across most of the screen, begun on the ladder and lasting longer than the
     // climb: the pull of a finger that keeps dragging held the character off the parts.

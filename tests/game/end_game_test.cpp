@@ -61,13 +61,15 @@ struct Level : testing_support::GameLevel {
 
 }  // namespace
 
-// The first level, run straight, climbs the end slope on a long ladder and flies.
+// The first level, steered, climbs the end slope on a long ladder and flies straight on.
 TEST(EndGame, theClimbedLadderFallsOffTheEndFaceAndTheFlightGlidesToItsAimCollectingItsDiamonds) {
     Level level(0);
     ASSERT_NE(level.slope, nullptr);
     level.Start();
+    level.Steer();
     level.PlayUntil([&] { return level.flying; }, 60);
     ASSERT_TRUE(level.flying) << "the end slope was reached and climbed";
+    level.LetGo();
     const float face = level.slope->transform().position().x;
 
     // The climbed ladder stood against the face; at the hand-over every part leaves it with the
@@ -122,15 +124,6 @@ TEST(EndGame, theClimbedLadderFallsOffTheEndFaceAndTheFlightGlidesToItsAimCollec
     }
     EXPECT_GT(passed, 0);
     EXPECT_GE(level.crystalsInFlight, passed) << "each diamond collected counts";
-
-    // The character ran straight down the middle: a side lane's crystal before the slope could
-    // only have been taken by a part that fell off, and a part that has fallen off takes nothing.
-    for (CrystalPickup* c : level.world.FindObjectsOfType<CrystalPickup>(true)) {
-        const Vector3 at = c->transform().position();
-        if (at.x < face && std::abs(at.z) > 1) {
-            EXPECT_FALSE(c->used) << "a side-lane crystal at x " << at.x;
-        }
-    }
 }
 
 // A wall between the character and the play camera pulls the camera in before it; the end

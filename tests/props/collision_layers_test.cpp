@@ -12,6 +12,8 @@
 #include "props/CollisionLayers.h"
 #include "content/Content.h"
 #include "props/PropTemplates.h"
+#include "ladders/LadderPartPickup.h"
+#include "progression/CrystalPickup.h"
 
 using game::CollisionLayers;
 
@@ -102,4 +104,40 @@ TEST(CollisionLayers, aPartKnockedOffFallsThroughTheTriggersAndLandsOnTheGround)
     EXPECT_TRUE(t.endGame->names.empty());
     for (engine::GameObject* part : parts)
         EXPECT_NEAR(part->transform().position().y, 0.05f, 0.05f) << "it rests on the ground";
+}
+
+// A part that leaves the stack over a crystal (knocked off, scattered, climbed) falls through it
+// onto the track and takes nothing: its obstacle sensor leaves the carried layer with it.
+TEST(CollisionLayers, aPartThatLeavesTheStackOverACrystalTakesNothing) {
+    Track t;
+    CrystalPickup* crystal = nullptr;
+    engine::GameObject* carried = nullptr;
+    LadderPartPickup* part = nullptr;
+    {
+        engine::World::BuildScope scope(t.world);
+        auto& gem = t.world.CreateObject("Crystal");
+        gem.transform().position({6, 0, 0});
+        game::BuildCrystal(gem, game::DefaultProp(game::PropType::Crystal, game::TrackSettings{}));
+        crystal = gem.GetComponent<CrystalPickup>();
+        const auto pickup = game::DefaultProp(game::PropType::Pickup, game::TrackSettings{});
+        auto& below = t.world.CreateObject("Below");
+        below.transform().position({6, 2.7f, 0});
+        game::BuildPickup(below, pickup);
+        carried = &t.world.CreateObject("Carried");
+        carried->transform().position({6, 3, 0});
+        game::BuildPickup(*carried, pickup);
+        part = carried->GetComponent<LadderPartPickup>();
+    }
+    // The part it is stacked on is held where it is, as the stack's anchor holds it.
+    engine::GameObject* below = t.world.Find("Below");
+    below->GetComponent<engine::Rigidbody>()->isKinematic(true);
+    t.world.Step(0.02);
+    part->SetOnStackImmediate(below->GetComponent<LadderPartPickup>());
+    t.world.Step(0.02);
+    part->onRemoveForceUP = 0.01f;  // a nudge: it falls straight down through the crystal
+    part->onRemoveRandomTorque = 0;
+    part->RemoveFromStack();
+    for (int i = 0; i < 100; ++i) t.world.Step(0.02);
+    EXPECT_LT(carried->transform().position().y, 0.5f) << "it fell to the track";
+    EXPECT_FALSE(crystal->used);
 }
