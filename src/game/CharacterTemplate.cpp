@@ -57,6 +57,7 @@ GameObject& Child(GameObject& parent, const char* name, const Vector3& at, int l
 class StackSeeThrough : public engine::Component {
 public:
     engine::Ref<LadderStackWorker> stack;
+    DataSystem::BoolValue* crawling = nullptr;  // a ladder being climbed stays as it is
     float solidHeight = 2.6f;  // above the feet: parts up to here stay solid
     float fadeHeight = 1.5f;   // over this much more they thin out to `thinnest`
     float thinnest = 0.3f;
@@ -65,7 +66,7 @@ public:
         for (auto& r : faded_)
             if (r) r->fade = 1;
         faded_.clear();
-        if (!stack) return;
+        if (!stack || (crawling && crawling->Value)) return;
         const Vector3 feet = transform().position();
         for (IStackable* part : stack->ladderStacked) {
             ITransformable* t = part ? part->GetTransformable() : nullptr;
@@ -200,7 +201,9 @@ void BuildCharacter(GameObject& root, const Tuning& tuning) {
     root.AddComponent<TriggerReporter>().OnEnterReported.AddListener([stackRef](engine::Collider* other) {
         if (stackRef && other && other->gameObject().GetComponent<IStackable>()) stackRef->AcceptStacker(other);
     });
-    root.AddComponent<StackSeeThrough>().stack = &stack;
+    auto& seeThrough = root.AddComponent<StackSeeThrough>();
+    seeThrough.stack = &stack;
+    seeThrough.crawling = crawlingFlag;
     auto& pullBack = root.AddComponent<LadderStackCameraFOV>();
     pullBack.maxFov = tuning.ladder.cameraDistanceAtMax;
     pullBack.maxStackNumberToMaxFOV = static_cast<int>(tuning.ladder.cameraStackForMax);

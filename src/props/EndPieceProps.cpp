@@ -65,10 +65,11 @@ void AddLabel(GameObject& slab, LandingTrigger& trigger, float height) {
     go.transform().localPosition({0, height, 0});
     auto& rect = go.AddComponent<engine::RectTransform>();
     rect.anchorMin = rect.anchorMax = {0, 0};
-    rect.sizeDelta = {140, 56};
+    rect.sizeDelta = {180, 72};
     auto& text = go.AddComponent<engine::Text>();
-    text.fontSize = 40;
-    text.color = Color::FromHex(0xffffff);
+    // Large and dark: it reads on the pale slabs and the fog beyond them from the flight.
+    text.fontSize = 56;
+    text.color = Color::FromHex(0x1b2340);
     text.raycastTarget = false;
     auto& label = go.AddComponent<SlabLabel>();
     label.slab = &trigger;
@@ -214,6 +215,20 @@ void BuildEndSlope(GameObject& root, const Prop& p) {
     ramp.offset = {0, -kRampHeight * 0.5f, -kRampLength * 0.5f};
     ramp.sharedMaterial(&PropMaterial(w, "EndSlope"));
     tracker.slope = &slope.transform();
+    // Bands across the ramp: seen from behind they close up towards the top, so the ramp reads
+    // as a slope rather than a flat yellow wall.
+    {
+        const float rise = std::atan2(kRampHeight, kRampLength);
+        Material& band = Look(w, "EndSlopeBand", Color::FromHex(0xe0862a));
+        const Vector3 normal{0, std::cos(rise), -std::sin(rise)};
+        for (float along = 0.2f; along < kRampLength; along += 0.4f) {
+            const float z = -along;
+            GameObject& stripe = Piece(slope, "Band", PrimitiveMesh::Cube,
+                                       Vector3(0, kRampHeight / kRampLength * z, z) + normal * 0.03f,
+                                       {s.z - 0.12f, 0.05f, 0.16f}, band);
+            stripe.transform().localRotation(engine::math::Euler(-rise * engine::math::kRad2Deg, 0, 0));
+        }
+    }
     GameObject& arrow = Piece(root, "ArrowTrackHead", PrimitiveMesh::Cone, {-s.x * 0.5f - 0.3f, 0, s.z * 0.5f + 0.6f},
                               {0.6f, 0.6f, 0.6f}, PropMaterial(w, "Arrow"));
     tracker.arrowTrackHead = &arrow.transform();
@@ -241,7 +256,10 @@ void BuildMultiplierRow(GameObject& root, const Prop& p) {
     for (std::size_t i = 0; i < p.values.size(); ++i) {
         const float length = p.lengths[i];
         const float t = p.values.size() > 1 ? static_cast<float>(i) / static_cast<float>(p.values.size() - 1) : 0;
-        Material& m = Look(w, fmt::format("Slab.{}", i), Color::Lerp(nearColour, farColour, t));
+        // Every other slab a shade darker, so each one's extent shows from the air.
+        Color shade = Color::Lerp(nearColour, farColour, t);
+        if (i % 2 == 1) shade = Color{shade.r * 0.8f, shade.g * 0.8f, shade.b * 0.8f, 1};
+        Material& m = Look(w, fmt::format("Slab.{}", i), shade);
         // The row's origin is where its first slab begins; each slab's top is at the row's height.
         GameObject& slab = Piece(root, "Slab", PrimitiveMesh::Cube, {x + length * 0.5f, -s.y * 0.5f, 0},
                                  {length - 0.2f, s.y, s.z}, m);
