@@ -1,5 +1,8 @@
 #include "engine/Audio.h"
 
+#include <array>
+#include <cstdint>
+
 #include <algorithm>
 #include <limits>
 
@@ -16,6 +19,30 @@ std::atomic<std::uint64_t> gNextClipId{1};
 struct AudioOutput {
     std::unique_ptr<AudioBackend> backend;
     std::uint32_t generation = 1;
+
+    // The same clip started again and again in one moment (a ladder's parts all falling at once)
+    // is heard as two starts: more copies add only loudness, and with it clipping.
+    static constexpr double kMoment = 0.05;
+    static constexpr int kStartsInAMoment = 2;
+    struct Start {
+        std::uint64_t clip = 0;
+        double at = -1;
+        int count = 0;
+    };
+    std::array<Start, 8> recent{};
+    std::size_t next = 0;
+
+    bool AdmitShot(std::uint64_t clip, double now) {
+        for (Start& s : recent) {
+            if (s.clip != clip || s.at < 0) continue;
+            if (now >= s.at && now - s.at < kMoment) return ++s.count <= kStartsInAMoment;
+            s = {clip, now, 1};
+            return true;
+        }
+        recent[next] = {clip, now, 1};
+        next = (next + 1) % recent.size();
+        return true;
+    }
 };
 AudioOutput& Output(World& w) {
     AudioOutput& out = w.Singleton<AudioOutput>();
@@ -160,6 +187,7 @@ void AudioSource::PlayOneShot(AudioClip* oneShot, float volumeScale) {
         return;
     }
     if (!oneShot || !EnsureVoice()) return;
+    if (!Output(world()).AdmitShot(oneShot->id(), world().time())) return;
     params_.position = pushedPosition_ = transform().position();
     Output(world()).backend->PlayOneShot(voice_, *oneShot, volumeScale, params_);
 }

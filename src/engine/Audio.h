@@ -22,10 +22,15 @@ class AudioClip : public Asset {
 public:
     AudioClip();
     std::string name;
-    std::vector<float> samples;
+    std::vector<float> samples;  // interleaved left, right when stereo
     int frequency = 44100;
+    int channels = 1;  // 1 or 2; a stereo clip is heard as it is, not placed in the world
 
-    float length() const { return frequency > 0 ? static_cast<float>(samples.size()) / static_cast<float>(frequency) : 0; }
+    float length() const {
+        return frequency > 0 && channels > 0
+                   ? static_cast<float>(samples.size()) / static_cast<float>(frequency * channels)
+                   : 0;
+    }
     // Unique within the process run; backends key their uploaded copies by it.
     std::uint64_t id() const { return id_; }
 
@@ -65,6 +70,10 @@ public:
 // time, so sources report `isPlaying` as they would with a device.
 class SilentAudio : public AudioBackend {
 public:
+    SilentAudio() = default;
+    // A device was wanted but none could be opened: the game says so where sound is switched.
+    explicit SilentAudio(bool deviceMissing) : deviceMissing_(deviceMissing) {}
+    bool deviceMissing() const { return deviceMissing_; }
     std::string_view name() const override { return "silent"; }
     int CreateVoice() override;
     void ReleaseVoice(int voice) override;
@@ -75,6 +84,7 @@ public:
     bool IsPlaying(int voice) const override;
 
 private:
+    bool deviceMissing_ = false;
     struct Voice {
         bool used = false;
         bool looping = false;

@@ -99,10 +99,26 @@ public:
     void Lay() {
         if (laid_ || !startingParts || !stack || !manager) return;
         laid_ = true;
-        const int count = std::clamp(startingParts->Value, 0, kMostParts);
+        LayUpTo(startingParts->Value);
+    }
+
+    // A purchase on the start screen shows on the character at once: the parts it adds fly on.
+    void OnEnable() override {
+        if (startingParts) startingParts->MyValueChanged.Add(this, &StartingParts::Bought);
+    }
+    void OnDisable() override {
+        if (startingParts) startingParts->MyValueChanged.Remove(this, &StartingParts::Bought);
+    }
+
+private:
+    void Bought(int32_t parts) {
+        if (laid_) LayUpTo(parts);
+    }
+    void LayUpTo(int parts) {
+        const int count = std::clamp(parts, 0, kMostParts);
         const engine::Template* part = world().FindTemplate(PropTemplateName(PropType::Pickup));
-        if (!part) return;
-        for (int i = 0; i < count; ++i) {
+        if (!part || !stack || !manager) return;
+        for (; given_ < count; ++given_) {
             // Above and beside the character, out of its pickup trigger: they fly onto the stack.
             GameObject& go = world().Instantiate(*part, transform().position() + Vector3(0, 3, 2));
             if (auto* type = go.GetComponent<LadderTypeWorker>()) type->SetNewDefinition(manager->GetAssignedType());
@@ -110,10 +126,10 @@ public:
         }
     }
 
-private:
     // A damaged save must not fill the scene with parts.
     static constexpr int kMostParts = 100;
     bool laid_ = false;
+    int given_ = 0;
 };
 
 void BuildCharacter(GameObject& root, const Tuning& tuning) {

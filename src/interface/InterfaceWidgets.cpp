@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Audio.h"
 #include "engine/Transform.h"
 #include "engine/World.h"
 
@@ -30,12 +31,16 @@ void LevelLabel::OnDisable() {
 }
 
 void SoundToggleLabel::Write() {
-    const bool on = !soundON || soundON->Value;
+    const auto* silent = dynamic_cast<const engine::SilentAudio*>(&engine::Audio::backend());
+    const bool missing = silent && silent->deviceMissing();
+    const bool on = !missing && (!soundON || soundON->Value);
     if (label) {
-        label->text(on ? "SOUND ON" : "SOUND OFF");
-        label->color = on ? Color{1, 1, 1, 1} : Color{1, 1, 1, 0.6f};
+        label->text(missing ? "NO SOUND\nDEVICE" : on ? "SOUND ON" : "SOUND OFF");
+        label->color = on ? Color{1, 1, 1, 1} : Color{0.75f, 0.78f, 0.86f, 1};
+        if (fontSize_ <= 0) fontSize_ = label->fontSize;
+        label->fontSize = missing ? fontSize_ * 0.93f : fontSize_;
     }
-    if (background) background->color = on ? Color{0.08f, 0.12f, 0.25f, 0.55f} : Color{0.08f, 0.12f, 0.25f, 0.3f};
+    if (background) background->color = on ? Color::FromHex(0x1d2a52) : Color::FromHex(0x2a3148);
 }
 
 void SoundToggleLabel::OnEnable() {

@@ -30,7 +30,7 @@ private:
     void BonusChanged(bool) { Write(); }
 };
 
-// "SOUND ON" or "SOUND OFF", dimmed when off.
+// "SOUND ON" or "SOUND OFF", dimmed when off; "NO SOUND DEVICE" when the game could open none.
 class SoundToggleLabel : public engine::Component {
 public:
     engine::Ref<engine::Text> label;
@@ -43,6 +43,7 @@ public:
 
 private:
     void Changed(bool) { Write(); }
+    float fontSize_ = 0;
 };
 
 // An upgrade button's level ("LV 3", counted from 1 for players), what the next level buys (the

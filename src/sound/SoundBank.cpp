@@ -17,6 +17,10 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 constexpr const char* kMusic = "Music";
+// Peaks of the music and a factor on every effect's own peak, chosen so that the music and two
+// effects at their loudest stay under -1 dBFS together.
+constexpr float kMusicPeak = 0.2f;
+constexpr float kEffectsLevel = 0.6f;
 
 // Noise from its own generator: drawing from the world's random numbers would change the game.
 struct Noise {
@@ -60,7 +64,7 @@ engine::AudioClip& Make(Maker& m, std::string assetName, std::string soundName, 
         clip.samples[n - 1 - i] *= g;
     }
     if (top > 0)
-        for (float& s : clip.samples) s *= peak / top;
+        for (float& s : clip.samples) s *= peak * kEffectsLevel / top;
     return clip;
 }
 
@@ -151,29 +155,154 @@ void Pop(Maker& a, const char* asset, const char* name, float f0, float f1) {
     });
 }
 
-// Eight seconds of soft pads and a plucked arpeggio (C, Am, F, G at 120 beats a minute) that loop
-// without a seam: every note starts and ends inside the loop.
+// ---- The music: 64 seconds at 120 beats a minute, 32 bars in four sections of eight that each
+// bring something the last did not (a bass pulse, drums, a melody, a bridge in other chords), in
+// stereo: the pad's two detuned halves apart, the arpeggio's notes walking between the sides, the
+// hats to the right. Every note starts and ends inside the loop, so it repeats without a seam.
+
+constexpr int kMusicRate = 22050;
+constexpr float kBeat = 0.5f;
+constexpr int kBars = 32;
+
+// sin(2 pi x) from a table: the minute of music is millions of samples, and the table's error
+// (under -90 dB) is far below what it plays.
+float Sine(float cycles) {
+    static const std::vector<float> table = [] {
+        std::vector<float> t(4097);
+        for (std::size_t i = 0; i < t.size(); ++i) t[i] = std::sin(2 * kPi * static_cast<float>(i) / 4096.0f);
+        return t;
+    }();
+    const float x = (cycles - std::floor(cycles)) * 4096.0f;
+    const auto i = static_cast<std::size_t>(x);
+    const float f = x - static_cast<float>(i);
+    return table[i] + (table[std::min<std::size_t>(i + 1, 4096)] - table[i]) * f;
+}
+
+// MIDI note number to frequency.
+float Hz(int note) { return 440.0f * std::pow(2.0f, static_cast<float>(note - 69) / 12.0f); }
+
+struct Stereo {
+    std::vector<float>& out;  // interleaved
+    // Adds `f(t)` from `start` for `seconds`, panned (-1 left, 1 right) with equal power.
+    template <class F>
+    void Note(float start, float seconds, float pan, F f) {
+        const float angle = (pan + 1) * 0.25f * kPi;
+        const float gl = std::cos(angle), gr = std::sin(angle);
+        const auto first = static_cast<std::size_t>(start * kMusicRate);
+        const auto count = static_cast<std::size_t>(seconds * kMusicRate);
+        const std::size_t frames = out.size() / 2;
+        for (std::size_t i = 0; i < count && first + i < frames; ++i) {
+            const float v = f(static_cast<float>(i) / kMusicRate);
+            out[2 * (first + i)] += v * gl;
+            out[2 * (first + i) + 1] += v * gr;
+        }
+    }
+};
+
+// A plucked tone: quick attack, exponential fall, a soft end before `seconds`.
+float Pluck(float t, float f, float seconds, float tau, float bright) {
+    const float tail = std::min(1.0f, (seconds - t) / 0.02f);
+    return (Sine(f * t) + bright * Sine(2 * f * t)) * Attack(t, 0.004f) * Decay(t, tau) * tail;
+}
+
+void ComposeMusic(std::vector<float>& out) {
+    Stereo mix{out};
+    // Chords as MIDI notes (root, third, fifth), one a bar.
+    constexpr int C[3] = {60, 64, 67}, Am[3] = {57, 60, 64}, F[3] = {53, 57, 60}, G[3] = {55, 59, 62},
+                  Em[3] = {52, 55, 59}, Dm[3] = {50, 53, 57};
+    const int* bars[kBars] = {C,  Am, F, G, C,  Am, F, G,   // A: the tune's ground
+                              Am, F,  C, G, Am, F,  C, G,   // B: bass pulse and drums come in
+                              F,  G,  Em, Am, Dm, G, C, C,  // C: the bridge, the melody takes over
+                              C,  Am, F, G, F,  G,  C, C};  // A': all together, resolving to the top
+    // The melody of B and A' (scale steps over the chord, -1 a rest), two notes a beat.
+    constexpr int kTune[2][16] = {{12, -1, 16, 19, 17, 16, 14, -1, 12, 14, 16, -1, 19, 17, 16, 14},
+                                  {16, 17, 19, -1, 21, 19, 17, 16, 14, -1, 12, 14, 16, 14, 12, -1}};
+    Noise hiss;
+    for (int b = 0; b < kBars; ++b) {
+        const int* chord = bars[b];
+        const int section = b / 8;
+        const float at = static_cast<float>(b) * 4 * kBeat;
+        const float bar = 4 * kBeat;
+        // Pad: each chord tone twice, a hair apart in pitch, one on each side.
+        const float padLevel = section == 2 ? 0.09f : 0.07f;
+        for (int k = 0; k < 3; ++k) {
+            for (int side = 0; side < 2; ++side) {
+                const float f = Hz(chord[k]) * (side ? 1.004f : 0.996f);
+                mix.Note(at, bar, side ? 0.7f : -0.7f, [f, bar, padLevel](float t) {
+                    const float env = std::min({1.0f, t / 0.25f, (bar - t) / 0.25f});
+                    return padLevel * env * (Sine(f * t) + 0.3f * Sine(2 * f * t));
+                });
+            }
+        }
+        // Arpeggio: eighths an octave up, a pattern of its own in each section, walking across.
+        static const int kOrders[4][8] = {{0, 1, 2, 1, 0, 1, 2, 1}, {0, 2, 1, 2, 0, 2, 1, 2},
+                                          {2, 1, 0, 1, 2, 1, 0, 1}, {0, 1, 2, 3, 2, 1, 0, 1}};
+        if (!(section == 2 && b % 2 == 1)) {  // the bridge leaves every other bar to the melody
+            for (int e = 0; e < 8; ++e) {
+                const int idx = kOrders[section][e];
+                const int note = idx == 3 ? chord[0] + 12 : chord[idx];
+                const float f = Hz(note + 12);
+                const float pan = e % 2 ? 0.45f : -0.45f;
+                mix.Note(at + static_cast<float>(e) * kBeat * 0.5f, kBeat * 0.5f, pan,
+                         [f](float t) { return 0.16f * Pluck(t, f, kBeat * 0.5f, 0.09f, 0.2f); });
+            }
+        }
+        // Bass: the root two octaves down; on 1 and 3 at first, then a pulse of eighths.
+        const float fb = Hz(chord[0] - 24);
+        const int bassNotes = section == 0 ? 2 : section == 2 ? 4 : 8;
+        const float bassLength = bar / static_cast<float>(bassNotes);
+        for (int n = 0; n < bassNotes; ++n)
+            mix.Note(at + static_cast<float>(n) * bassLength, bassLength, 0, [fb, bassLength](float t) {
+                return 0.22f * Pluck(t, fb, bassLength, 0.25f, 0.35f);
+            });
+        // Drums from B on: a soft kick on 1 and 3, hats on the off-beats to the right.
+        if (section >= 1) {
+            for (int k = 0; k < 4; k += 2)
+                mix.Note(at + static_cast<float>(k) * kBeat, 0.25f, 0, [](float t) {
+                    return 0.3f * Sine(GlidePhase(t, 120.0f, 45.0f, 0.08f)) * Attack(t, 0.002f) * Decay(t, 0.07f);
+                });
+            for (int e = 1; e < 8; e += 2) {
+                float low = 0;
+                mix.Note(at + static_cast<float>(e) * kBeat * 0.5f, 0.06f, 0.5f, [&hiss, low](float t) mutable {
+                    const float n = hiss.Next();
+                    low += 0.5f * (n - low);
+                    return 0.05f * (n - low) * Decay(t, 0.015f) * std::min(1.0f, (0.06f - t) / 0.005f);
+                });
+            }
+        }
+        // Melody in B and A': a bell over the chords, slightly right of the middle.
+        if (section == 1 || section == 3) {
+            const int* tune = kTune[(b / 2) % 2];
+            for (int n = 0; n < 8; ++n) {
+                const int step = tune[(b % 2) * 8 + n];
+                if (step < 0) continue;
+                // Scale steps of C major above the chord's root octave.
+                static const int kMajor[7] = {0, 2, 4, 5, 7, 9, 11};
+                const int note = 60 + 12 * (step / 7) + kMajor[step % 7];
+                const float f = Hz(note);
+                mix.Note(at + static_cast<float>(n) * kBeat * 0.5f, kBeat, 0.2f, [f](float t) {
+                    return 0.12f * (Sine(f * t) + 0.25f * Sine(3.01f * f * t)) *
+                           Attack(t, 0.006f) * Decay(t, 0.22f) * std::min(1.0f, (kBeat - t) / 0.03f);
+                });
+            }
+        }
+    }
+}
+
 void MusicLoop(Maker& a) {
-    constexpr int rate = 22050;
-    constexpr float bar = 2.0f;
-    Make(a, "Sound Music", kMusic, 4 * bar, 0.3f, rate, [](float t) {
-        static const float chords[4][3] = {
-            {261.63f, 329.63f, 392.00f}, {220.00f, 261.63f, 329.63f},
-            {174.61f, 220.00f, 261.63f}, {196.00f, 246.94f, 293.66f}};
-        const int b = std::min(3, static_cast<int>(t / bar));
-        const float u = t - static_cast<float>(b) * bar;
-        float padEnv = std::min({1.0f, u / 0.3f, (bar - u) / 0.3f});
-        float pad = 0;
-        for (float f : chords[b]) pad += std::sin(2 * kPi * f * u) + 0.5f * std::sin(2 * kPi * f * 1.003f * u);
-        // Eighth notes walking up and down the chord an octave higher.
-        const int step = static_cast<int>(u / 0.25f);
-        const float v = u - static_cast<float>(step) * 0.25f;
-        static const int order[8] = {0, 1, 2, 1, 0, 1, 2, 1};
-        float f = chords[b][order[step & 7]] * 2.0f;
-        float pluck = (std::sin(2 * kPi * f * v) + 0.2f * std::sin(4 * kPi * f * v)) * Attack(v, 0.004f) *
-                      Decay(v, 0.09f) * std::min(1.0f, (0.25f - v) / 0.01f);
-        return 0.12f * pad * padEnv + 0.5f * pluck;
-    });
+    auto& clip = a.assets.Get<engine::AudioClip>("Sound Music");
+    clip.name = kMusic;
+    clip.frequency = kMusicRate;
+    clip.channels = 2;
+    const std::size_t frames = static_cast<std::size_t>(kBars * 4 * kBeat * kMusicRate);
+    clip.samples.assign(frames * 2, 0.0f);
+    if (!a.synthesise) return;
+    ComposeMusic(clip.samples);
+    float top = 0;
+    for (float v : clip.samples) top = std::max(top, std::fabs(v));
+    // Under the effects: they carry the game, the music keeps it company.
+    if (top > 0)
+        for (float& v : clip.samples) v *= kMusicPeak / top;
 }
 
 constexpr const char* kClipAssets[] = {
@@ -208,7 +337,7 @@ SoundClipsHolder& Fill(engine::AssetStore& assets, SoundClipsHolder& holder) {
 // again and replaced.
 
 // Raise whenever a sound above changes: a cache of another version is never read.
-constexpr std::uint32_t kBankVersion = 1;
+constexpr std::uint32_t kBankVersion = 2;
 constexpr char kMagic[8] = {'R', 'N', 'G', 'S', 'S', 'N', 'D', '1'};
 constexpr std::uintmax_t kMaxCacheBytes = 16u << 20;
 

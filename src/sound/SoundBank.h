@@ -19,7 +19,7 @@ struct SoundBank {
     static constexpr int kSampleRate = 44100;
 
     // The clip list, made on the first call for a store (whichever of Load and LoadSilent comes
-    // first decides; later calls return the same list). Synthesising takes tens of milliseconds:
+    // first decides; later calls return the same list). Synthesising takes a few tenths of a second:
     // with a `cacheFile` the samples come from it when it holds this bank intact, else they are
     // synthesised and the file is written for the next start.
     static SoundClipsHolder& Load(engine::AssetStore& assets, const std::filesystem::path& cacheFile = {});

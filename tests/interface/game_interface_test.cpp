@@ -10,6 +10,7 @@
 #include "core/BoolValue.h"
 #include "core/GameEvent.h"
 #include "core/IntValue.h"
+#include "engine/Audio.h"
 #include "engine/GameObject.h"
 #include "engine/Rendering.h"
 #include "engine/StoredSettings.h"
@@ -17,6 +18,7 @@
 #include "engine/World.h"
 #include "game/GameScene.h"
 #include "interface/ResultScreens.h"
+#include "ladders/LadderStackWorker.h"
 #include "services/LevelOutcome.h"
 #include "progression/DataCenter.h"
 #include "support/TempDirectory.h"
@@ -242,4 +244,27 @@ TEST(GameInterface, theProgressBarFillsAsTheRunGoesOn) {
     EXPECT_GT(early, 0.05f);
     EXPECT_GT(on, early + 0.05f);
     EXPECT_LE(on, 1.0f);
+}
+
+TEST(GameInterface, startPartsBoughtOnTheStartScreenFlyOntoTheCharacterAtOnce) {
+    Game g(0);
+    g.Int("mainScore").MyValue(100);
+    auto* stack = g.world.FindObjectOfType<LadderStackWorker>();
+    ASSERT_NE(stack, nullptr);
+    const std::size_t before = stack->ladderStacked.size();
+    g.Press("Upgrade START PARTS");
+    g.world.StepSeconds(0.5);
+    EXPECT_EQ(stack->ladderStacked.size(), before + 1) << "the run about to start carries the part bought";
+    EXPECT_TRUE(g.Object("TapToStart").activeSelf());
+}
+
+TEST(GameInterface, withoutASoundDeviceTheSoundSwitchSaysSo) {
+    engine::World world;
+    world.MakeCurrent();
+    engine::Audio::SetBackend(std::make_unique<engine::SilentAudio>(true));
+    game::SetUpWorld(world, {RUNGS_CONTENT_DIR, 0});
+    world.LoadScene(0);
+    world.Step();
+    engine::Transform* label = world.Find("Sound Toggle")->transform().Find("Label");
+    EXPECT_EQ(label->gameObject().GetComponent<engine::Text>()->text(), "NO SOUND\nDEVICE");
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -131,3 +132,34 @@ TEST(SoundBank, DamagedOrForeignCacheIsRebuiltNotPlayed) {
 }
 
 }  // namespace
+
+// The music plays for the whole session: it lasts over a minute, in stereo, and its sections are
+// not one bar repeated; it starts and ends quiet, so its loop has no seam.
+TEST(SoundBank, TheMusicIsAMinuteOfStereoThatChangesAsItGoes) {
+    engine::World world;
+    const engine::AudioClip* music = SoundBank::Music(SoundBank::Load(world.assets()));
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(music->channels, 2);
+    EXPECT_GE(music->length(), 60.0f);
+    const std::vector<float>& s = music->samples;
+    double sides = 0, energy = 0;
+    for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
+        sides += std::abs(s[i] - s[i + 1]);
+        energy += std::abs(s[i]) + std::abs(s[i + 1]);
+    }
+    EXPECT_GT(sides / energy, 0.05) << "the two sides differ";
+    // Sixteen seconds each: every section differs from the one before it.
+    const std::size_t section = static_cast<std::size_t>(16 * music->frequency) * 2;
+    for (std::size_t k = 1; k * section + section <= s.size(); ++k) {
+        double diff = 0, level = 0;
+        for (std::size_t i = 0; i < section; ++i) {
+            diff += std::abs(s[k * section + i] - s[(k - 1) * section + i]);
+            level += std::abs(s[k * section + i]);
+        }
+        EXPECT_GT(diff / level, 0.3) << "section " << k << " repeats the one before";
+    }
+    float peak = 0;
+    for (float v : s) peak = std::max(peak, std::fabs(v));
+    EXPECT_LT(peak, 0.3f) << "under the effects";
+    EXPECT_LT(std::fabs(s.front()) + std::fabs(s.back()), 0.01f);
+}

@@ -126,7 +126,7 @@ struct OpenALAudio::Impl {
         alGetError();
         ALuint b = 0;
         alGenBuffers(1, &b);
-        alBufferData(b, AL_FORMAT_MONO16, scratch.data(), static_cast<ALsizei>(scratch.size() * sizeof(std::int16_t)),
+        alBufferData(b, clip.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, scratch.data(), static_cast<ALsizei>(scratch.size() * sizeof(std::int16_t)),
                      clip.frequency);
         if (alGetError() != AL_NO_ERROR) {
             LogWarning(fmt::format("audio: clip \"{}\" could not be uploaded", clip.name));
@@ -174,11 +174,11 @@ std::unique_ptr<AudioBackend> OpenALAudio::OpenDevice() {
     }
     if (!device) {
         LogInfo("audio: no sound device could be opened; the game goes on without sound");
-        return std::make_unique<SilentAudio>();
+        return std::make_unique<SilentAudio>(true);
     }
     if (!opened) {
         LogInfo("audio: the sound device gave no context; the game goes on without sound");
-        return std::make_unique<SilentAudio>();
+        return std::make_unique<SilentAudio>(true);
     }
     return std::unique_ptr<AudioBackend>(new OpenALAudio(std::move(impl)));
 }
