@@ -5,6 +5,7 @@
 
 #include "engine/Animator.h"
 #include "engine/GameObject.h"
+#include "engine/Physics.h"
 #include "engine/Rendering.h"
 #include "engine/Transform.h"
 #include "engine/World.h"
@@ -334,7 +335,17 @@ void CharacterFigure::LateUpdate() {
     phase_ -= std::floor(phase_);
     blend_ = std::min(1.0f, blend_ + dt / kBlendSeconds);
     shown_ = FigurePose::Lerp(from_, PoseFor(state, stateTime_, nt, speed_), Ease(blend_));
-    Apply(shown_);
+    float gap = 0;
+    if ((state == FallFlat || state == HitWall) && body && groundLayers != 0) {
+        engine::RaycastHit hit;
+        if (engine::Physics::Raycast(body->position() + Vector3(0, 0.3f, 0), Vector3(0, -1, 0), hit, 2.0f, groundLayers,
+                                     engine::QueryTriggerInteraction::Ignore))
+            gap = std::clamp(body->position().y - hit.point.y, 0.0f, 1.0f);
+    }
+    settle_ += (gap - settle_) * math::Clamp01(dt * 10);
+    FigurePose placed = shown_;
+    placed.hipsDrop += settle_;
+    Apply(placed);
 
     // The sleeves wear the shirt's colour, whatever the game last painted it.
     if (shirt)

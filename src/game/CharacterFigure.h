@@ -39,6 +39,9 @@ public:
     engine::Ref<engine::Transform> body;          // whose ground speed sets the run's cadence
     engine::Ref<engine::MeshRenderer> shirt;      // made by Build: the game paints it in the character's colour
     float strideLength = 2.4f;                    // metres a full run cycle (two steps) covers
+    // Lying after a fall or a wall, the figure is laid on the first of these layers' shapes
+    // below the body (a body thrown back may rest on a box of its own); 0 leaves it at the body.
+    int groundLayers = 0;
 
     // The bones, built under the component's object.
     void Build();
@@ -63,6 +66,7 @@ private:
     float stateTime_ = 0;   // seconds in the figure's state
     int state_ = -1;
     bool landed_ = false;   // from the landing on: run out, then cheer
+    float settle_ = 0;      // metres the lying figure is lowered onto the ground
     FigurePose shown_{};
     FigurePose from_{};
     float blend_ = 1;

@@ -155,6 +155,7 @@ void BuildCharacter(GameObject& root, const Tuning& tuning) {
     auto& figure = model.AddComponent<CharacterFigure>();
     figure.animator = &animator;
     figure.body = &root.transform();
+    figure.groundLayers = CollisionLayers::Mask({CollisionLayers::Ground, CollisionLayers::Climbable});
     figure.Build();
 
     GameObject& gateSensor = Child(root, CharacterChildren::GateSensor, {0, 0.9f, 0}, CollisionLayers::CharacterSensor);

@@ -101,7 +101,7 @@ void BuildCameras(World& w, const CameraTuning& tuning, GameObject& character) {
     failCam.priority = vcam.priority + 10;
     failCam.cameraDistance = tuning.distance;
     failCam.screenX = tuning.screenX;
-    failCam.screenY = tuning.screenY;
+    failCam.screenY = 0.58f;  // between the failure's reason and the retry button
     failCam.fieldOfView = tuning.fieldOfView;
     failCam.damping = 0.35f;
     failCam.clearanceLayers = CollisionLayers::Mask({CollisionLayers::Climbable, CollisionLayers::Ground});
