@@ -553,7 +553,7 @@ void LaneBot::Frame(engine::TouchInput& input) {
     if (frames_++ % kColourCountEvery == 0) CountLevelColour(at.x);
     // Gates act again once the last colour change is this old; the run covers ground at the
     // drive's speed meanwhile.
-    const float blockedFor = manager_ ? manager_->typeChangeCounter - static_cast<float>(world_.time()) : 0.0f;
+    const float blockedFor = manager_ ? static_cast<float>(manager_->typeChangeCounter - world_.time()) : 0.0f;
     const float blockSeconds = manager_ ? manager_->typeChangeBlocker : 0.0f;
     const float speed = drive_ ? std::max(drive_->forwardSpeed, 1.0f) : 8.0f;
     const float planned = Plan({at.x, at.y, at.z + pending}, stackSize, colour, blockedFor, blockSeconds, speed);

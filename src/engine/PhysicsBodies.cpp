@@ -224,6 +224,7 @@ void PhysicsWorld::AddStandalone(Collider& c) {
     L.object = o;
     L.layer = c.gameObject().layer;
     PlaceStandalone(c, false);
+    StartFreshIfEmpty();
     bt_->world.addCollisionObject(o, static_cast<int>(1u << (L.layer & 31)), MaskForLayer(L.layer));
 }
 
@@ -534,6 +535,7 @@ void PhysicsWorld::RebuildBody(Rigidbody& b) {
     if (L.watch >= 0) watches_[static_cast<std::size_t>(L.watch)].version = b.transform().version();
 
     UpdateFilter(b);
+    StartFreshIfEmpty();
     bt_->world.addRigidBody(body, L.group, L.mask);
     L.inWorld = true;
     L.shapeDirty = false;

@@ -81,11 +81,23 @@ PhysicsWorld::~PhysicsWorld() {
 }
 
 void PhysicsWorld::OnSceneUnloading() {
+    freshDue_ = true;
     pairs_.clear();
     current_.clear();
     computed_.clear();
     removed_.clear();
     events_.clear();
+}
+
+// Bullet numbers its broadphase proxies from a counter and keeps its tree and solver state from
+// step to step, and the order it visits pairs in follows them: a scene that starts on a world that
+// emptied starts from Bullet's first state, so it plays the same whichever scenes came before.
+void PhysicsWorld::StartFreshIfEmpty() {
+    if (!freshDue_) return;
+    freshDue_ = false;
+    if (bt_->world.getNumCollisionObjects() != 0 || bt_->world.getNumConstraints() != 0) return;
+    bt_->broadphase.resetPool(&bt_->dispatcher);
+    bt_->solver.reset();
 }
 
 // ---------------------------------------------------------------------------------------------

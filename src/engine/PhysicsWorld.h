@@ -138,6 +138,7 @@ private:
     void Deliver(Collider& self, Collider& other, TriggerPhase phase);
     void DeliverTo(GameObject& go, Collider& other, TriggerPhase phase);
     void DropPairsOf(const Collider& c);
+    void StartFreshIfEmpty();
     void DestroyConstraint(FixedJoint& j);
     int MaskForLayer(int layer) const { return static_cast<int>(matrix_[layer & 31]); }
 
@@ -165,6 +166,7 @@ private:
     std::size_t delivery_ = 0;           // the event being delivered
 
     long long stepCount_ = 0;
+    bool freshDue_ = false;  // a scene unloaded: the next object added may find Bullet empty
     float lastDt_ = 0;
     bool ownersDirty_ = false;
 };

@@ -45,6 +45,7 @@ World::World(WorldSettings settings) : settings_(settings), random_(settings.see
     componentDestroyQueue_.reserve(64);
     tLive.push_back(this);
     tCurrent = this;
+    time_ = fixedTime_ = settings.startTime;
 }
 
 World::~World() {
@@ -464,7 +465,7 @@ void World::Step(double frameTime) {
     inFrame_ = true;
     ++frameCount_;
     unscaledDeltaTime_ = static_cast<float>(frameTime);
-    double dt = std::min(frameTime, settings_.maximumDeltaTime) * timeScale_;
+    const double dt = std::min(frameTime, settings_.maximumDeltaTime) * timeScale_;
     deltaTime_ = static_cast<float>(dt);
     const double frameStart = time_;
     const double frameTimeNow = frameStart + dt;
@@ -629,6 +630,10 @@ void World::LoadSceneNow(int index, bool additive) {
             if (cell) cell->Clear();
         activeScene_ = scenes_[static_cast<std::size_t>(index)].name;
         activeSceneIndex_ = index;
+        // The new scene's physics steps count from its load: what a level plays does not depend
+        // on where in a step the scene before it left the clock.
+        accumulator_ = 0;
+        fixedTime_ = time_;
     }
     ++sceneLoads_;
     assets_.LoadAll();

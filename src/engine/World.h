@@ -42,6 +42,7 @@ struct WorldSettings {
     double maximumDeltaTime = 1.0 / 3.0;
     double frameDeltaTime = 1.0 / 60.0;  // headless frame step
     uint32_t seed = 0x5eed;              // unseeded engine random numbers
+    double startTime = 0;                // game time of the first frame (a test's clock far from zero)
 };
 
 class World {
@@ -275,7 +276,10 @@ private:
 
 // Static access to the current world's time, as the game reads it.
 struct Time {
-    static float time() { return static_cast<float>(World::Current().time()); }
+    // Seconds of game time since the world was made, in double precision: a float's step reaches
+    // a frame after a day or so of play, and a duration taken between two float readings then
+    // depends on when it was taken.
+    static double time() { return World::Current().time(); }
     static double timeAsDouble() { return World::Current().time(); }
     static float deltaTime() { return World::Current().deltaTime(); }
     static float fixedDeltaTime() { return World::Current().fixedDeltaTime(); }

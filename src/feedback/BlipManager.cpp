@@ -64,7 +64,7 @@ engine::Routine BlipManager::BlipRepeatedly() {
     float c = 0;
     while (c <= duration) {
         c += engine::Time::deltaTime();
-        float t = (std::sin(engine::Time::time() * repeatedBlippingSpeed) + 1.0f) / 2.0f;
+        float t = (std::sin(static_cast<float>(engine::Time::time()) * repeatedBlippingSpeed) + 1.0f) / 2.0f;
         renderer->material()->Lerp(*start, *blipToMat, t);
         co_await engine::NextFrame{};
     }

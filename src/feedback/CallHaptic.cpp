@@ -16,7 +16,7 @@ void CallHaptic::OnDestroy() {
 }
 
 void CallHaptic::Cooled(engine::HapticTypes type) {
-    const float now = engine::Time::time();
+    const double now = engine::Time::time();
     if (!(now > nextHaptic)) return;
     nextHaptic = now + hapticFrequency;
     engine::Haptics::Play(type);

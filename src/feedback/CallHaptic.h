@@ -11,7 +11,7 @@ public:
     static CallHaptic* _aInstance();
 
     float hapticFrequency = 0.1f;  // minimum seconds between cooled-down impacts
-    float nextHaptic = 0;          // game time before which they are skipped
+    double nextHaptic = 0;          // game time before which they are skipped
 
     // Light, medium and heavy share the cooldown; light plays a medium impact.
     void HapticLight();

@@ -45,7 +45,7 @@ void SounderMixer::ApplySoundSetting(bool on) {
 }
 
 bool SounderMixer::IsReadyToPlay(int32_t soundID) {
-    const float now = engine::Time::time();
+    const double now = engine::Time::time();
     if (now <= soundPlayCounter && soundID == oldSoundId) return false;
     oldSoundId = soundID;
     soundPlayCounter = now + soundPlayFrequency;

@@ -28,7 +28,7 @@ public:
     // No sound has been let through yet; -1 rather than a clip index, so the first request of
     // clip 0 at game time 0 is not taken for a repeat.
     int32_t oldSoundId = -1;
-    float soundPlayCounter = 0;
+    double soundPlayCounter = 0;
 
     void PlaySound(int32_t soundID);
     void PlaySound(int32_t soundID, float volume);

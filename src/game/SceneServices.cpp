@@ -9,6 +9,7 @@
 #include "feedback/CallHaptic.h"
 #include "props/ContentScene.h"
 #include "game/SaveAssets.h"
+#include "levels/LevelPlan.h"
 #include "progression/DataCenter.h"
 #include "progression/ScoreManager.h"
 #include "services/Analytics.h"
@@ -64,6 +65,9 @@ public:
         // The counter may come from a damaged save or the command line: the label stops at the
         // largest number rather than overflowing.
         startedLevel->Value = playerLevel->Value < INT32_MAX ? playerLevel->Value + 1 : INT32_MAX;
+        // Nothing of the scene has drawn yet: from here on the level's play depends on the level
+        // alone, not on the levels played before it in this process.
+        world().random().InitState(Levels::LevelRandomSeed(playerLevel->Value, levelSeed->Value));
     }
 };
 

@@ -46,7 +46,7 @@ public:
     engine::Ref<GroundCheck> groundCheck;
     float typeChangeBlocker = 2;
     // State.
-    float typeChangeCounter = 0;  // game time until which gate changes are ignored
+    double typeChangeCounter = 0;  // game time until which gate changes are ignored
     std::string currentChunkName;
     // Settings.
     State_Scriptable* Running = nullptr;

@@ -8,7 +8,7 @@
 void LoseOneOverTime::OnEnable() { myColider = GetComponent<engine::Collider>(); }
 
 void LoseOneOverTime::OnTriggerStay(engine::Collider& other) {
-    const float now = engine::Time::time();
+    const double now = engine::Time::time();
     if (stackWorker && now > removingTimer) {
         removingTimer = now + removingFrequency;
         // The zone's own object carries the tag "LoseOne": the stack loses its top part.

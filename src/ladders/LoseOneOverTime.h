@@ -11,7 +11,7 @@ public:
     engine::Ref<LadderStackWorker> stackWorker;  // of the last shape seen staying in the zone
     engine::Ref<engine::Collider> myColider;
     float removingFrequency = 0.5f;
-    float removingTimer = 0;  // game time before which no part is taken
+    double removingTimer = 0;  // game time before which no part is taken
 
     void OnEnable() override;
     void OnTriggerStay(engine::Collider& other) override;

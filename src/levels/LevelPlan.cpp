@@ -44,6 +44,17 @@ int NumberOfChunksForSeed(int playerLevel, int32_t levelSeed, int minNumberOfChu
     return rng.Next(min, maxNumberOfChunks);
 }
 
+uint32_t LevelRandomSeed(int playerLevel, int32_t levelSeed) {
+    // splitmix64 of both numbers: neighbouring levels and seeds give unrelated streams, and the
+    // layout draws, which take the seed as it stands, do not repeat in the play's draws.
+    uint64_t z = (static_cast<uint64_t>(static_cast<uint32_t>(playerLevel)) << 32) | static_cast<uint32_t>(levelSeed);
+    z += 0x9e3779b97f4a7c15ull;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    z ^= z >> 31;
+    return static_cast<uint32_t>(z ^ (z >> 32));
+}
+
 int MaxChunkIndex(int playerLevel, int minChunkUnlockIndex, int levelChunkCount) {
     // A negative level (a damaged save) must not index before the first chunk.
     const long long unlocked = static_cast<long long>(playerLevel) + minChunkUnlockIndex;

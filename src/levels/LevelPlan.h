@@ -54,6 +54,11 @@ struct LevelPlan {
     int derivedMaxNumberOfChunks = 0;
 };
 
+// The seed of the world's random source for one level's play (lane draws, pickup turns, diamond
+// noise, sound picks): drawn from the level number and the level seed only, so a level plays the
+// same whichever levels the process played before it.
+uint32_t LevelRandomSeed(int playerLevel, int32_t levelSeed);
+
 LevelPlan PlanLevel(int playerLevel, int32_t levelSeed, int lastBonusLoaded, const LevelPlanSettings& settings);
 
 }  // namespace Levels

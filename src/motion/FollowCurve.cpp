@@ -5,7 +5,7 @@
 #include "levels/MakeBezierCurve.h"
 
 void FollowCurve::Update() {
-    const float now = engine::Time::time();
+    const double now = engine::Time::time();
     if (now <= nextStepTime) return;
     nextStepTime = now + 0.01f;
     MakeBezierCurve* curve = MakeBezierCurve::Instance();

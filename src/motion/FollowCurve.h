@@ -6,7 +6,7 @@
 class FollowCurve : public engine::Component {
 public:
     int positionCounter = 0;
-    float nextStepTime = 0;
+    double nextStepTime = 0;
 
     void Update() override;
 };

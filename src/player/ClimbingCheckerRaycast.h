@@ -31,7 +31,7 @@ public:
     float raySpacer = 2;
     engine::Vector3 distantClimbablePoint{0};
     DataSystem::BoolValue* crawling = nullptr;
-    float nextImmediateTimeLimitter = 0;
+    double nextImmediateTimeLimitter = 0;
     bool stop = false;
 
     void Drive() override;

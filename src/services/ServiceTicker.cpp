@@ -72,11 +72,11 @@ void ServiceTicker::CommandExecutionService(engine::Component& owner, float dela
 
 void ServiceTicker::CommandWorker() {
     if (commandStack.empty()) return;
-    const float now = engine::Time::time();
+    const double now = engine::Time::time();
     for (std::size_t i = 0; i < commandStack.size();) {
         ServiceStack& cmd = commandStack[i];  // stays valid when actions append commands
         if (cmd.worker) Run(*this, cmd, cmd.MyCommand);
-        float elapsed = now - cmd.startTime;
+        const double elapsed = now - cmd.startTime;
         bool due = cmd.duration == 0 ? elapsed >= cmd.executionTimer : elapsed > cmd.duration;
         if (!due) {
             ++i;

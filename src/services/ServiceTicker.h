@@ -14,7 +14,7 @@
 struct ServiceStack {
     std::string name;
     float executionTimer = 0;
-    float startTime = 0;
+    double startTime = 0;  // game time the command was given
     float duration = 0;
     bool worker = false;
     std::function<void()> MyCommand;

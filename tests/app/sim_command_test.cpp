@@ -76,6 +76,20 @@ TEST(SimCommand, aRangePlaysEachNumberWithTheSeedsLevelsListsAndAWonBonusIsFollo
     }
 }
 
+// What a level plays is its own: the levels a range played before it change neither its outcome
+// nor its score nor its length.
+TEST(SimCommand, aLevelPlaysTheSameAloneAsAfterTheLevelsBeforeItInARange) {
+    const auto range = Sim("--levels 3-6");
+    ASSERT_EQ(range.size(), 5u) << "3, 4, bonus 5, 5, 6";
+    for (int level : {4, 5, 6}) {
+        const auto alone = Sim("--level " + std::to_string(level) + " --seed " + std::to_string(level));
+        ASSERT_FALSE(alone.empty());
+        const auto& inRange = *std::find_if(range.begin(), range.end(), [&](const nlohmann::json& r) { return r["level"] == level; });
+        for (const char* field : {"kind", "outcome", "reason", "multiplier", "levelScore", "frames"})
+            EXPECT_EQ(alone[0][field], inRange[field]) << "level " << level << ": " << field;
+    }
+}
+
 TEST(SimCommand, theSameSeedAndBotGiveTheSameRowsTwice) {
     for (const char* args : {"--levels 3-6 --seed 4 --bot lanes", "--levels 3-6 --seed 4 --bot none"}) {
         Result a = RunRungs(std::string("sim --json ") + args), b = RunRungs(std::string("sim --json ") + args);

@@ -305,7 +305,7 @@ TEST(CallHaptic, LightMediumAndHeavyShareOneCooldownAndManualIgnoresIt) {
     ASSERT_EQ(felt.played.size(), 1u);
     EXPECT_EQ(felt.played[0].preset, HapticTypes::MediumImpact) << "light plays a medium impact";
 
-    const float cooldownEnd = haptic.nextHaptic;
+    const double cooldownEnd = haptic.nextHaptic;
     haptic.ManualHaptic(HapticTypes::HeavyImpact);
     ASSERT_EQ(felt.played.size(), 2u);
     EXPECT_EQ(felt.played[1].preset, HapticTypes::HeavyImpact);

@@ -169,3 +169,32 @@ TEST_F(TickerFixture, aCommandGivenForAComponentDoesNothingOnceItIsGoneButStillL
     EXPECT_EQ(log.back(), "other done");
     EXPECT_TRUE(ticker.commandStack.empty());
 }
+
+// A player who leaves the game running for days still gets the same timings: the frames until a
+// command comes due do not depend on how long the session has run.
+TEST(TickerClock, aCommandTakesTheSameFramesAfterDaysOfPlayAsAtTheStart) {
+    auto framesUntilDone = [](double startTime, float delay, float duration) {
+        engine::WorldSettings settings;
+        settings.startTime = startTime;
+        engine::World world(settings);
+        auto& ticker = world.CreateObject("Ticker").AddComponent<ServiceTicker>();
+        world.Step();
+        bool done = false;
+        ticker.CommandExecutionService(delay, [] {}, "wait", [&] { done = true; }, duration, false);
+        int frames = 0;
+        while (!done && frames < 1000) {
+            world.Step();
+            ++frames;
+        }
+        return frames;
+    };
+    constexpr double kDay = 86400;
+    // Delays between two frames: a reading of the clock in float steps by 1/32 s after three days
+    // and by 1/2 s after ninety, so such a command came due frames early or late.
+    for (auto [delay, duration] : {std::pair{0.51f, 0.0f}, std::pair{1.31f, 0.0f}, std::pair{0.0f, 0.61f}}) {
+        const int fresh = framesUntilDone(0, delay, duration);
+        for (double start : {3 * kDay, 90 * kDay})
+            EXPECT_EQ(framesUntilDone(start, delay, duration), fresh)
+                << "delay " << delay << " duration " << duration << " after " << start / kDay << " days";
+    }
+}
