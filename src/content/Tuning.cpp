@@ -1,15 +1,16 @@
 #include "content/Tuning.h"
 
-#include <cmath>
-#include <fstream>
-#include <set>
-#include <sstream>
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "content/Content.h"
+#include "content/JsonFields.h"
 
 namespace game {
 
@@ -18,43 +19,26 @@ using json = nlohmann::json;
 
 namespace {
 
-// A key as a JSON pointer token.
-std::string Token(const std::string& key) {
-    std::string out;
-    for (char c : key) out += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
-    return out;
-}
-
-// One section of the file: its fields are read one by one, and whatever the section holds that
-// no reader asked for is rejected at Done, so a misspelt key does not pass unseen.
+// One section of the file, read through the content's field reader: its fields are read one by
+// one, and whatever the section holds that no reader asked for is rejected at Done, so a
+// misspelt key does not pass unseen.
 class Section {
 public:
-    Section(const std::string& file, const json* value, std::string pointer)
-        : file_(file), value_(value), pointer_(std::move(pointer)) {}
+    Section(const Field* value, std::string name) : value_(value), name_(std::move(name)) {}
 
     void Done() const {
-        if (!value_) return;
-        for (auto it = value_->begin(); it != value_->end(); ++it)
-            if (!read_.count(it.key()))
-                throw ContentError(file_, pointer_ + "/" + Token(it.key()), fmt::format("unknown field \"{}\"", it.key()));
+        if (value_) value_->Object(read_, "the " + name_ + " section");
     }
 
     void Number(const char* key, float& out, float min, float max) {
-        read_.insert(key);
-        if (!value_ || !value_->contains(key)) return;
-        const json& v = value_->at(key);
-        const std::string at = pointer_ + "/" + key;
-        if (!v.is_number()) throw ContentError(file_, at, "expected a number");
-        const double d = v.get<double>();
-        if (!std::isfinite(d) || d < min || d > max) throw ContentError(file_, at, fmt::format("{} is outside {} to {}", d, min, max));
-        out = static_cast<float>(d);
+        read_.push_back(key);
+        if (value_ && value_->Has(key)) out = (*value_)[key].Number(min, max);
     }
 
 private:
-    std::string file_;
-    const json* value_;  // null: the file leaves the section out
-    std::string pointer_;
-    std::set<std::string> read_;
+    const Field* value_;  // null: the file leaves the section out
+    std::string name_;
+    std::vector<std::string_view> read_;
 };
 
 void Read(Section& s, RunTuning& t) {
@@ -122,29 +106,20 @@ void Read(Section& s, FlightTuning& t) {
 }  // namespace
 
 Tuning LoadTuning(const fs::path& path) {
-    const std::string file = path.string();
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) throw ContentError(file, "", "is a directory, not a file");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ContentError(file, "", "cannot be read (missing or not readable)");
-    std::ostringstream text;
-    text << in.rdbuf();
-    json doc;
-    try {
-        doc = json::parse(text.str());
-    } catch (const json::parse_error& e) {
-        throw ContentError(file, "", fmt::format("not valid JSON: {}", e.what()));
-    }
-    if (!doc.is_object()) throw ContentError(file, "", "expected an object of sections");
-
-    Tuning t;
-    const std::set<std::string> sections{"note", "run", "steering", "sensing", "ladder", "camera", "flight"};
+    const JsonFile file(path.string());
+    const json doc = ParseJsonFile(file);
+    const Field root(file, doc, "");
+    if (!doc.is_object()) root.Fail("expected an object of sections");
+    constexpr std::string_view kSections[] = {"note", "run", "steering", "sensing", "ladder", "camera", "flight"};
     for (auto it = doc.begin(); it != doc.end(); ++it)
-        if (!sections.count(it.key())) throw ContentError(file, "/" + Token(it.key()), fmt::format("unknown section \"{}\"", it.key()));
+        if (std::find(std::begin(kSections), std::end(kSections), it.key()) == std::end(kSections))
+            file.Fail("/" + EscapePointerToken(it.key()),
+                      "unknown section \"" + it.key() + "\" (run, steering, sensing, ladder, camera or flight)");
+    Tuning t;
     auto read = [&](const char* name, auto& out) {
-        const json* v = doc.contains(name) ? &doc.at(name) : nullptr;
-        if (v && !v->is_object()) throw ContentError(file, std::string("/") + name, "expected an object of settings");
-        Section s(file, v, std::string("/") + name);
+        std::optional<Field> section;
+        if (root.Has(name)) section = root[name];
+        Section s(section ? &*section : nullptr, name);
         Read(s, out);
         s.Done();
     };

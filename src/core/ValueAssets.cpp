@@ -42,8 +42,12 @@ SaveDataHolder RecordOf(V& v) {
 nlohmann::json ParseBody(const SaveDataHolder& record) {
     if (record.jsondata.empty()) throw std::invalid_argument("record \"" + record.name + "\" has no body");
     auto body = nlohmann::json::parse(record.jsondata, nullptr, false);
-    if (body.is_discarded() || !body.is_object())
-        throw std::invalid_argument("record \"" + record.name + "\" has a body that is not a JSON object");
+    if (body.is_discarded()) {
+        const std::string why = engine::json::WhyNotJson(record.jsondata);
+        throw std::invalid_argument("record \"" + record.name + "\" has a body that is " +
+                                    (why == "not valid JSON" ? "not valid JSON" : "not readable: it holds " + why));
+    }
+    if (!body.is_object()) throw std::invalid_argument("record \"" + record.name + "\" has a body that is not a JSON object");
     return body;
 }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "engine/CheckedFiles.h"
 #include "engine/Log.h"
 #include "engine/World.h"
 
@@ -69,11 +70,13 @@ void JsonlAnalyticsBackend::GameFinished(bool levelCompleted, long long score, s
     Append(line.dump() + "\n");
 }
 
-// One write on an append-only descriptor: lines from several runs never interleave.
+// One write on an append-only descriptor: lines from several runs never interleave. A link or a
+// FIFO under the log's name is refused at once: the log is never written outside the data
+// directory, and a run never waits for a reader.
 void JsonlAnalyticsBackend::Append(const std::string& line) {
-    int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    std::string error;
+    int fd = OpenForWriting(file_, WriteMode::Append, error);
     bool ok = fd >= 0;
-    std::string error = ok ? "" : std::strerror(errno);
     if (ok) {
         ssize_t n = ::write(fd, line.data(), line.size());
         if (n != static_cast<ssize_t>(line.size())) {

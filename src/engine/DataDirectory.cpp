@@ -15,10 +15,18 @@ namespace fs = std::filesystem;
 namespace {
 // The XDG base directory rules ignore a relative XDG_DATA_HOME.
 fs::path DefaultDirectory() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
-        return fs::path(xdg) / "rungs";
-    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local" / "share" / "rungs";
-    throw DataDirectoryError("no data directory: neither XDG_DATA_HOME nor HOME is set; pass --data-dir");
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const bool relative = xdg && *xdg && !fs::path(xdg).is_absolute();
+    if (xdg && *xdg && !relative) return fs::path(xdg) / "rungs";
+    // A relative HOME would put the save wherever the game was started from: not a home either.
+    const char* home = std::getenv("HOME");
+    if (home && *home && fs::path(home).is_absolute()) return fs::path(home) / ".local" / "share" / "rungs";
+    const std::string xdgSays = relative ? fmt::format("XDG_DATA_HOME is the relative path \"{}\", which the XDG rules "
+                                                       "say to ignore", xdg)
+                                         : std::string("XDG_DATA_HOME is not set");
+    const std::string homeSays = home && *home ? fmt::format("HOME is the relative path \"{}\"", home)
+                                               : std::string("HOME is not set");
+    throw DataDirectoryError(fmt::format("no data directory: {}, and {}; pass --data-dir", xdgSays, homeSays));
 }
 }  // namespace
 

@@ -47,3 +47,18 @@ void AppendInt(std::string& out, long long value) {
 }
 
 }  // namespace engine::json
+
+namespace engine::json {
+
+std::string WhyNotJson(const std::string& text) {
+    try {
+        const nlohmann::json parsed = nlohmann::json::parse(text);
+        if (!parsed.is_discarded()) return "not valid JSON";
+    } catch (const nlohmann::json::out_of_range&) {
+        return "a number too large to hold (beyond the range of a double)";
+    } catch (const nlohmann::json::exception&) {
+    }
+    return "not valid JSON";
+}
+
+}  // namespace engine::json

@@ -15,3 +15,12 @@ void AppendString(std::string& out, std::string_view s, bool replaceInvalid);
 void AppendInt(std::string& out, long long value);
 
 }  // namespace engine::json
+
+namespace engine::json {
+
+// Why `text`, which nlohmann would not parse, is refused, in the words of a message: "not valid
+// JSON" or, for a number no double holds (1e400, which JSON allows), "a number too large to hold
+// (beyond the range of a double)".
+std::string WhyNotJson(const std::string& text);
+
+}  // namespace engine::json

@@ -16,6 +16,7 @@
 #include <optional>
 #include <sstream>
 
+#include "engine/CheckedFiles.h"
 #include "engine/JsonText.h"
 #include "engine/Log.h"
 #include "engine/World.h"
@@ -35,52 +36,16 @@ fs::path WithSuffix(const fs::path& p, std::string_view suffix) {
     return out;
 }
 
-// What a path that is not a regular file is, for the message that refuses it.
-std::string KindOfFile(mode_t mode) {
-    if (S_ISDIR(mode)) return "a directory";
-    if (S_ISFIFO(mode)) return "a FIFO (named pipe)";
-    if (S_ISCHR(mode)) return "a character device";
-    if (S_ISBLK(mode)) return "a block device";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "not a regular file";
-}
-
 // Reads a whole file. nullopt with `error` set when it exists but cannot be read; `notRegular`
-// set too when it is no regular file. Opened without blocking, so a FIFO is refused at once
-// rather than waited on for a writer.
+// set too when it is no regular file (a FIFO is refused at once rather than waited on).
 std::optional<std::string> ReadAll(const fs::path& path, std::string& error, bool* notRegular = nullptr) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return std::nullopt;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        error = std::strerror(errno);
-        ::close(fd);
-        return std::nullopt;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        error = "it is " + KindOfFile(st.st_mode) + ", not a settings file";
-        if (notRegular) *notRegular = true;
-        ::close(fd);
-        return std::nullopt;
-    }
     std::string text;
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = std::strerror(errno);
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        text.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return text;
+    ReadProblem problem;
+    if (ReadWholeFile(path, text, problem)) return text;
+    error = problem.kind == ReadProblem::Kind::NotRegular ? "it " + problem.text.substr(0, problem.text.find(", not")) + ", not a settings file"
+                                                          : "it " + problem.text;
+    if (notRegular && problem.kind == ReadProblem::Kind::NotRegular) *notRegular = true;
+    return std::nullopt;
 }
 
 using ValueMap = std::map<std::string, std::variant<int, std::string>, std::less<>>;
@@ -89,7 +54,10 @@ using ValueMap = std::map<std::string, std::variant<int, std::string>, std::less
 std::optional<ValueMap> Parse(const std::string& text, std::string& error) {
     nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
     if (doc.is_discarded()) {
-        error = text.empty() ? "the file is empty" : "the file is not valid JSON (truncated or damaged)";
+        const std::string why = text.empty() ? "" : json::WhyNotJson(text);
+        error = text.empty()                 ? "the file is empty"
+                : why == "not valid JSON"    ? "the file is not valid JSON (truncated or damaged)"
+                                             : "the file holds " + why;
         return std::nullopt;
     }
     // Looked at before it is read: `value` throws when the field is there with another type.
@@ -150,35 +118,9 @@ fs::path UnreadableName(const fs::path& file) {
     return name;
 }
 
+// A new file (never through a link left under its name), its text flushed to the disk.
 bool WriteAllSynced(const fs::path& path, std::string_view text, std::string& error) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    const char* p = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = std::strerror(errno);
-            ::close(fd);
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) {
-        error = std::strerror(errno);
-        ::close(fd);
-        return false;
-    }
-    if (::close(fd) != 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    return true;
+    return WriteFreshFile(path, text, error);
 }
 
 // Makes the renames in `dir` durable.

@@ -38,7 +38,7 @@ void DataRaw::WriteJson(std::string& out) const {
 std::optional<DataRaw> DataRaw::FromJson(const std::string& text, std::string& error) {
     auto doc = nlohmann::json::parse(text, nullptr, false);
     if (doc.is_discarded()) {
-        error = "not valid JSON";
+        error = engine::json::WhyNotJson(text);
         return std::nullopt;
     }
     if (!doc.is_object()) {

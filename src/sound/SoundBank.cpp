@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <string>
 
+#include "engine/CheckedFiles.h"
 #include "engine/Log.h"
 #include "engine/StoredSettings.h"
 
@@ -339,7 +339,7 @@ SoundClipsHolder& Fill(engine::AssetStore& assets, SoundClipsHolder& holder) {
 // Raise whenever a sound above changes: a cache of another version is never read.
 constexpr std::uint32_t kBankVersion = 2;
 constexpr char kMagic[8] = {'R', 'N', 'G', 'S', 'S', 'N', 'D', '1'};
-constexpr std::uintmax_t kMaxCacheBytes = 16u << 20;
+constexpr std::size_t kMaxCacheBytes = std::size_t{16} << 20;
 
 std::uint64_t Fnv1a(const char* data, std::size_t size) {
     std::uint64_t h = 0xcbf29ce484222325ull;
@@ -420,32 +420,27 @@ bool Decode(const std::string& bytes, SoundClipsHolder& holder) {
     return true;
 }
 
+// A cache that is not a regular file (a FIFO, a device) or too large is made again, not read.
 bool ReadFile(const std::filesystem::path& file, std::string& out) {
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(file, ec);
-    if (ec || size > kMaxCacheBytes) return false;
-    std::ifstream in(file, std::ios::binary);
-    out.resize(static_cast<std::size_t>(size));
-    return in.read(out.data(), static_cast<std::streamsize>(out.size())) &&
-           in.gcount() == static_cast<std::streamsize>(size);
+    engine::ReadProblem problem;
+    return engine::ReadWholeFile(file, out, problem, kMaxCacheBytes);
 }
 
-// Written beside the cache and renamed over it, so a reader never sees half a file.
+// Written beside the cache, never through a link left under either name, and renamed over it,
+// so a reader never sees half a file.
 void WriteFile(const std::filesystem::path& file, const std::string& bytes) {
     std::filesystem::path partial = file;
     partial += ".partial";
+    std::string error;
     std::error_code ec;
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        if (out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) && out.flush()) {
-            out.close();
-            std::filesystem::rename(partial, file, ec);
-            if (!ec) return;
-        }
+    if (engine::WriteFreshFile(partial, bytes, error)) {
+        std::filesystem::rename(partial, file, ec);
+        if (!ec) return;
+        error = ec.message();
     }
     std::filesystem::remove(partial, ec);
-    engine::LogWarning("sounds: cannot write the sound cache " + file.string() +
-                       "; it is synthesised again next time");
+    engine::LogWarning("sounds: cannot write the sound cache " + file.string() + " (" + error +
+                       "); it is synthesised again next time");
 }
 
 }  // namespace

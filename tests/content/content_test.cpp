@@ -330,6 +330,17 @@ TEST_F(BadContentFixture, aLevelsFileThatIsAFifoIsRefusedAtOnce) {
     ExpectRejected("levels.json", "", "is a FIFO");
 }
 
+// A chunk file that is a FIFO or a directory is named as what it is, not skipped until a level
+// that lists it is refused for a chunk that seems not to exist.
+TEST_F(BadContentFixture, aChunkFileThatIsAFifoOrADirectoryIsNamedAsSuch) {
+    fs::remove(dir / "chunks" / "first_gate.json");
+    ASSERT_EQ(::mkfifo((dir / "chunks" / "first_gate.json").c_str(), 0644), 0);
+    ExpectRejected("chunks/first_gate.json", "", "is a FIFO (named pipe), not a chunk file");
+    fs::remove(dir / "chunks" / "first_gate.json");
+    fs::create_directory(dir / "chunks" / "first_gate.json");
+    ExpectRejected("chunks/first_gate.json", "", "is a directory, not a chunk file");
+}
+
 TEST_F(BadContentFixture, aFileThatIsNotJsonIsNamedWithTheLineOfTheFault) {
     Write("chunks/sentries.json", "{\n  \"props\": [\n    { \"type\": \"ground\" ]\n}\n");
     ExpectRejected("chunks/sentries.json", "", "line 3");

@@ -2,6 +2,8 @@
 // rejected with the file and the JSON pointer, through the content loader like the rest.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -82,5 +84,41 @@ TEST(Tuning, aMissingOrBrokenFileIsRejected) {
         ADD_FAILURE() << "a missing tuning file was accepted";
     } catch (const game::ContentError& e) {
         EXPECT_NE(std::string(e.what()).find("cannot be read"), std::string::npos) << e.what();
+    }
+}
+
+// What someone may leave under the tuning file's name is refused at once with the file named: a
+// FIFO would hold the game for ever, the zero device would read until memory runs out, and a
+// number no double holds is named as such, for this file and at its place.
+TEST(Tuning, aSpecialFileOrAnOverlargeNumberIsRefusedNamingTheTuningFile) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        std::string pointer;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "", "is a FIFO (named pipe), not a file"},
+        {"a link to the zero device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "",
+         "is a character device, not a file"},
+        {"a directory", [](const fs::path& p) { fs::create_directory(p); }, "", "is a directory, not a file"},
+        {"1e400", [](const fs::path& p) { std::ofstream(p) << R"({"ladder": {"crawlSpeed": 1e400}})"; }, "/ladder/crawlSpeed",
+         "a number too large to hold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDirectory dir;
+        fs::copy(RUNGS_CONTENT_DIR, dir.path(), fs::copy_options::recursive);
+        const fs::path tuning = dir.path() / "tuning.json";
+        fs::remove(tuning);
+        c.make(tuning);
+        try {
+            (void)game::LoadContent(dir.path());
+            ADD_FAILURE() << "accepted";
+        } catch (const game::ContentError& e) {
+            EXPECT_EQ(e.file(), tuning.string());
+            EXPECT_EQ(e.pointer(), c.pointer);
+            EXPECT_NE(std::string(e.what()).find(c.problem), std::string::npos) << e.what();
+        }
     }
 }

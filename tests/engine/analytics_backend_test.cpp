@@ -3,7 +3,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "engine/Analytics.h"
 #include "engine/DataDirectory.h"
@@ -73,4 +77,30 @@ TEST(AnalyticsBackend, aWorldPointedAtADataDirectoryKeepsSettingsAndAnalyticsThe
     AnalyticsBackend::Current().GameStarted("0");
     EXPECT_TRUE(std::filesystem::exists(dir / StoredSettings::kFileName));
     EXPECT_TRUE(std::filesystem::exists(dir / JsonlAnalyticsBackend::kFileName));
+}
+
+// The analytics log is never written through a link nor waited on as a FIFO: the call returns at
+// once, says why once, and nothing outside the data directory changes.
+TEST(AnalyticsBackend, aLogThatIsALinkOrAFifoIsRefusedAtOnce) {
+    for (const bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "FIFO" : "link");
+        testing_support::TempDirectory dir;
+        testing_support::TempDirectory outside;
+        const auto log = dir.path() / engine::JsonlAnalyticsBackend::kFileName;
+        if (fifo) {
+            ASSERT_EQ(::mkfifo(log.c_str(), 0644), 0);
+        } else {
+            std::ofstream(outside.path() / "victim") << "keep me";
+            std::filesystem::create_symlink(outside.path() / "victim", log);
+        }
+        engine::World world;
+        engine::JsonlAnalyticsBackend backend(log);
+        backend.GameStarted("1");  // returns: a FIFO without a reader would not hang it
+        backend.GameFinished(true, 5, "1");
+        if (!fifo) {
+            std::ifstream in(outside.path() / "victim");
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(text, "keep me");
+        }
+    }
 }

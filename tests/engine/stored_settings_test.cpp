@@ -309,6 +309,47 @@ TEST(DataDirectory, TheOptionWinsThenXdgDataHomeThenHome) {
     else ::unsetenv("HOME");
 }
 
+// The XDG rules ignore a relative XDG_DATA_HOME; with no usable HOME either, the message says both.
+TEST(DataDirectory, aRelativeXdgDataHomeWithoutHomeIsNamedInTheRefusal) {
+    const char* oldXdg = std::getenv("XDG_DATA_HOME");
+    const char* oldHome = std::getenv("HOME");
+    const std::string keepXdg = oldXdg ? oldXdg : "", keepHome = oldHome ? oldHome : "";
+    ::setenv("XDG_DATA_HOME", "relative/data", 1);
+    ::unsetenv("HOME");
+    try {
+        engine::ResolveDataDirectory("");
+        ADD_FAILURE() << "a relative XDG_DATA_HOME was used";
+    } catch (const engine::DataDirectoryError& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find("XDG_DATA_HOME is the relative path \"relative/data\""), std::string::npos) << what;
+        EXPECT_NE(what.find("HOME is not set"), std::string::npos) << what;
+        EXPECT_NE(what.find("--data-dir"), std::string::npos) << what;
+    }
+    if (oldXdg) ::setenv("XDG_DATA_HOME", keepXdg.c_str(), 1);
+    else ::unsetenv("XDG_DATA_HOME");
+    if (oldHome) ::setenv("HOME", keepHome.c_str(), 1);
+    else ::unsetenv("HOME");
+}
+
+// A link left in the data directory under the name of the temporary save is never written
+// through: the save replaces the link, and the file it pointed at, outside, is untouched.
+TEST(StoredSettingsOddPaths, aLinkUnderTheTemporarysNameIsNotWrittenThrough) {
+    TempDirectory dir;
+    TempDirectory outside;
+    const fs::path target = outside / "victim";
+    WriteFile(target, "keep me");
+    fs::create_symlink(target, dir / (std::string(StoredSettings::kFileName) + StoredSettings::kTemporarySuffix));
+    StoredSettings store;
+    store.Open(dir.path());
+    store.SetInt("playerLevel", 3);
+    EXPECT_TRUE(store.Save());
+    EXPECT_EQ(ReadFile(target), "keep me");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / StoredSettings::kFileName)));
+    StoredSettings again;
+    again.Open(dir.path());
+    EXPECT_EQ(again.GetInt("playerLevel"), 3);
+}
+
 // A settings path that is no regular file is refused at once (a FIFO would block the read
 // forever), named for what it is, and left where it is; the store keeps its values in memory.
 TEST(StoredSettingsOddPaths, aPathThatIsNoRegularFileIsRefusedWithoutBlocking) {
