@@ -18,7 +18,6 @@
 #include "app/LevelRange.h"
 #include "app/LevelRun.h"
 #include "app/LevelSweep.h"
-#include "app/NumberChecks.h"
 #include "balance/Figures.h"
 #include "balance/ReportPage.h"
 #include "balance/RunJson.h"
@@ -30,17 +29,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct BalanceOptions {
-    std::string levels = "0-100";
-    std::string seeds = "1-5";
-    std::string bots = "lanes,human,none";
-    int jobs = 0;  // 0: one per core
-    std::string out;
-    double timeout = 240;
-    game::LaneBot::Settings human = game::LaneBot::HumanSettings();
-    std::string content = RUNGS_CONTENT_DIR;
-};
 
 // "1-5" or "1,2,7" (or a mix: "1-3,9").
 bool ParseSeeds(const std::string& text, std::vector<int32_t>& seeds) {
@@ -107,8 +95,9 @@ bool WriteFile(const fs::path& path, const std::string& text) {
     }
     return true;
 }
+}  // namespace
 
-int Run(const BalanceOptions& o) {
+int app::RunBalance(const BalanceOptions& o) {
     balance::SweepSpec spec;
     if (!app::ParseLevelRange(o.levels, spec.firstLevel, spec.lastLevel) || spec.lastLevel - spec.firstLevel > 100000) {
         std::fprintf(stderr, "rungs balance: --levels wants A-B with 0 <= A <= B, got \"%s\"\n", o.levels.c_str());
@@ -213,38 +202,3 @@ int Run(const BalanceOptions& o) {
     std::printf("%s\n", (dir / "index.html").string().c_str());
     return 0;
 }
-
-const app::RegisterCommand kBalance([](CLI::App& root, int& status) {
-    auto options = std::make_shared<BalanceOptions>();
-    CLI::App* cmd = root.add_subcommand(
-        "balance", "play a range of levels with several bots and seeds across cores and write a report of charts");
-    cmd->add_option("--levels", options->levels, "the level numbers A-B")->capture_default_str();
-    cmd->add_option("--seeds", options->seeds, "level seeds, as ranges or lists (\"1-5\", \"1,4,9\")")->capture_default_str();
-    cmd->add_option("--bots", options->bots, "bots to play with (none, lanes, human), with commas")->capture_default_str();
-    cmd->add_option("--jobs", options->jobs, "runs at once, each a process of its own (default: one per core)")
-        ->check(app::WholeNumber(1, 256));
-    cmd->add_option("--out", options->out,
-                    "directory for index.html (the charts), report.json (their figures) and runs.jsonl (every row)")
-        ->required();
-    cmd->add_option("--timeout", options->timeout, "game seconds before a level counts as a timeout")
-        ->check(app::Number(0.001, 3600, "seconds"))
-        ->capture_default_str();
-    game::LaneBot::Settings& human = options->human;
-    cmd->add_option("--reaction-delay", human.reactionDelay, "human bot: seconds between what it sees and its finger's move")
-        ->check(app::Number(0, 2, "seconds"))
-        ->capture_default_str();
-    cmd->add_option("--lead", human.lead, "human bot: metres ahead along its plan it aims at")
-        ->check(app::Number(0, 20, "metres"))
-        ->capture_default_str();
-    cmd->add_option("--aim-noise", human.aimNoise, "human bot: metres its aim is off (standard deviation)")
-        ->check(app::Number(0, 3, "metres"))
-        ->capture_default_str();
-    cmd->add_option("--horizon", human.lookAhead, "human bot: metres of track ahead it plans over")
-        ->check(app::Number(1, 40, "metres"))
-        ->capture_default_str();
-    cmd->add_option("--bot-seed", human.noiseSeed, "human bot: the seed of its aim's errors")->capture_default_str();
-    cmd->add_option("--content", options->content, "the content directory")->capture_default_str();
-    cmd->callback([options, &status] { status = Run(*options); });
-});
-
-}  // namespace

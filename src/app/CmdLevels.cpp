@@ -10,23 +10,11 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Commands.h"
-#include "app/NumberChecks.h"
 #include "app/LevelRange.h"
 #include "content/Content.h"
 #include "levels/LevelPlan.h"
 
-namespace {
-
-struct LevelsOptions {
-    std::optional<int> level;
-    std::string levels;  // "A-B"
-    std::optional<int> seed;
-    int lastBonus = 0;
-    bool json = false;
-    std::string content = RUNGS_CONTENT_DIR;
-};
-
-int Run(const LevelsOptions& o) {
+int app::RunLevels(const LevelsOptions& o) {
     int first = 0, last = 30;
     if (o.level) {
         first = last = *o.level;
@@ -72,21 +60,3 @@ int Run(const LevelsOptions& o) {
     }
     return 0;
 }
-
-const app::RegisterCommand kLevels([](CLI::App& root, int& status) {
-    auto options = std::make_shared<LevelsOptions>();
-    CLI::App* cmd = root.add_subcommand("levels", "print the kind and chunk order of levels");
-    auto* level = cmd->add_option("--level", options->level, "one level number (0 is the first level)")
-                      ->check(app::WholeNumber(0));
-    cmd->add_option("--levels", options->levels, "a range of level numbers A-B (default 0-30)")->excludes(level);
-    cmd->add_option("--seed", options->seed,
-                    "level seed of the first level listed; it advances by one per level as the game's does "
-                    "(default: the level number, as on a fresh save)");
-    cmd->add_option("--last-bonus", options->lastBonus,
-                    "the level number of the last bonus level won (default 0: none yet)");
-    cmd->add_flag("--json", options->json, "one JSON object per level");
-    cmd->add_option("--content", options->content, "the content directory")->capture_default_str();
-    cmd->callback([options, &status] { status = Run(*options); });
-});
-
-}  // namespace

@@ -16,7 +16,6 @@
 #include "app/Commands.h"
 #include "app/LevelRun.h"
 #include "app/MemoryRelease.h"
-#include "app/NumberChecks.h"
 #include "app/RunTrace.h"
 #include "app/StillScreen.h"
 #include "app/WindowSize.h"
@@ -41,15 +40,6 @@
 
 namespace {
 
-struct PlayOptions {
-    int level = -1;
-    std::string window = "1280x720";
-    std::string content = RUNGS_CONTENT_DIR;
-    long long quitAfterFrames = 0;  // 0: play until asked to quit
-    std::string trace;  // a file for the character's and the camera's positions
-    double traceEvery = 1.0;
-};
-
 constexpr double kFrameRate = 60;
 constexpr int kHeadlessLevels = 3;  // played with the bot when there is no display
 
@@ -64,7 +54,7 @@ bool SaveOnQuit(engine::World& world) {
 // lanes`, a row each, and a picture of the frame each level's end was known at (the landing that
 // won, the wall that stopped the climb) in the data directory. Exit status 0 when everything was
 // played and written, 1 when a picture or the save could not be written.
-int PlayWithoutDisplay(const PlayOptions& o, const std::string& why, const std::filesystem::path& dataDir, int width,
+int PlayWithoutDisplay(const app::PlayOptions& o, const std::string& why, const std::filesystem::path& dataDir, int width,
                        int height, app::RunTrace& trace) {
     std::fprintf(stderr, "rungs play: %s; playing your next %d levels headless with the lanes bot instead\n", why.c_str(),
                  kHeadlessLevels);
@@ -152,8 +142,9 @@ bool WaitsForAPress(engine::World& world) {
     return world.FindObjectOfType<TapToStart>() || world.FindObjectOfType<game::WinTally>() ||
            world.FindObjectOfType<game::FailReason>();
 }
+}  // namespace
 
-int Run(const PlayOptions& o) {
+int app::RunPlay(const PlayOptions& o) {
     int width = 0, height = 0;
     if (!app::ParseWindowSize(o.window, width, height)) {
         std::fprintf(stderr, "rungs play: --window wants WxH between 16x16 and 8192x8192, got \"%s\"\n", o.window.c_str());
@@ -248,28 +239,3 @@ int Run(const PlayOptions& o) {
     // level so far is kept.
     return SaveOnQuit(world) ? 0 : 1;
 }
-
-const app::RegisterCommand kPlay([](CLI::App& root, int& status) {
-    auto options = std::make_shared<PlayOptions>();
-    CLI::App* cmd = root.add_subcommand("play", "play the game in a window (a click or touch starts, Esc quits); without a display, play the next levels headless with the bot");
-    cmd->add_option("--level", options->level,
-                    "play this level (0 is the first) and on from it; the saved level is never lowered, and it "
-                    "moves on only once you win a level at or past it (default: the saved level)")
-        ->check(app::WholeNumber(0));
-    cmd->add_option("--data-dir", app::Common().dataDir, "where progress is saved (default $XDG_DATA_HOME/rungs)");
-    cmd->add_option("--window", options->window, "the window's size in pixels, WxH")->capture_default_str();
-    cmd->add_option("--content", options->content, "the content directory")->capture_default_str();
-    // Hidden: the start-up benchmark times a run to its first frame.
-    cmd->add_option("--quit-after-frames", options->quitAfterFrames, "quit after this many frames")
-        ->check(CLI::PositiveNumber)
-        ->group("");
-    cmd->add_option("--trace", options->trace,
-                    "write the character's and the camera's positions to this file at an interval of game time, "
-                    "one JSON line each: t, level, x, y, z, camera [x, y, z]");
-    cmd->add_option("--trace-every", options->traceEvery, "seconds of game time between trace lines")
-        ->check(app::Number(0.001, 3600, "seconds"))
-        ->capture_default_str();
-    cmd->callback([options, &status] { status = Run(*options); });
-});
-
-}  // namespace

@@ -86,7 +86,10 @@ void Show(engine::World& world, const std::filesystem::path& dir, bool json) {
         std::printf("%s  %s\n", DataCenter::kUnreadableKey, prefs.GetString(DataCenter::kUnreadableKey).c_str());
 }
 
-int Run(bool reset, bool json) {
+}  // namespace
+
+int app::RunSave(const SaveOptions& o) {
+    const bool reset = o.reset;
     std::filesystem::path dir;
     try {
         dir = engine::DataDirectoryPath(app::Common().dataDir);
@@ -113,24 +116,9 @@ int Run(bool reset, bool json) {
     DataCenter& store = StartSaveStore(world, dir, reset ? engine::StoredSettings::Mode::ReadWrite
                                                          : engine::StoredSettings::Mode::ReadOnly);
     if (reset) store.ResetData();
-    else Show(world, dir, json);
+    else Show(world, dir, o.json);
     // A save that could not be written was already explained on stderr.
     if (!engine::StoredSettings::Current().Save()) return 2;
     if (reset) std::printf("the save in %s is reset: the next start begins as a first run\n", dir.c_str());
     return 0;
 }
-
-app::RegisterCommand registerSave([](CLI::App& root, int& exitStatus) {
-    auto* save = root.add_subcommand("save", "show or reset the player's saved progress");
-    save->require_subcommand(1);
-    auto* show = save->add_subcommand("show", "start the save store as the game does and print every saved value");
-    auto* reset = save->add_subcommand("reset", "reset the saved progress to the defaults");
-    static bool json = false;
-    for (auto* cmd : {show, reset})
-        cmd->add_option("--data-dir", app::Common().dataDir, "data directory (default $XDG_DATA_HOME/rungs)");
-    show->add_flag("--json", json, "print JSON");
-    show->callback([&exitStatus] { exitStatus = Run(false, json); });
-    reset->callback([&exitStatus] { exitStatus = Run(true, false); });
-});
-
-}  // namespace

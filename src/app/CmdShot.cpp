@@ -9,7 +9,6 @@
 
 #include "app/Commands.h"
 #include "app/LevelRun.h"
-#include "app/NumberChecks.h"
 #include "app/WindowSize.h"
 #include "engine/Input.h"
 #include "engine/Rendering.h"
@@ -22,15 +21,6 @@
 #include "render/Window.h"
 
 namespace {
-
-struct ShotOptions {
-    int level = 0;
-    double at = 0;
-    std::string out;
-    std::string size = "1280x720";
-    std::string bot = "none";
-    std::string content = RUNGS_CONTENT_DIR;
-};
 
 // As game::PlayHeadless, with the lanes bot steering from the press on.
 void PlayWithLanesBot(engine::World& world, double seconds) {
@@ -50,8 +40,9 @@ void PlayWithLanesBot(engine::World& world, double seconds) {
     bot.reset();
     input.driver = nullptr;
 }
+}  // namespace
 
-int Run(const ShotOptions& o) {
+int app::RunShot(const ShotOptions& o) {
     int width = 0, height = 0;
     if (!app::ParseWindowSize(o.size, width, height)) {
         std::fprintf(stderr, "rungs shot: --size wants WxH between 16x16 and 8192x8192, got \"%s\"\n", o.size.c_str());
@@ -109,24 +100,3 @@ int Run(const ShotOptions& o) {
     }
     return 0;
 }
-
-const app::RegisterCommand kShot([](CLI::App& root, int& status) {
-    auto options = std::make_shared<ShotOptions>();
-    CLI::App* cmd = root.add_subcommand("shot", "render the game at a game time, headless, to a PNG");
-    cmd->add_option("--level", options->level, "the level to build (0 is the first level)")
-        ->check(app::WholeNumber(0))
-        ->capture_default_str();
-    cmd->add_option("--at", options->at, "seconds of game time to play before the frame is taken")
-        ->check(app::Number(0, 3600, "seconds"))
-        ->capture_default_str();
-    cmd->add_option("--out", options->out, "the PNG file to write")->required();
-    cmd->add_option("--size", options->size, "the picture's size in pixels, WxH")->capture_default_str();
-    cmd->add_option("--bot", options->bot,
-                    "who steers after the press: none (the character runs straight on) or lanes (the bot of "
-                    "rungs sim, so the shot shows the level as played)")
-        ->capture_default_str();
-    cmd->add_option("--content", options->content, "the content directory")->capture_default_str();
-    cmd->callback([options, &status] { status = Run(*options); });
-});
-
-}  // namespace

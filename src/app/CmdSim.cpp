@@ -16,7 +16,6 @@
 #include "app/LevelRun.h"
 #include "app/LevelSweep.h"
 #include "app/MemoryRelease.h"
-#include "app/NumberChecks.h"
 #include "app/RunTrace.h"
 #include "engine/DataDirectory.h"
 #include "engine/StoredSettings.h"
@@ -28,33 +27,16 @@
 
 namespace {
 
-struct SimOptions {
-    std::optional<int> level;
-    std::string levels;  // "A-B"
-    int count = 1;       // without a level: how many levels to play on from the save
-    std::optional<int32_t> seed;
-    std::string bot = "lanes";
-    game::LaneBot::Settings human = game::LaneBot::HumanSettings();
-    bool json = false;
-    bool detail = false;
-    std::optional<int> lastBonus;
-    std::optional<int> jobs;
-    double timeout = 240;
-    std::string trace;  // a file for the character's and the camera's positions
-    double traceEvery = 1.0;
-    std::string content = RUNGS_CONTENT_DIR;
-};
-
 // The seed of level `level` in a range from `first`: the first level's seed (given, or the level
 // number as on a fresh save), one more per level after it, as `rungs levels` lists them.
-int32_t RangeSeed(const SimOptions& o, int first, int level) {
+int32_t RangeSeed(const app::SimOptions& o, int first, int level) {
     const long long wide = static_cast<long long>(o.seed.value_or(first)) + (level - first);
     return static_cast<int32_t>(static_cast<uint32_t>(wide));
 }
 
 // Each level of the range alone, in a process of its own, `jobs` at a time; the rows come out in
 // level order, the same bytes for any number of jobs.
-int PlayApart(const SimOptions& o, const app::LevelRunOptions& run, int first, int last) {
+int PlayApart(const app::SimOptions& o, const app::LevelRunOptions& run, int first, int last) {
     // Bad content is said once here rather than by every child.
     try {
         game::LoadContent(o.content);
@@ -99,8 +81,9 @@ int PlayApart(const SimOptions& o, const app::LevelRunOptions& run, int first, i
     }
     return status;
 }
+}  // namespace
 
-int Run(const SimOptions& o) {
+int app::RunSim(const SimOptions& o) {
     // Step 1: the arguments.
     int first = 0, last = 0;
     const bool range = o.level || !o.levels.empty();
@@ -196,74 +179,3 @@ int Run(const SimOptions& o) {
     if (!app::Common().dataDir.empty() && !engine::StoredSettings::Current().Save()) return 2;
     return 0;
 }
-
-const app::RegisterCommand kSim([](CLI::App& root, int& status) {
-    auto options = std::make_shared<SimOptions>();
-    CLI::App* cmd = root.add_subcommand(
-        "sim", "play levels headless with a steering bot, as the game plays them, and report how each ended");
-    auto* level = cmd->add_option("--level", options->level, "play this one level number (0 is the first level)")
-                      ->check(app::WholeNumber(0));
-    auto* levels = cmd->add_option("--levels", options->levels, "play each level number of the range A-B")->excludes(level);
-    cmd->add_option("--count", options->count,
-                    "without --level(s): how many levels to play on from the saved level, as the game goes on")
-        ->check(app::WholeNumber(1, 100000))
-        ->excludes(level)
-        ->excludes(levels)
-        ->capture_default_str();
-    cmd->add_option("--seed", options->seed,
-                    "level seed of the first level played (default: the save's; in a range, the first level "
-                    "number, as `rungs levels` lists it); it advances as the game's does");
-    cmd->add_option("--bot", options->bot,
-                    "none, lanes (plans the track ahead and drags at once) or human (the lanes bot with a "
-                    "person's hand: it reacts late and aims off, as the options below set)")
-        ->capture_default_str();
-    game::LaneBot::Settings& human = options->human;
-    cmd->add_option("--reaction-delay", human.reactionDelay,
-                    "human bot: seconds between what it sees and its finger's move")
-        ->check(app::Number(0, 2, "seconds"))
-        ->capture_default_str();
-    cmd->add_option("--lead", human.lead,
-                    "human bot: metres ahead along its plan it aims at, to make up for the delay")
-        ->check(app::Number(0, 20, "metres"))
-        ->capture_default_str();
-    cmd->add_option("--aim-noise", human.aimNoise,
-                    "human bot: metres its aim is off (standard deviation, drawn again for each new aim)")
-        ->check(app::Number(0, 3, "metres"))
-        ->capture_default_str();
-    cmd->add_option("--horizon", human.lookAhead, "human bot: metres of track ahead it plans over")
-        ->check(app::Number(1, 40, "metres"))
-        ->capture_default_str();
-    cmd->add_option("--bot-seed", human.noiseSeed,
-                    "human bot: the seed of its aim's errors, mixed with each level's number and seed")
-        ->capture_default_str();
-    cmd->add_option("--data-dir", app::Common().dataDir,
-                    "play on from the save in this directory and keep the progress there; a saved level is "
-                    "never lowered (default: a fresh save in memory only)");
-    cmd->add_option("--timeout", options->timeout, "game seconds before a level counts as a timeout")
-        ->check(app::Number(0.001, 3600, "seconds"))
-        ->capture_default_str();
-    cmd->add_flag("--json", options->json,
-                  "one JSON object per level: level, kind, seed, outcome, reason, multiplier, levelScore, score, "
-                  "frames, seconds");
-    cmd->add_option("--trace", options->trace,
-                    "write the character's and the camera's positions to this file at an interval of game time, "
-                    "one JSON line each: t, level, x, y, z, camera [x, y, z]");
-    cmd->add_option("--trace-every", options->traceEvery, "seconds of game time between trace lines")
-        ->check(app::Number(0.001, 3600, "seconds"))
-        ->capture_default_str();
-    cmd->add_option("--last-bonus", options->lastBonus,
-                    "the last bonus level won, as the save keeps it: that number plays as a regular level")
-        ->check(app::WholeNumber(0));
-    cmd->add_flag("--detail", options->detail,
-                  "with --json: each object also holds earned (what the main score gained), chunks (the level's "
-                  "chunks in order), climbs (each climb's chunk, parts carried, parts used, passed, across a gap), "
-                  "partsAtEnd (parts brought to the end piece, -1 if never reached) and failChunk");
-    cmd->add_option("--jobs", options->jobs,
-                    "with --levels: play each level alone (as --level L --seed S plays it), this many at once in "
-                    "processes of their own; the rows come in level order, the same for every number of jobs")
-        ->check(app::WholeNumber(1, 256));
-    cmd->add_option("--content", options->content, "the content directory")->capture_default_str();
-    cmd->callback([options, &status] { status = Run(*options); });
-});
-
-}  // namespace
