@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/World.h"
+#include "engine/Time.h"
 #include "services/ServiceTicker.h"
 
 void DiamondFollower::Follow(const std::vector<engine::Vector3>& positions) {

@@ -17,6 +17,7 @@
 #include "engine/GameObject.h"
 #include "engine/Math.h"
 #include "engine/Random.h"
+#include "engine/Time.h"
 
 namespace engine {
 
@@ -272,20 +273,6 @@ private:
     long long frameCount_ = 0;
     int stepsLastFrame_ = 0;
     bool inFixedStep_ = false;
-};
-
-// Static access to the current world's time, as the game reads it.
-struct Time {
-    // Seconds of game time since the world was made, in double precision: a float's step reaches
-    // a frame after a day or so of play, and a duration taken between two float readings then
-    // depends on when it was taken.
-    static double time() { return World::Current().time(); }
-    static double timeAsDouble() { return World::Current().time(); }
-    static float deltaTime() { return World::Current().deltaTime(); }
-    static float fixedDeltaTime() { return World::Current().fixedDeltaTime(); }
-    static float timeScale() { return World::Current().timeScale(); }
-    static void timeScale(float v) { World::Current().timeScale(v); }
-    static long long frameCount() { return World::Current().frameCount(); }
 };
 
 }  // namespace engine

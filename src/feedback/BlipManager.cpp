@@ -4,7 +4,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
-#include "engine/World.h"
+#include "engine/Time.h"
 
 float BlipRatio(float c, float duration) {
     if (duration > 0) return c / duration;

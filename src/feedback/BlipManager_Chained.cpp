@@ -2,7 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
-#include "engine/World.h"
+#include "engine/Time.h"
 #include "feedback/BlipManager.h"
 
 void BlipManager_Chained::Start() {

@@ -1,6 +1,7 @@
 #include "feedback/PopValue.h"
 
 #include "engine/GameObject.h"
+#include "engine/World.h"
 #include "engine/Log.h"
 #include "feedback/PopupValueDisplayHandler.h"
 

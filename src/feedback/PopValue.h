@@ -8,7 +8,10 @@
 #include "engine/Math.h"
 #include "engine/Rendering.h"
 #include "engine/UI.h"
-#include "engine/World.h"
+
+namespace engine {
+struct Template;  // engine/World.h
+}
 
 class IPopupable {
 public:

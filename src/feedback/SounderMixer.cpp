@@ -4,7 +4,7 @@
 
 #include "core/Utility.h"
 #include "engine/GameObject.h"
-#include "engine/World.h"
+#include "engine/Time.h"
 
 void SounderMixer::RegisterInvokables() { RegisterInvokable("PitchHandler", [this] { PitchHandler(); }); }
 

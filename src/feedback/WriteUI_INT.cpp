@@ -4,7 +4,7 @@
 
 #include <iterator>
 
-#include "engine/World.h"
+#include "engine/Time.h"
 
 DataSystem::IntValue& WriteUI_INT::Value() const {
     if (!intValue) throw engine::MissingReferenceError("WriteUI_INT: intValue is not set");

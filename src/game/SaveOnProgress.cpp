@@ -3,6 +3,7 @@
 #include "core/BoolValue.h"
 #include "core/FloatValue.h"
 #include "core/IntValue.h"
+#include "engine/World.h"
 #include "game/SaveAssets.h"
 #include "progression/DataCenter.h"
 

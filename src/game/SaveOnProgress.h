@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/Component.h"
-#include "engine/World.h"
 
 namespace DataSystem {
 class DataCenter;

@@ -10,7 +10,7 @@
 #include "engine/GameObject.h"
 #include "engine/Rigidbody.h"
 #include "engine/Transform.h"
-#include "engine/World.h"
+#include "engine/Time.h"
 #include "feedback/CallHaptic.h"
 #include "feedback/Sounder.h"
 #include "ladders/IStackable.h"

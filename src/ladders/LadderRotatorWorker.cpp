@@ -5,7 +5,7 @@
 #include "core/Vector3Value.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
-#include "engine/World.h"
+#include "engine/Time.h"
 #include "feedback/CallHaptic.h"
 #include "ladders/IStackable.h"
 #include "ladders/LadderStackWorker.h"

@@ -2,7 +2,7 @@
 
 #include "engine/Collider.h"
 #include "engine/GameObject.h"
-#include "engine/World.h"
+#include "engine/Time.h"
 #include "ladders/LadderStackWorker.h"
 
 void LoseOneOverTime::OnEnable() { myColider = GetComponent<engine::Collider>(); }

@@ -4,6 +4,7 @@
 
 #include "core/GlobalEventHolder.h"
 #include "engine/GameObject.h"
+#include "engine/World.h"
 #include "engine/Log.h"
 #include "levels/Chunk.h"
 #include "levels/LevelPlan.h"

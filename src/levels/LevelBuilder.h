@@ -9,7 +9,10 @@
 #include "core/IntValue.h"
 #include "engine/Component.h"
 #include "engine/Math.h"
-#include "engine/World.h"
+
+namespace engine {
+struct Template;  // engine/World.h
+}
 
 // The chunks of one onboarding level, placed in array order.
 struct OnboardingLevels {

@@ -1,6 +1,7 @@
 #include "levels/TargetSpawner.h"
 
 #include "engine/Random.h"
+#include "engine/World.h"
 
 void TargetSpawner::Start() {
     if (!Target) throw engine::MissingReferenceError("TargetSpawner has no Target template");

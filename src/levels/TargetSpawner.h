@@ -2,7 +2,10 @@
 // Lays out a row of 100 targets along z before its first frame, each at its index times its own
 // randomly widened spacing.
 #include "engine/Component.h"
-#include "engine/World.h"
+
+namespace engine {
+struct Template;  // engine/World.h
+}
 
 class TargetSpawner : public engine::Component {
 public:

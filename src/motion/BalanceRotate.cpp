@@ -1,7 +1,7 @@
 #include "motion/BalanceRotate.h"
 
 #include "engine/Transform.h"
-#include "engine/World.h"
+#include "engine/Time.h"
 
 void BalanceRotate::Start() { defaultRotation = transform().rotation(); }
 

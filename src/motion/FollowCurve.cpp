@@ -1,7 +1,7 @@
 #include "motion/FollowCurve.h"
 
 #include "engine/Transform.h"
-#include "engine/World.h"
+#include "engine/Time.h"
 #include "levels/MakeBezierCurve.h"
 
 void FollowCurve::Update() {

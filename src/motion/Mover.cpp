@@ -1,7 +1,7 @@
 #include "motion/Mover.h"
 
 #include "engine/Transform.h"
-#include "engine/World.h"
+#include "engine/Time.h"
 
 void Mover::OnEnable() {
     const engine::Vector3 local = transform().localPosition();

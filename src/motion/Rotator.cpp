@@ -1,7 +1,7 @@
 #include "motion/Rotator.h"
 
 #include "engine/Transform.h"
-#include "engine/World.h"
+#include "engine/Time.h"
 
 using namespace engine;
 

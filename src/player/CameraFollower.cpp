@@ -3,7 +3,7 @@
 #include "core/GlobalEventHolder.h"
 #include "engine/Transform.h"
 #include "engine/VirtualCamera.h"
-#include "engine/World.h"
+#include "engine/Time.h"
 
 using namespace engine;
 

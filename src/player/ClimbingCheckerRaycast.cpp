@@ -6,7 +6,7 @@
 #include "engine/Collider.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
-#include "engine/World.h"
+#include "engine/Time.h"
 #include "ladders/LadderManager.h"
 #include "player/ClimbableSurface.h"
 

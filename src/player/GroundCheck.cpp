@@ -7,7 +7,7 @@
 #include "engine/Collider.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
-#include "engine/World.h"
+#include "engine/Time.h"
 #include "feedback/CallHaptic.h"
 #include "feedback/Sounder.h"
 #include "motion/TransformPositioner.h"

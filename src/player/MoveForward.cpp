@@ -3,7 +3,7 @@
 #include "core/BoolValue.h"
 #include "core/GlobalEventHolder.h"
 #include "engine/Transform.h"
-#include "engine/World.h"
+#include "engine/Time.h"
 #include "ladders/LadderStackWorker.h"
 #include "motion/TransformPositioner.h"
 #include "player/AnimationHandler.h"

@@ -1,7 +1,7 @@
 #include "player/PlayerTransformController.h"
 
 #include "engine/Transform.h"
-#include "engine/World.h"
+#include "engine/Time.h"
 #include "player/InputControlManager.h"
 
 using namespace engine;

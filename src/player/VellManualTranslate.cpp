@@ -4,7 +4,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
-#include "engine/World.h"
+#include "engine/Time.h"
 
 using namespace engine;
 

@@ -5,7 +5,7 @@
 #include "core/GlobalEventHolder.h"
 #include "engine/Collider.h"
 #include "engine/GameObject.h"
-#include "engine/World.h"
+#include "engine/Time.h"
 #include "feedback/CallHaptic.h"
 #include "feedback/RealWorldToUIPopupDisplay.h"
 #include "services/ObjectPooler.h"

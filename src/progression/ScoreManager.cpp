@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/GlobalEventHolder.h"
-#include "engine/World.h"
+#include "engine/Time.h"
 #include "services/ServiceTicker.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "core/Utility.h"
 #include "engine/GameObject.h"
+#include "engine/World.h"
 
 IInitializable* InitializablesHolder::GetInitializable() const {
     if (!myInitializable) return nullptr;

@@ -6,8 +6,11 @@
 
 #include "core/GameEvent.h"
 #include "engine/Component.h"
-#include "engine/World.h"
 #include "services/IInitializable.h"
+
+namespace engine {
+struct Template;  // engine/World.h
+}
 
 namespace GameLogic {
 
