@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -11,6 +12,7 @@
 #include "core/Vector3Value.h"
 #include "core/Utility.h"
 #include "engine/JsonText.h"
+#include "engine/Log.h"
 
 namespace DataSystem {
 
@@ -101,7 +103,12 @@ void IntValue::WriteMyData(SaveDataHolder& record) {
 }
 void IntValue::SetMyData(const SaveDataHolder& loadedData) {
     auto body = ParseBody(loadedData);
-    Value = Field<int32_t>(body, "Value", loadedData);
+    const int32_t loaded = Field<int32_t>(body, "Value", loadedData);
+    Value = std::clamp(loaded, loadedMin, std::max(loadedMin, loadedMax));
+    if (Value != loaded)
+        engine::LogWarning("the saved \"" + loadedData.name + "\" of " + std::to_string(loaded) + " is outside " +
+                           std::to_string(loadedMin) + " to " + std::to_string(loadedMax) + "; it is read as " +
+                           std::to_string(Value));
 }
 
 // ---- FloatValue

@@ -95,7 +95,7 @@ void WireLevelFlow(World& w, const SceneAssets& a, const Services& s, const Inte
     Listen(flow, a.onGameSuccess).OnRaiseEmpty.AddListener([manager, analytics, store, showEnd, sounder, mainScore, income] {
         sounder->PlaySoundHandler("GatePass");
         manager->OnGameSuccess();
-        if (income->Value > 0) mainScore->MyValue(mainScore->Value + income->Value);
+        if (income->Value > 0) mainScore->Add(income->Value);
         analytics->CallGameSuccess();
         store->SaveUsingSaveDataHolder();
         showEnd(true);

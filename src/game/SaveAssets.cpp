@@ -4,21 +4,27 @@
 #include "core/FloatValue.h"
 #include "core/IntValue.h"
 
+#include <type_traits>
+
 namespace game {
 
 namespace {
 using Kind = SavableAsset::Kind;
+// A billion crystals leave a thousand times the 32-bit edge's distance for what a run can add;
+// a thousand upgrade levels price far beyond any score and lay a thousand parts at most.
+constexpr int32_t kMaxScore = 1'000'000'000;
+constexpr int32_t kMaxUpgradeLevel = 1000;
 // Append only.
 constexpr SavableAsset kSavable[] = {
     {"playerLevel", Kind::Int, 0},
     {"levelSeed", Kind::Int, 0},
     {"lastBonusLoaded", Kind::Int, 0},
-    {"mainScore", Kind::Int, 0},
-    {"currency", Kind::Int, 0},
-    {"lastColor", Kind::Int, 0},
+    {"mainScore", Kind::Int, 0, 0, kMaxScore},
+    {"currency", Kind::Int, 0, 0, kMaxScore},
+    {"lastColor", Kind::Int, 0, 0, 1000},
     {"soundON", Kind::Bool, 1},
-    {"startingPartsLevel", Kind::Int, 0},  // the upgrades bought on the start screen
-    {"levelIncomeLevel", Kind::Int, 0},
+    {"startingPartsLevel", Kind::Int, 0, 0, kMaxUpgradeLevel},  // the upgrades bought on the start screen
+    {"levelIncomeLevel", Kind::Int, 0, 0, kMaxUpgradeLevel},
 };
 
 template <class V>
@@ -30,6 +36,10 @@ V& Prepare(engine::AssetStore& assets, const SavableAsset& s) {
         v.defaultValue = static_cast<typename V::ValueType>(s.defaultValue);
         v.Value = v.defaultValue;
         v.Name = v.assetName();  // the load step does the same; the store may run before it
+        if constexpr (std::is_same_v<V, DataSystem::IntValue>) {
+            v.loadedMin = s.loadedMin;
+            v.loadedMax = s.loadedMax;
+        }
     }
     return v;
 }

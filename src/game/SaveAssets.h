@@ -2,6 +2,7 @@
 // The game's savable value assets: their names, types and defaults, in save order. Loading
 // matches records to assets by position, so this list only ever grows at its end; a name here is
 // also the record's name in every player's save document.
+#include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,10 @@ struct SavableAsset {
     std::string_view name;
     Kind kind;
     double defaultValue;  // an int, a float, or 0 / 1 for a bool
+    // An int's range as loaded: a damaged or hand-edited save is read into what the game can
+    // add its scores, incomes and purchases to without reaching the 32-bit edge.
+    int32_t loadedMin = INT32_MIN;
+    int32_t loadedMax = INT32_MAX;
 };
 
 // In save order: level counter, level seed, last bonus level won, main score, currency, start

@@ -178,7 +178,7 @@ void LadderManager::Reparent() { if (laderParenting) laderParenting->ReParent();
 
 void LadderManager::ONBonusSuccess() {
     if (!bonusLevelLoaded || !bonusLevelLoaded->Value || !lastColor) return;
-    int32_t next = lastColor->Value + 1;
+    int32_t next = DataSystem::SaturatingAdd(lastColor->Value, 1);
     if (next >= static_cast<int32_t>(allLaderTypes.size()) - 1) next = 0;
     lastColor->MyValue(next);
 }

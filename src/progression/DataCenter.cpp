@@ -101,7 +101,7 @@ void DataCenter::Awake() {
     // No valid first-run mark, yet a save document: a damaged or hand-edited file, not a first
     // run. The first-run reset would wipe the player's progress, and three saves later the last
     // generation that held it; so the file is copied aside and the progress loaded from it.
-    if (!PlayerPrefs::GetString(kJsonDataKey, "").empty()) {
+    if (PlayerPrefs::HasKey(kJsonDataKey) && PlayerPrefs::GetString(kJsonDataKey, "-") != "") {
         const auto copy = engine::StoredSettings::Current().KeepCopyAside();
         engine::LogWarning(fmt::format(
             "{} holds a save document but no valid first-run mark (\"{}\" is {}); {}the progress is loaded from it",
@@ -121,7 +121,7 @@ void DataCenter::SaveUsingSaveDataHolder() {
     rawData.saveDataHolders.resize(dataContainers.size());
     for (std::size_t i = 0; i < dataContainers.size(); ++i) dataContainers[i]->WriteMyData(rawData.saveDataHolders[i]);
     if (!unloadedDocument_.empty()) {
-        PlayerPrefs::SetString(kUnreadableKey, unloadedDocument_);
+        PlayerPrefs::SetString(unloadedKey_, unloadedDocument_);
         unloadedDocument_.clear();
     }
     rawData.WriteJson(document_);
@@ -137,7 +137,29 @@ bool SameRecordName(const std::string& entry, const std::string& saved) {
 }
 }  // namespace
 
+// A document that did not load whole is kept: a copy of the settings file beside it under a name
+// of its own (as a damaged file is), and the document under a key no earlier one uses, written by
+// the next save. One warning says where.
+void DataCenter::KeepAside(const std::string& document, const std::string& why) {
+    unloadedDocument_ = document;
+    unloadedKey_ = kUnreadableKey;
+    for (int i = 2; PlayerPrefs::HasKey(unloadedKey_) && PlayerPrefs::GetString(unloadedKey_, "") != document; ++i)
+        unloadedKey_ = fmt::format("{}-{}", kUnreadableKey, i);
+    const auto copy = engine::StoredSettings::Current().KeepCopyAside();
+    engine::LogWarning(fmt::format("the save document \"{}\" in {} {}; {}the next save keeps the document under \"{}\"",
+                                   kJsonDataKey, WhereSaved(), why,
+                                   copy.empty() ? std::string() : fmt::format("the file is copied as {}, ", copy.string()),
+                                   unloadedKey_));
+}
+
 void DataCenter::LoadUsingSaveDataHolder() {
+    // A document of another kind under the key (a number): not ours to read, nor to write over
+    // without a copy.
+    if (PlayerPrefs::HasKey(kJsonDataKey) && PlayerPrefs::GetString(kJsonDataKey, "-") == "-" &&
+        PlayerPrefs::GetString(kJsonDataKey, "") == "") {  // held, yet read as no string either way
+        KeepAside(std::to_string(PlayerPrefs::GetInt(kJsonDataKey)), "is a number, not a document; no saved value was loaded");
+        return;
+    }
     const std::string text = PlayerPrefs::GetString(kJsonDataKey, "");
     if (text.empty()) {
         SaveUsingSaveDataHolder();
@@ -146,31 +168,34 @@ void DataCenter::LoadUsingSaveDataHolder() {
     std::string error;
     std::optional<DataRaw> doc = DataRaw::FromJson(text, error);
     if (!doc) {
-        unloadedDocument_ = text;
-        engine::LogWarning(fmt::format("the save document \"{}\" in {} cannot be read ({}); no saved value was "
-                                       "loaded, and the next save keeps the document under \"{}\"",
-                                       kJsonDataKey, WhereSaved(), error, kUnreadableKey));
+        KeepAside(text, fmt::format("cannot be read ({}); no saved value was loaded", error));
         return;
     }
     const auto& records = doc->saveDataHolders;
     const bool sameCount = records.size() == dataContainers.size();
     const std::size_t n = std::min(records.size(), dataContainers.size());
+    // Positions, not names, match records to entries; in a list of unchanged length a record
+    // whose name is not its entry's (records in another order, a renamed one) is not loaded, and
+    // the document is kept aside, since the next save would write over what it held.
+    std::size_t unmatched = 0;
+    std::string firstUnmatched;
     for (std::size_t i = 0; i < n; ++i) {
-        ISaveDataHolderJson* entry = dataContainers[i];
-        // Positions, not names, match records to entries; a name check guards only a list of
-        // unchanged length.
-        if (sameCount && !SameRecordName(entry->GetMyData().name, records[i].name)) continue;
+        if (sameCount && !SameRecordName(dataContainers[i]->GetMyData().name, records[i].name)) {
+            if (unmatched++ == 0)
+                firstUnmatched = fmt::format("record {} is \"{}\" where \"{}\" belongs", i, records[i].name,
+                                             dataContainers[i]->GetMyData().name);
+            continue;
+        }
         try {
-            entry->SetMyData(records[i]);
+            dataContainers[i]->SetMyData(records[i]);
         } catch (const std::invalid_argument& e) {
-            unloadedDocument_ = text;
-            engine::LogWarning(fmt::format("the save document \"{}\" in {} has a bad record {} ({}); the values "
-                                           "from there on were not loaded, and the next save keeps the document "
-                                           "under \"{}\"",
-                                           kJsonDataKey, WhereSaved(), i, e.what(), kUnreadableKey));
+            KeepAside(text, fmt::format("has a bad record {} ({}); the values from there on were not loaded", i, e.what()));
             return;
         }
     }
+    if (unmatched > 0)
+        KeepAside(text, fmt::format("cannot be matched record by record ({}; {} of {} records not loaded)", firstUnmatched,
+                                    unmatched, n));
 }
 
 void DataCenter::ResetData() {

@@ -47,9 +47,11 @@ public:
 
 private:
     void ReserveSaveStorage();
+    void KeepAside(const std::string& document, const std::string& why);
     // The text of the last document that did not load whole; kept aside by the next save, so
     // the progress it holds is never overwritten unseen.
     std::string unloadedDocument_;
+    std::string unloadedKey_ = kUnreadableKey;  // where the next save keeps it
     std::string document_;  // the last save's text: its storage is reused by the next
 };
 

@@ -27,7 +27,7 @@ void ValueFlowOver::FlowWorker() {
     const float t = std::clamp(duration > 0 ? counter / duration : 1.0f, 0.0f, 1.0f);
     const auto from = static_cast<float>(startValueFrom);
     valueFrom->MyValue(static_cast<int32_t>(from + (0.0f - from) * t));
-    valueTo->MyValue(static_cast<int32_t>(static_cast<float>(startvalueTo) + from * t));
+    valueTo->MyValue(DataSystem::SaturatingAdd(startvalueTo, static_cast<int64_t>(static_cast<double>(from) * t)));
     if (counter >= duration) {
         running = false;
         ServiceTicker::st()->RemoveSubscriber(FlowTick(this));
@@ -48,11 +48,11 @@ void ScoreManager::Start() {
 
 void ScoreManager::OnCrystalPickedUp() {
     const int32_t m = reachedMultiplier->MyValue();
-    if (m != 0) inGameScore->MyValue(inGameScore->MyValue() + m);
-    else mainScore->MyValue(mainScore->MyValue() + 1);
+    if (m != 0) inGameScore->Add(m);
+    else mainScore->Add(1);
 }
 
-void ScoreManager::OnGiveMoreCrystals() { mainScore->MyValue(mainScore->MyValue() + 1); }
+void ScoreManager::OnGiveMoreCrystals() { mainScore->Add(1); }
 
 void ScoreManager::OnGameSuccess() {
     auto& flow = flows_.emplace_back(inGameScore, mainScore);
@@ -72,14 +72,14 @@ void ScoreManager::CompleteFlows() {
         f.running = false;
         if (ServiceTicker* st = ServiceTicker::st()) st->RemoveSubscriber(FlowTick(&f));
         f.valueFrom->MyValue(0);
-        f.valueTo->MyValue(f.startvalueTo + f.startValueFrom);
+        f.valueTo->MyValue(DataSystem::SaturatingAdd(f.startvalueTo, f.startValueFrom));
     }
     // A flow still waiting for its start: the level's score moves over now, and the flow, when it
     // starts, finds nothing left to move.
     if (inGameScore && mainScore && inGameScore->Value != 0) {
         const int32_t rest = inGameScore->Value;
         inGameScore->MyValue(0);
-        mainScore->MyValue(mainScore->MyValue() + rest);
+        mainScore->Add(rest);
     }
 }
 

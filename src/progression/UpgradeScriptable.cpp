@@ -18,23 +18,22 @@ int32_t UpgradeScriptable::Price() const {
 }
 
 bool UpgradeScriptable::CanUpgrade() const {
-    return Set(currencyInt.Variable, "currencyInt").Value - Price() >= 0;
+    return static_cast<int64_t>(Set(currencyInt.Variable, "currencyInt").Value) - Price() >= 0;
 }
 
 void UpgradeScriptable::Upgrade() {
     IntValue& currency = Set(currencyInt.Variable, "currencyInt");
     IntValue& lvl = Set(level.Variable, "level");
     const int32_t price = Price();
-    if (currency.Value - price >= 0) {
-        currency.MyValue(currency.Value - price);
-        lvl.MyValue(lvl.Value + 1);
+    if (static_cast<int64_t>(currency.Value) - price >= 0) {
+        currency.Add(-static_cast<int64_t>(price));
+        lvl.Add(1);
     }
     OnUpgradeTried.Invoke();
 }
 
 void UpgradeScriptable::ManualForcedUpgrade() {
-    IntValue& lvl = Set(level.Variable, "level");
-    lvl.MyValue(lvl.Value + 1);
+    Set(level.Variable, "level").Add(1);
 }
 
 }  // namespace DataSystem

@@ -385,3 +385,75 @@ TEST(SaveStoreOnDisk, aSaveWithoutAValidFirstRunMarkIsKeptAndLoaded) {
         EXPECT_NE(warnings[0].find(copies[0].string()), std::string::npos) << warnings[0];
     }
 }
+
+// A document the store cannot match record by record, or a number where the document belongs, is
+// not lost to the next save: one warning, and the next save keeps it under a key of its own (a
+// second such document under another), beside a copy of the settings file.
+TEST_F(SaveStore, aDocumentThatCannotBeMatchedIsKeptAsideUnderANameOfItsOwn) {
+    struct Case {
+        const char* story;
+        std::function<void()> save;
+        std::string kept;
+    };
+    const std::string reordered = Doc({kSoundOff, kLevel7, kRatio2});
+    const Case cases[] = {
+        {"records in another order", [&] { Saved(reordered); }, reordered},
+        {"the document is a number",
+         [] {
+             PlayerPrefs::SetInt("FRESHBUILD", 1);
+             PlayerPrefs::SetInt("JsonData", 12);
+         },
+         "12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.story);
+        testing_support::TempDirectory dir;
+        engine::StoredSettings::Current().Open(dir.path());
+        PlayerPrefs::DeleteAll();
+        PlayerPrefs::SetString("JsonData.unreadable", "an earlier damaged document");
+        c.save();
+        warnings.clear();
+        level.Value = 1;
+        DataCenter& store = Start();
+        EXPECT_EQ(level.Value, 1) << "nothing loaded into the wrong place";
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find("JsonData.unreadable-2"), std::string::npos) << warnings[0];
+        store.SaveUsingSaveDataHolder();
+        EXPECT_EQ(PlayerPrefs::GetString("JsonData.unreadable-2"), c.kept);
+        EXPECT_EQ(PlayerPrefs::GetString("JsonData.unreadable"), "an earlier damaged document") << "not overwritten";
+        int copies = 0;
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            if (e.path().filename().string().find(".unreadable-") != std::string::npos) ++copies;
+        EXPECT_EQ(copies, 1) << "the settings file as it was, beside it";
+        engine::StoredSettings::Current().Open({});
+    }
+}
+
+// A save edited to the 32-bit edge is read into the range the game can add to, with a warning;
+// what the game adds to a value at the edge stays there instead of wrapping around.
+TEST_F(SaveStore, aScoreAtTheThirtyTwoBitEdgeIsHeldToTheGamesRangeAndAddsWithoutWrapping) {
+    auto containers = game::SavableDataContainers(world.assets());
+    auto& score = world.assets().Get<IntValue>("mainScore");
+    auto& income = world.assets().Get<IntValue>("levelIncomeLevel");
+    Saved(Doc({Record("playerLevel", R"({\"Name\":\"playerLevel\",\"Value\":2147483647})"),
+               Record("levelSeed", R"({\"Name\":\"levelSeed\",\"Value\":1})"),
+               Record("lastBonusLoaded", R"({\"Name\":\"lastBonusLoaded\",\"Value\":0})"),
+               Record("mainScore", R"({\"Name\":\"mainScore\",\"Value\":2147483647})"),
+               Record("currency", R"({\"Name\":\"currency\",\"Value\":-2147483648})"),
+               Record("lastColor", R"({\"Name\":\"lastColor\",\"Value\":0})"),
+               Record("soundON", R"({\"Name\":\"soundON\",\"value\":true})"),
+               Record("startingPartsLevel", R"({\"Name\":\"startingPartsLevel\",\"Value\":2147483647})"),
+               Record("levelIncomeLevel", R"({\"Name\":\"levelIncomeLevel\",\"Value\":2147483647})")}));
+    warnings.clear();
+    Start(containers);
+    EXPECT_EQ(score.Value, 1'000'000'000);
+    EXPECT_EQ(income.Value, 1000);
+    EXPECT_EQ(world.assets().Get<IntValue>("currency").Value, 0);
+    EXPECT_EQ(warnings.size(), 4u) << "one for each value held";
+    score.Value = INT32_MAX - 1;
+    score.Add(5);
+    EXPECT_EQ(score.Value, INT32_MAX);
+    score.Add(-5);
+    EXPECT_EQ(score.Value, INT32_MAX - 5);
+    EXPECT_EQ(SaturatingAdd(INT32_MIN, -1), INT32_MIN);
+}
