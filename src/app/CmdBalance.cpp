@@ -25,6 +25,7 @@
 #include "content/Content.h"
 #include "engine/World.h"
 #include "interface/Upgrades.h"
+#include "services/GameAssets.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ std::vector<balance::UpgradeTable> UpgradeTables() {
     for (const game::GameUpgrade& u : game::PrepareUpgrades(world.assets())) {
         balance::UpgradeTable t;
         t.title = std::string(u.definition->title);
-        t.income = u.definition->effectAsset == "levelIncome";
+        t.income = u.definition->effectAsset == GameAssets::kLevelIncome;
         for (int level = 0; level < u.priceCurve->numberOfLevels; ++level) {
             t.price.push_back(u.priceCurve->GetValueAtLevel(level));
             t.effect.push_back(u.effectCurve->GetValueAtLevel(level));

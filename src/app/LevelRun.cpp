@@ -15,13 +15,14 @@
 #include "progression/DataCenter.h"
 #include "progression/ScoreManager.h"
 #include "services/LevelOutcome.h"
+#include "services/GameAssets.h"
 
 namespace app {
 
 namespace {
 
-int ValueOf(engine::World& world, const char* name) {
-    const auto* v = world.assets().Find<DataSystem::IntValue>(name);
+int ValueOf(engine::World& world, engine::AssetName<DataSystem::IntValue> name) {
+    const auto* v = world.assets().Find(name);
     return v ? v->Value : 0;
 }
 
@@ -49,10 +50,10 @@ LevelRow PlayOneLevel(engine::World& world, const Levels::LevelPlanSettings& pla
     // The part of the game that ends the level says how; the scene's build cleared it.
     const LevelOutcome& outcome = LevelOutcome::Current();
     LevelRow row;
-    row.level = ValueOf(world, "playerLevel");
-    row.seed = ValueOf(world, "levelSeed");
-    row.kind = Levels::LevelKindName(Levels::PlanLevel(row.level, row.seed, ValueOf(world, "lastBonusLoaded"), plans).kind);
-    const int scoreBefore = ValueOf(world, "mainScore");
+    row.level = ValueOf(world, GameAssets::kPlayerLevel);
+    row.seed = ValueOf(world, GameAssets::kLevelSeed);
+    row.kind = Levels::LevelKindName(Levels::PlanLevel(row.level, row.seed, ValueOf(world, GameAssets::kLastBonusLoaded), plans).kind);
+    const int scoreBefore = ValueOf(world, GameAssets::kMainScore);
     balance::RunWatch watch;
 
     engine::TouchInput& input = engine::TouchInput::For(world);
@@ -90,10 +91,10 @@ LevelRow PlayOneLevel(engine::World& world, const Levels::LevelPlanSettings& pla
 
     row.outcome = outcome.name();
     row.reason = outcome.reason;
-    row.multiplier = ValueOf(world, "reachedMultiplier");
-    row.levelScore = ValueOf(world, "inGameScore");
+    row.multiplier = ValueOf(world, GameAssets::kReachedMultiplier);
+    row.levelScore = ValueOf(world, GameAssets::kInGameScore);
     FinishLevel(world);
-    row.score = ValueOf(world, "mainScore");
+    row.score = ValueOf(world, GameAssets::kMainScore);
     row.earned = row.score - scoreBefore;
     return row;
 }

@@ -7,6 +7,7 @@
 #include "engine/GameObject.h"
 #include "engine/Rendering.h"
 #include "game/CharacterTemplate.h"
+#include "services/GameAssets.h"
 
 namespace app {
 
@@ -33,7 +34,7 @@ void RunTrace::Sample(engine::World& world) {
     next_ = std::max(next_ + every_, world.time() - every_ * 0.5);
     const engine::Vector3 p = player->transform().position();
     const engine::Vector3 c = camera->transform().position();
-    const auto* level = world.assets().Find<DataSystem::IntValue>("playerLevel");
+    const auto* level = world.assets().Find(GameAssets::kPlayerLevel);
     std::fprintf(file_,
                  "{\"t\":%.3f,\"level\":%d,\"x\":%.3f,\"y\":%.3f,\"z\":%.3f,\"camera\":[%.3f,%.3f,%.3f]}\n",
                  world.time(), level ? level->Value : 0, p.x, p.y, p.z, c.x, c.y, c.z);

@@ -11,6 +11,14 @@
 
 namespace engine {
 
+// An asset's name together with its type: a game declares its assets once as constants of this
+// type, and a call site that names one cannot misspell it or ask for it as another type.
+template <class T>
+struct AssetName {
+    std::string_view name;
+    constexpr bool operator==(const AssetName&) const = default;
+};
+
 class Asset {
 public:
     virtual ~Asset() = default;
@@ -34,21 +42,28 @@ public:
     // asset shares one instance.
     template <class T>
     T& Get(std::string_view name) {
-        auto it = index_.find(KeyView{std::type_index(typeid(T)), name});
-        if (it != index_.end()) return static_cast<T&>(*it->second);
-        auto key = Key{std::type_index(typeid(T)), std::string(name)};
-        auto owned = std::make_unique<T>();
-        T& ref = *owned;
-        owned->assetName_ = std::string(name);
-        index_.emplace(std::move(key), owned.get());
-        assets_.push_back(std::move(owned));
-        return ref;
+        if (T* found = Find<T>(name)) return *found;
+        if (setUp_) ReportLateName(name);
+        return Make<T>(name);
     }
     template <class T>
     T* Find(std::string_view name) const {
         // Looked up every frame by some: a view of the name, not a copy, keeps it from allocating.
         auto it = index_.find(KeyView{std::type_index(typeid(T)), name});
         return it == index_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+    template <class T>
+    T& Get(AssetName<T> name) { return Get<T>(name.name); }
+    template <class T>
+    T* Find(AssetName<T> name) const { return Find<T>(name.name); }
+    // For assets that builders make when first needed, whenever that is (a prop's material, a
+    // colour first used by a later level): never logged as a late name. `made`, when given, tells
+    // the caller that this call made it, so it sets the asset up once.
+    template <class T>
+    T& GetOrMake(std::string_view name, bool* made = nullptr) {
+        T* found = Find<T>(name);
+        if (made) *made = found == nullptr;
+        return found ? *found : Make<T>(name);
     }
     template <class T>
     std::vector<T*> All() const {
@@ -60,7 +75,24 @@ public:
     void LoadAll();
     std::size_t size() const { return assets_.size(); }
 
+    // Set by the world while a scene stands, cleared while one is built. A name first met while
+    // set is most likely a misspelt one, and would quietly make a second asset that nobody else
+    // reads: the store still makes it (a frame must go on), and logs an error that names it.
+    // Assets made on demand come through GetOrMake, which never trips this.
+    void setUp(bool v) { setUp_ = v; }
+    bool setUp() const { return setUp_; }
+
 private:
+    static void ReportLateName(std::string_view name);
+    template <class T>
+    T& Make(std::string_view name) {
+        auto owned = std::make_unique<T>();
+        T& ref = *owned;
+        owned->assetName_ = std::string(name);
+        index_.emplace(Key{std::type_index(typeid(T)), std::string(name)}, owned.get());
+        assets_.push_back(std::move(owned));
+        return ref;
+    }
     struct Key {
         std::type_index type;
         std::string name;
@@ -90,6 +122,7 @@ private:
     std::vector<std::unique_ptr<Asset>> assets_;
     std::unordered_map<Key, Asset*, KeyHash, KeyEqual> index_;
     std::size_t loadedUpTo_ = 0;  // every asset before this index has run its load step
+    bool setUp_ = false;
 };
 
 }  // namespace engine

@@ -636,6 +636,7 @@ void World::LoadSceneNow(int index, bool additive) {
         fixedTime_ = time_;
     }
     ++sceneLoads_;
+    assets_.setUp(false);
     assets_.LoadAll();
     {
         BuildScope scope(*this);
@@ -644,6 +645,7 @@ void World::LoadSceneNow(int index, bool additive) {
         // scene load would reset what this scene's components write into it.
         assets_.LoadAll();
     }
+    assets_.setUp(true);
     KeepRoom();
     sparesDue_ = true;
     // Outside a frame, a load the new scene asked for while it woke follows at once.

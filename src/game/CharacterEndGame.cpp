@@ -15,6 +15,7 @@
 #include "props/EndPieceProps.h"
 #include "game/SceneServices.h"
 #include "services/StateDriver.h"
+#include "services/GameAssets.h"
 
 namespace game {
 
@@ -50,12 +51,12 @@ void AddEndGame(engine::GameObject& character, const Tuning& tuning) {
     const EndRowNumbers row = EndRowNumbersOf(w.Singleton<GameSetup>().content);
 
     auto& flow = character.AddComponent<EndGameFlowManager>();
-    flow.endGame = &assets.Get<State_Scriptable>("EndGame");
-    flow.achievedHeight = &assets.Get<DataSystem::FloatValue>("achievedHeight");
+    flow.endGame = &assets.Get(GameAssets::kEndGameState);
+    flow.achievedHeight = &assets.Get(GameAssets::kAchievedHeight);
     flow.maxGoalHeight = t.maxGoalHeight;
-    flow.requestedDistance = &assets.Get<DataSystem::FloatValue>("requestedDistance");
+    flow.requestedDistance = &assets.Get(GameAssets::kRequestedDistance);
     flow.multipliers = row.values;
-    flow.reachedMultiplier = &assets.Get<DataSystem::IntValue>("reachedMultiplier");
+    flow.reachedMultiplier = &assets.Get(GameAssets::kReachedMultiplier);
     // The ramp keeps its width and height and grows longer with the band reached.
     flow.minimumScale = {1, 1, t.slopeLengthLowest};
     flow.maximumScale = {1, 1, 1};

@@ -36,6 +36,7 @@
 #include "player/ThePlayer.h"
 #include "player/VellManualTranslate.h"
 #include "services/StateDriver.h"
+#include "services/GameAssets.h"
 
 namespace game {
 
@@ -139,13 +140,13 @@ void BuildCharacter(GameObject& root, const Tuning& tuning) {
     root.tag = kCharacterTag;
     root.layer = CollisionLayers::Character;
 
-    State_Scriptable* running = &assets.Get<State_Scriptable>("Running");
-    State_Scriptable* crawling = &assets.Get<State_Scriptable>("Crawling");
-    State_Scriptable* rotating = &assets.Get<State_Scriptable>("LadderRotating");
-    State_Scriptable* endGame = &assets.Get<State_Scriptable>("EndGame");
-    auto* crawlingFlag = &assets.Get<DataSystem::BoolValue>("Crawling");
-    auto* endGameReached = &assets.Get<DataSystem::BoolValue>("endGameReached");
-    auto* validHitPoint = &assets.Get<DataSystem::Vector3Value>("validHitPoint");
+    State_Scriptable* running = &assets.Get(GameAssets::kRunningState);
+    State_Scriptable* crawling = &assets.Get(GameAssets::kCrawlingState);
+    State_Scriptable* rotating = &assets.Get(GameAssets::kLadderRotatingState);
+    State_Scriptable* endGame = &assets.Get(GameAssets::kEndGameState);
+    auto* crawlingFlag = &assets.Get(GameAssets::kCrawling);
+    auto* endGameReached = &assets.Get(GameAssets::kEndGameReached);
+    auto* validHitPoint = &assets.Get(GameAssets::kValidHitPoint);
     crawlingFlag->Value = false;
 
     GameObject& model = Child(root, CharacterChildren::Model, Vector3(0), CollisionLayers::Character);
@@ -307,16 +308,16 @@ void BuildCharacter(GameObject& root, const Tuning& tuning) {
     manager.LadderRotating = rotating;
     manager.EndGame = endGame;
     manager.endGameReached = endGameReached;
-    manager.bonusLevelLoaded = &assets.Get<DataSystem::BoolValue>("bonusLoaded");
-    manager.lastColor = &assets.Get<DataSystem::IntValue>("lastColor");
+    manager.bonusLevelLoaded = &assets.Get(GameAssets::kBonusLoaded);
+    manager.lastColor = &assets.Get(GameAssets::kLastColor);
 
     // Once the level stands: the pickups take the level's colour, then the bought parts are laid.
     auto& starting = root.AddComponent<StartingParts>();
-    starting.startingParts = &assets.Get<DataSystem::IntValue>("startingParts");
+    starting.startingParts = &assets.Get(GameAssets::kStartingParts);
     starting.stack = &stack;
     starting.manager = &manager;
     auto& spawned = root.AddComponent<DataSystem::GameEventListeners>();
-    spawned.Event = &assets.Get<DataSystem::GameEvent>("OnLevelSpawned");
+    spawned.Event = &assets.Get(GameAssets::kOnLevelSpawned);
     engine::Ref<LadderManager> managerRef = &manager;
     engine::Ref<StartingParts> startingRef = &starting;
     spawned.OnRaiseEmpty.AddListener([managerRef, startingRef] {
@@ -327,7 +328,7 @@ void BuildCharacter(GameObject& root, const Tuning& tuning) {
     // running on into the fog behind the end screen. A moment late: in the frame of the landing
     // its trigger must still count the diamond lying on the landing spot.
     auto& won = root.AddComponent<DataSystem::GameEventListeners>();
-    won.Event = &assets.Get<DataSystem::GameEvent>("OnGameSuccess");
+    won.Event = &assets.Get(GameAssets::kOnGameSuccess);
     won.delay = 0.8f;
     engine::Ref<ThePlayer> playerRef = &player;
     won.OnRaiseEmpty.AddListener([playerRef] {

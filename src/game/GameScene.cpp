@@ -31,6 +31,7 @@
 #include "player/CameraFollower.h"
 #include "services/LevelOutcome.h"
 #include "services/TapToStart.h"
+#include "services/GameAssets.h"
 
 // The scene is built in sections, each in its own file: the services (SceneServices), the
 // interface (GameInterface), the level, the character (CharacterTemplate), the level flow's
@@ -109,7 +110,7 @@ void BuildCameras(World& w, const CameraTuning& tuning, GameObject& character) {
     failCam.Follow(&character.transform());
     failCam.enabled(false);
     auto& failed = fail.AddComponent<DataSystem::GameEventListeners>();
-    failed.Event = &w.assets().Get<DataSystem::GameEvent>("OnGameFailed");
+    failed.Event = &w.assets().Get(GameAssets::kOnGameFailed);
     engine::Ref<engine::VirtualCamera> failRef = &failCam;
     failed.OnRaiseEmpty.AddListener([failRef] {
         if (!failRef) return;
@@ -126,7 +127,7 @@ SounderMixer& BuildSound(World& w) {
     SoundClipsHolder& bank = SoundBank::Load(w.assets());
     GameObject& go = w.CreateObject("Sound");
     auto& mixer = go.AddComponent<SounderMixer>();
-    mixer.soundON = &w.assets().Get<DataSystem::BoolValue>("soundON");
+    mixer.soundON = &w.assets().Get(GameAssets::kSoundON);
     mixer.audioClips = &bank;
     for (int i = 0; i <= kEffectSources; ++i) {
         auto& source = go.AddComponent<engine::AudioSource>();

@@ -18,6 +18,7 @@
 #include "services/Restart.h"
 #include "services/StateDriver.h"
 #include "services/TapToStart.h"
+#include "services/GameAssets.h"
 
 namespace game {
 
@@ -70,10 +71,10 @@ void WireLevelFlow(World& w, const SceneAssets& a, const Services& s, const Inte
     engine::Ref<DataSystem::DataCenter> store = s.store;
     engine::Ref<GameObject> startScreen = ui.startScreen, endScreen = ui.endScreen;
     engine::Ref<GameObject> successScreen = ui.successScreen, failScreen = ui.failScreen;
-    WireSaves(flow, s, ui, &w.assets().Get<DataSystem::BoolValue>("soundON"));
+    WireSaves(flow, s, ui, &w.assets().Get(GameAssets::kSoundON));
 
     // The run's first state set, on the character's state driver.
-    State_Scriptable* running = &w.assets().Get<State_Scriptable>("Running");
+    State_Scriptable* running = &w.assets().Get(GameAssets::kRunningState);
     engine::Ref<StateDriver> driver = character.driver;
     ui.start->OnTapDown.AddListener([manager, analytics, startScreen, driver, running, sounder] {
         if (!startScreen || !startScreen->activeSelf()) return;
@@ -91,7 +92,7 @@ void WireLevelFlow(World& w, const SceneAssets& a, const Services& s, const Inte
     };
     // Every won level pays the income upgrade's crystals.
     DataSystem::IntValue* mainScore = a.mainScore;
-    DataSystem::IntValue* income = &w.assets().Get<DataSystem::IntValue>("levelIncome");
+    DataSystem::IntValue* income = &w.assets().Get(GameAssets::kLevelIncome);
     Listen(flow, a.onGameSuccess).OnRaiseEmpty.AddListener([manager, analytics, store, showEnd, sounder, mainScore, income] {
         sounder->PlaySoundHandler("GatePass");
         manager->OnGameSuccess();
@@ -115,7 +116,7 @@ void WireLevelFlow(World& w, const SceneAssets& a, const Services& s, const Inte
             return end ? &end->transform() : nullptr;
         };
     }
-    auto* reload = &w.assets().Get<SceneHandler_Scriptable>("SceneHandler");
+    auto* reload = &w.assets().Get(GameAssets::kSceneHandler);
     // The next level's load reads the save again: what changed since the level ended (points
     // counted up on the end screen) is saved first, or the load would bring back older values.
     ui.continueButton->onClick.AddListener([reload, store] {

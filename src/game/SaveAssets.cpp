@@ -3,6 +3,7 @@
 #include "core/BoolValue.h"
 #include "core/FloatValue.h"
 #include "core/IntValue.h"
+#include "services/GameAssets.h"
 
 #include <type_traits>
 
@@ -16,15 +17,15 @@ constexpr int32_t kMaxScore = 1'000'000'000;
 constexpr int32_t kMaxUpgradeLevel = 1000;
 // Append only.
 constexpr SavableAsset kSavable[] = {
-    {"playerLevel", Kind::Int, 0},
-    {"levelSeed", Kind::Int, 0},
-    {"lastBonusLoaded", Kind::Int, 0},
-    {"mainScore", Kind::Int, 0, 0, kMaxScore},
-    {"currency", Kind::Int, 0, 0, kMaxScore},
-    {"lastColor", Kind::Int, 0, 0, 1000},
-    {"soundON", Kind::Bool, 1},
-    {"startingPartsLevel", Kind::Int, 0, 0, kMaxUpgradeLevel},  // the upgrades bought on the start screen
-    {"levelIncomeLevel", Kind::Int, 0, 0, kMaxUpgradeLevel},
+    {GameAssets::kPlayerLevel.name, Kind::Int, 0},
+    {GameAssets::kLevelSeed.name, Kind::Int, 0},
+    {GameAssets::kLastBonusLoaded.name, Kind::Int, 0},
+    {GameAssets::kMainScore.name, Kind::Int, 0, 0, kMaxScore},
+    {GameAssets::kCurrency.name, Kind::Int, 0, 0, kMaxScore},
+    {GameAssets::kLastColor.name, Kind::Int, 0, 0, 1000},
+    {GameAssets::kSoundON.name, Kind::Bool, 1},
+    {GameAssets::kStartingPartsLevel.name, Kind::Int, 0, 0, kMaxUpgradeLevel},  // the upgrades bought on the start screen
+    {GameAssets::kLevelIncomeLevel.name, Kind::Int, 0, 0, kMaxUpgradeLevel},
 };
 
 template <class V>

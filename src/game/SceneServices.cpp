@@ -18,6 +18,7 @@
 #include "services/ObjectPooler.h"
 #include "services/ServiceTicker.h"
 #include "services/TargetFrameRATE.h"
+#include "services/GameAssets.h"
 
 namespace game {
 
@@ -26,13 +27,13 @@ using engine::World;
 
 SceneAssets SceneAssets::Of(World& w) {
     auto& a = w.assets();
-    return {&a.Get<DataSystem::IntValue>("playerLevel"), &a.Get<DataSystem::IntValue>("startedLevel"),
-            &a.Get<DataSystem::IntValue>("levelSeed"), &a.Get<DataSystem::IntValue>("lastBonusLoaded"),
-            &a.Get<DataSystem::BoolValue>("bonusLoaded"), &a.Get<DataSystem::IntValue>("mainScore"),
-            &a.Get<DataSystem::IntValue>("currency"),    &a.Get<DataSystem::GameEvent>("OnGameSuccess"),
-            &a.Get<DataSystem::GameEvent>("OnGameFailed"), &a.Get<DataSystem::GameEvent>("OnGameCompleted"),
-            &a.Get<DataSystem::GameEvent>("OnLevelSpawned"), &a.Get<DataSystem::GameEvent>("OnFly"),
-            &a.Get<DataSystem::GameEvent>("OnGameInitialized"), &a.Get<DataSystem::BoolValue>("GameOver")};
+    return {&a.Get(GameAssets::kPlayerLevel), &a.Get(GameAssets::kStartedLevel),
+            &a.Get(GameAssets::kLevelSeed), &a.Get(GameAssets::kLastBonusLoaded),
+            &a.Get(GameAssets::kBonusLoaded), &a.Get(GameAssets::kMainScore),
+            &a.Get(GameAssets::kCurrency),    &a.Get(GameAssets::kOnGameSuccess),
+            &a.Get(GameAssets::kOnGameFailed), &a.Get(GameAssets::kOnGameCompleted),
+            &a.Get(GameAssets::kOnLevelSpawned), &a.Get(GameAssets::kOnFly),
+            &a.Get(GameAssets::kOnGameInitialized), &a.Get(GameAssets::kGameOver)};
 }
 
 namespace {
@@ -130,10 +131,13 @@ Services BuildServices(World& w, const SceneAssets& a) {
 
     // ---- End game: the score rules, and the level's score flowing into the main score on success.
     auto& score = go.AddComponent<ScoreManager>();
-    score.inGameScore = &w.assets().Get<DataSystem::IntValue>("inGameScore");
+    score.inGameScore = &w.assets().Get(GameAssets::kInGameScore);
     score.mainScore = a.mainScore;
-    score.reachedMultiplier = &w.assets().Get<DataSystem::IntValue>("reachedMultiplier");
-    score.OnValueFlowFinished = &w.assets().Get<DataSystem::GameEvent>("OnValueFlowFinished");
+    score.reachedMultiplier = &w.assets().Get(GameAssets::kReachedMultiplier);
+    score.OnValueFlowFinished = &w.assets().Get(GameAssets::kOnValueFlowFinished);
+    // The end row writes it when the level is built, in the scene's first frame: made here, it
+    // is known before the world is set up.
+    w.assets().Get(GameAssets::kMaxMultiplier);
     auto& scoreOnWin = go.AddComponent<DataSystem::GameEventListeners>();
     scoreOnWin.Event = a.onGameSuccess;
     engine::Ref<ScoreManager> scoreRef = &score;

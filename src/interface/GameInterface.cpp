@@ -17,6 +17,7 @@
 #include "progression/BonusLevelCanvasEnabler.h"
 #include "progression/ScoreManager.h"
 #include "services/TapToStart.h"
+#include "services/GameAssets.h"
 
 namespace game {
 
@@ -224,7 +225,7 @@ void BuildStartScreen(World& w, Transform* root, Interface& ui) {
     auto& soundLabel = sound.AddComponent<SoundToggleLabel>();
     soundLabel.background = &AddImage(sound, kPanel, "circle", true);
     soundLabel.label = &Label(w, "Label", &sound.transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {190, 56}, "SOUND ON", 28);
-    soundLabel.soundON = &w.assets().Get<DataSystem::BoolValue>("soundON");
+    soundLabel.soundON = &w.assets().Get(GameAssets::kSoundON);
     ui.soundToggle = &sound.AddComponent<engine::Button>();
 
     // The character stands in the lower middle: in portrait the buttons sit below it, side by
@@ -275,10 +276,10 @@ void BuildWinTally(World& w, Transform* parent, bool wide) {
     AddImage(panel, kPanel, "rounded");
     auto& tally = panel.AddComponent<WinTally>();
     auto& assets = w.assets();
-    tally.reachedMultiplier = &assets.Get<DataSystem::IntValue>("reachedMultiplier");
-    tally.inGameScore = &assets.Get<DataSystem::IntValue>("inGameScore");
-    tally.mainScore = &assets.Get<DataSystem::IntValue>("mainScore");
-    tally.levelIncome = &assets.Get<DataSystem::IntValue>("levelIncome");
+    tally.reachedMultiplier = &assets.Get(GameAssets::kReachedMultiplier);
+    tally.inGameScore = &assets.Get(GameAssets::kInGameScore);
+    tally.mainScore = &assets.Get(GameAssets::kMainScore);
+    tally.levelIncome = &assets.Get(GameAssets::kLevelIncome);
     Transform* t = &panel.transform();
     GameObject* rows[4] = {};
     tally.multiplierText = &TallyRow(w, t, "Slab", 0, "SLAB", rows[0], false, 44, kGold);
@@ -356,7 +357,7 @@ void BuildCrystalPopups(World& w, engine::Transform* root, engine::RectTransform
     display.lerpPointMaxPopScale = {1.35f, 1.35f, 1};
     display.popDuration = 0.2f;
     display.popCurve = engine::AnimationCurve{{0, 0, 0, 0}, {0.5f, 1, 0, 0}, {1, 0, 0, 0}};
-    display.reachedMultiplier = &w.assets().Get<DataSystem::IntValue>("reachedMultiplier");
+    display.reachedMultiplier = &w.assets().Get(GameAssets::kReachedMultiplier);
 }
 
 // The end screen's two faces: the regular one (its title) and, on a bonus level, the bonus one.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/World.h"
+#include "services/GameAssets.h"
 
 namespace game {
 
@@ -11,9 +12,9 @@ namespace {
 // Prices grow by one step per level; effects by one step too, so every purchase is felt. A
 // fresh player earns a few dozen crystals a level: the first purchase comes after a level or two.
 constexpr UpgradeDefinition kUpgrades[] = {
-    {"startingPartsUpgrade", "START PARTS", "startingPartsLevel", "startingParts", "+", " PARTS",
+    {"startingPartsUpgrade", "START PARTS", GameAssets::kStartingPartsLevel, GameAssets::kStartingParts, "+", " PARTS",
      {25, 525, 10}, {0, 10, 10}},
-    {"levelIncomeUpgrade", "INCOME", "levelIncomeLevel", "levelIncome", "+", " / LEVEL",
+    {"levelIncomeUpgrade", "INCOME", GameAssets::kLevelIncomeLevel, GameAssets::kLevelIncome, "+", " / LEVEL",
      {30, 630, 10}, {0, 50, 10}},
 };
 
@@ -43,10 +44,10 @@ std::vector<GameUpgrade> PrepareUpgrades(engine::AssetStore& assets) {
         GameUpgrade u{&d, nullptr, nullptr, nullptr, nullptr, nullptr};
         u.priceCurve = &Curve(assets, name + "Price", d.price);
         u.effectCurve = &Curve(assets, name + "Effect", d.effect);
-        u.level = &assets.Get<DataSystem::IntValue>(d.levelAsset);  // savable: SaveAssets lists it
-        u.effect = &assets.Get<DataSystem::IntValue>(d.effectAsset);
+        u.level = &assets.Get(d.levelAsset);  // savable: SaveAssets lists it
+        u.effect = &assets.Get(d.effectAsset);
         u.upgrade = &assets.Get<DataSystem::UpgradeScriptable>(d.name);
-        auto& currency = assets.Get<DataSystem::IntValue>("mainScore");
+        auto& currency = assets.Get(GameAssets::kMainScore);
         u.upgrade->currencyInt.UseConstant = false;
         u.upgrade->currencyInt.Variable = &currency;
         u.upgrade->level.UseConstant = false;

@@ -1,8 +1,8 @@
 #pragma once
 // The game's upgrades, bought on the start screen with crystals (`mainScore`): their names,
 // price and effect curves, and the shared values their effects are read from. The effect values
-// follow the upgrade levels: the ladder stack reads "startingParts" (parts on the back at the
-// start), the level flow pays "levelIncome" (crystals for every won level).
+// follow the upgrade levels: the ladder stack reads `kStartingParts` (parts on the back at the
+// start), the level flow pays `kLevelIncome` (crystals for every won level).
 #include <algorithm>
 #include <span>
 #include <string_view>
@@ -26,8 +26,8 @@ struct CurveSetting {
 struct UpgradeDefinition {
     std::string_view name;        // the UpgradeScriptable asset
     std::string_view title;       // the button's title
-    std::string_view levelAsset;  // the savable IntValue holding the bought level
-    std::string_view effectAsset; // the IntValue the effect is read from
+    engine::AssetName<DataSystem::IntValue> levelAsset;   // the savable value holding the bought level
+    engine::AssetName<DataSystem::IntValue> effectAsset;  // the value the effect is read from
     std::string_view effectPrefix, effectSuffix;  // around the effect's number on the button
     CurveSetting price;
     CurveSetting effect;

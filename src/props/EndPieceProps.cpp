@@ -22,6 +22,7 @@
 #include "player/ClimbableSurface.h"
 #include "progression/CrystalPickup.h"
 #include "services/LevelOutcome.h"
+#include "services/GameAssets.h"
 
 namespace game {
 
@@ -44,8 +45,8 @@ constexpr float kCharacterHeight = 1.8f;
 constexpr float kLabelClearance = 12;  // pixels kept free around the character
 
 Material& Look(engine::World& w, const std::string& name, Color colour, Color emission = Color{0, 0, 0, 1}) {
-    const bool fresh = w.assets().Find<Material>(name) == nullptr;
-    Material& m = w.assets().Get<Material>(name);
+    bool fresh = false;
+    Material& m = w.assets().GetOrMake<Material>(name, &fresh);
     if (fresh) {
         m.name = name;
         m.color = colour;
@@ -55,8 +56,8 @@ Material& Look(engine::World& w, const std::string& name, Color colour, Color em
 }
 
 template <class T>
-T* Asset(engine::World& w, const char* name) {
-    return &w.assets().Get<T>(name);
+T* Asset(engine::World& w, engine::AssetName<T> name) {
+    return &w.assets().Get(name);
 }
 
 // The label of one slab: a screen text that follows the slab's far edge.
@@ -134,7 +135,7 @@ void RegisterEndPieceTemplates(engine::World& world) {
 }
 
 void SlabLabel::Start() {
-    reached_ = world().assets().Find<DataSystem::IntValue>("reachedMultiplier");
+    reached_ = world().assets().Find(GameAssets::kReachedMultiplier);
     rect_ = gameObject().GetComponent<engine::RectTransform>();
 }
 
@@ -195,14 +196,14 @@ void BuildEndSlope(GameObject& root, const Prop& p) {
     Box(root, {0, s.y * 0.5f, 0}, s);
     root.AddComponent<ClimbableSurface>();
     auto& tracker = root.AddComponent<EndGameHeightTracker>();
-    tracker.achievedHeight = Asset<DataSystem::FloatValue>(w, "achievedHeight");
+    tracker.achievedHeight = Asset(w, GameAssets::kAchievedHeight);
 
     // Entering the strip just before the face starts the end-game climb; on its own object, so
     // that only the character's layer can set it off.
     GameObject& strip = Marker(root, "EndGameStart", {-s.x * 0.5f - 0.75f, s.y * 0.5f, 0}, PropLayers::EndGameTrigger);
     Box(strip, {0, 0, 0}, {1.5f, s.y, s.z}, true);
     strip.AddComponent<EndTrigger>();
-    strip.AddComponent<EndValidPointSetter>().validHitPoint = Asset<DataSystem::Vector3Value>(w, "validHitPoint");
+    strip.AddComponent<EndValidPointSetter>().validHitPoint = Asset(w, GameAssets::kValidHitPoint);
 
     // The ramp: rises along the run towards the face over the track's width. Its pivot is its top
     // edge at the face, which the tracker keeps under the character; the wedge hangs below it.
@@ -245,9 +246,9 @@ void BuildMultiplierRow(GameObject& root, const Prop& p) {
 
     auto& row = root.AddComponent<EndGameMultiplier>();
     row.multiplierValues = numbers.values;
-    row.maxMultiplier = Asset<DataSystem::IntValue>(w, "maxMultiplier");
+    row.maxMultiplier = Asset(w, GameAssets::kMaxMultiplier);
     row.maxMultiplier->Value = numbers.maxMultiplier;
-    row.requestedDistance = Asset<DataSystem::FloatValue>(w, "requestedDistance");
+    row.requestedDistance = Asset(w, GameAssets::kRequestedDistance);
     row.MultiplierNumber = static_cast<int32_t>(numbers.values.size());
     row.multiplierScaleCurve = SlabWidthCurve(numbers.lengths, numbers.distance);
     row.multiplierSlab = w.FindTemplate(kRowStartTemplate);

@@ -97,8 +97,8 @@ constexpr std::array<uint32_t, 4> kLadderColours{0x1f5fd6, 0xff8c1a, 0x2bb24c, 0
 constexpr std::array<std::string_view, 4> kLadderNames{"Blue", "Orange", "Green", "Yellow"};
 
 Material& Made(engine::World& world, const std::string& name, Color colour, bool transparent, Color emission) {
-    const bool fresh = world.assets().Find<Material>(name) == nullptr;
-    Material& m = world.assets().Get<Material>(name);
+    bool fresh = false;
+    Material& m = world.assets().GetOrMake<Material>(name, &fresh);
     if (fresh) {
         m.name = name;
         m.color = colour;

@@ -42,7 +42,8 @@ struct Maker {
 // clicks) and scaled to `peak`.
 engine::AudioClip& Make(Maker& m, std::string assetName, std::string soundName, float seconds, float peak,
                         int rate, const std::function<float(float t)>& f) {
-    auto& clip = m.assets.Get<engine::AudioClip>(assetName);
+    // The bank is made whenever a scene first needs it.
+    auto& clip = m.assets.GetOrMake<engine::AudioClip>(assetName);
     clip.name = std::move(soundName);
     clip.frequency = rate;
     const std::size_t n = static_cast<std::size_t>(seconds * static_cast<float>(rate));
@@ -290,7 +291,7 @@ void ComposeMusic(std::vector<float>& out) {
 }
 
 void MusicLoop(Maker& a) {
-    auto& clip = a.assets.Get<engine::AudioClip>("Sound Music");
+    auto& clip = a.assets.GetOrMake<engine::AudioClip>("Sound Music");
     clip.name = kMusic;
     clip.frequency = kMusicRate;
     clip.channels = 2;
@@ -446,7 +447,7 @@ void WriteFile(const std::filesystem::path& file, const std::string& bytes) {
 }  // namespace
 
 SoundClipsHolder& SoundBank::Load(engine::AssetStore& assets, const std::filesystem::path& cacheFile) {
-    auto& holder = assets.Get<SoundClipsHolder>(kAssetName);
+    auto& holder = assets.GetOrMake<SoundClipsHolder>(kAssetName);
     if (!holder.allClips.empty()) return holder;
     if (cacheFile.empty()) {
         Maker m{assets, true};
@@ -465,7 +466,7 @@ SoundClipsHolder& SoundBank::Load(engine::AssetStore& assets, const std::filesys
 }
 
 SoundClipsHolder& SoundBank::LoadSilent(engine::AssetStore& assets) {
-    auto& holder = assets.Get<SoundClipsHolder>(kAssetName);
+    auto& holder = assets.GetOrMake<SoundClipsHolder>(kAssetName);
     if (!holder.allClips.empty()) return holder;
     Maker m{assets, false};
     MakeAll(m);

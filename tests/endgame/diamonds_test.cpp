@@ -12,6 +12,7 @@
 #include "endgame/MultiplierSlab.h"
 #include "endgame_world.h"
 #include "progression/CrystalPickup.h"
+#include "services/GameAssets.h"
 
 using namespace DataSystem;
 using endgame_test::EndGameWorld;
@@ -24,7 +25,7 @@ constexpr int kSlabs = 9;
 // The track up to x 100 at height 0, the slab row beyond it at height -5 with slab triggers on
 // top, and the chest slab at x 300 under the row's mover.
 struct PathWorld : EndGameWorld {
-    IntValue& reachedMultiplier = world.assets().Get<IntValue>("reachedMultiplier");
+    IntValue& reachedMultiplier = world.assets().Get(GameAssets::kReachedMultiplier);
     engine::GameObject* player = nullptr;
     EndGameDiamondSpawner* spawner = nullptr;
     engine::Transform* mover = nullptr;

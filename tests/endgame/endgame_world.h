@@ -9,6 +9,7 @@
 #include "engine/Rigidbody.h"
 #include "engine/World.h"
 #include "services/ServiceTicker.h"
+#include "services/GameAssets.h"
 
 namespace endgame_test {
 
@@ -21,8 +22,8 @@ inline engine::WorldSettings QuarterSecondFrames() {
 
 struct EndGameWorld {
     engine::World world;
-    DataSystem::GameEvent& onGameSuccess = world.assets().Get<DataSystem::GameEvent>("OnGameSuccess");
-    DataSystem::GameEvent& onFly = world.assets().Get<DataSystem::GameEvent>("OnFly");
+    DataSystem::GameEvent& onGameSuccess = world.assets().Get(GameAssets::kOnGameSuccess);
+    DataSystem::GameEvent& onFly = world.assets().Get(GameAssets::kOnFly);
     GlobalEventHolder* geh = nullptr;
     int successes = 0;
 

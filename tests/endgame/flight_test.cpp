@@ -13,6 +13,7 @@
 #include "endgame_world.h"
 #include "services/StateDriver.h"
 #include "player/MoveForward.h"
+#include "services/GameAssets.h"
 
 using namespace DataSystem;
 using endgame_test::EndGameWorld;
@@ -22,10 +23,10 @@ namespace {
 // The character at the foot of the slope's top, the slope with its tracker and visual, and a
 // ground for the diamond path.
 struct FlightWorld : EndGameWorld {
-    FloatValue& achievedHeight = world.assets().Get<FloatValue>("achievedHeight");
-    FloatValue& requestedDistance = world.assets().Get<FloatValue>("requestedDistance");
-    IntValue& reachedMultiplier = world.assets().Get<IntValue>("reachedMultiplier");
-    State_Scriptable& endGame = world.assets().Get<State_Scriptable>("EndGame");
+    FloatValue& achievedHeight = world.assets().Get(GameAssets::kAchievedHeight);
+    FloatValue& requestedDistance = world.assets().Get(GameAssets::kRequestedDistance);
+    IntValue& reachedMultiplier = world.assets().Get(GameAssets::kReachedMultiplier);
+    State_Scriptable& endGame = world.assets().Get(GameAssets::kEndGameState);
     engine::GameObject* player = nullptr;
     EndGameFlowManager* flow = nullptr;
     EndGameHeightTracker* tracker = nullptr;

@@ -14,6 +14,7 @@
 #include "engine/Rendering.h"
 #include "feedback/BlipManager_Chained.h"
 #include "player/ThePlayer.h"
+#include "services/GameAssets.h"
 
 using namespace DataSystem;
 using endgame_test::EndGameWorld;
@@ -21,8 +22,8 @@ using endgame_test::EndGameWorld;
 namespace {
 
 struct RowWorld : EndGameWorld {
-    FloatValue& requestedDistance = world.assets().Get<FloatValue>("requestedDistance");
-    IntValue& maxMultiplier = world.assets().Get<IntValue>("maxMultiplier");
+    FloatValue& requestedDistance = world.assets().Get(GameAssets::kRequestedDistance);
+    IntValue& maxMultiplier = world.assets().Get(GameAssets::kMaxMultiplier);
     engine::GameObject* rowObject = nullptr;
     EndGameMultiplier* row = nullptr;
     int slabCopies = 0;
@@ -134,7 +135,7 @@ TEST(EndGameMultiplier, theReachedMultiplierFollowsThePlayersPositionAlongTheRow
 
 TEST(EndGameHeightTracker, measuresTheClimbUntilTheWalkResumesAndKeepsTheSlopeJustBelow) {
     EndGameWorld s;
-    FloatValue& height = s.world.assets().Get<FloatValue>("achievedHeight");
+    FloatValue& height = s.world.assets().Get(GameAssets::kAchievedHeight);
     auto& slopeObject = s.world.CreateObject("EndSlope");
     slopeObject.transform().position({100, 0, 0});
     auto& tracker = slopeObject.AddComponent<EndGameHeightTracker>();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Callback.h"
+#include "engine/Log.h"
 #include "engine/World.h"
 
 using namespace engine;
@@ -127,6 +128,33 @@ TEST(Scenes, anAssetFirstNamedByASceneLoadsInThatSceneBeforeItWakes) {
         EXPECT_EQ(shared->loads, 1);
         EXPECT_EQ(shared->value, additive ? 1 : 2);
     }
+}
+
+TEST(Scenes, aNameFirstMetOnceTheSceneStandsIsLoggedAsAMisspelling) {
+    // "EndGameReached" where the scene made "endGameReached": a second asset nobody sets.
+    World world;
+    world.RegisterScene("Game", [](World& w) { w.assets().Get<SharedCount>("endGameReached"); });
+    std::vector<std::string> errors;
+    const int sink = AddLogSink([&](LogLevel level, std::string_view m) {
+        if (level == LogLevel::Error) errors.emplace_back(m);
+    });
+    SetLogQuiet(true);
+    world.assets().Get<SharedCount>("made before the first scene");
+    world.LoadScene(0);
+    world.Step();
+    world.assets().Get<SharedCount>("endGameReached");
+    bool made = false;
+    world.assets().GetOrMake<SharedCount>("Slab.Lit", &made);  // a builder's material, made when first used
+    EXPECT_TRUE(made);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+
+    world.assets().Get<SharedCount>("EndGameReached");
+    world.assets().Get<SharedCount>("EndGameReached");
+    SetLogQuiet(false);
+    RemoveLogSink(sink);
+    ASSERT_EQ(errors.size(), 1u) << "once, when the name first appears";
+    EXPECT_NE(errors[0].find("\"EndGameReached\""), std::string::npos) << errors[0];
+    EXPECT_EQ(world.assets().size(), 4u) << "the store still makes it: the frame goes on";
 }
 
 namespace {

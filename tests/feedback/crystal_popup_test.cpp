@@ -15,6 +15,7 @@
 #include "feedback/RealWorldToUIPopupDisplay.h"
 #include "content/CharacterAnimation.h"
 #include "services/ServiceTicker.h"
+#include "services/GameAssets.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ engine::Vector2 Pivot(const engine::RectTransform& r) {
 // icons and texts.
 struct PopupWorld {
     engine::World world{QuarterSecondFrames()};
-    DataSystem::IntValue& reachedMultiplier = world.assets().Get<DataSystem::IntValue>("reachedMultiplier");
+    DataSystem::IntValue& reachedMultiplier = world.assets().Get(GameAssets::kReachedMultiplier);
     engine::Camera* camera = nullptr;
     RealWorldToUIPopupDisplay* display = nullptr;
     engine::RectTransform* counter = nullptr;

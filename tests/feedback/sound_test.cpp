@@ -15,6 +15,7 @@
 #include "feedback/Sounder.h"
 #include "feedback/SounderMixer.h"
 #include "support/Allocations.h"
+#include "services/GameAssets.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ using engine::HapticTypes;
 struct MixerScene {
     engine::World world;
     engine::RecordingAudio& audio = engine::Audio::Install<engine::RecordingAudio>();
-    DataSystem::BoolValue& soundON = world.assets().Get<DataSystem::BoolValue>("soundON");
+    DataSystem::BoolValue& soundON = world.assets().Get(GameAssets::kSoundON);
     SoundClipsHolder& clips = world.assets().Get<SoundClipsHolder>("clips");
     std::vector<engine::AudioSource*> sources;
     SounderMixer* mixer = nullptr;
@@ -251,7 +252,7 @@ TEST(Sounder, ASounderMadeBeforeTheMixerFindsItOnlyOnARequestByIndex) {
     EXPECT_EQ(told, 1) << "no mixer: nothing plays, but the request is told";
 
     // The mixer arrives.
-    auto& soundON = world.assets().Get<DataSystem::BoolValue>("soundON");
+    auto& soundON = world.assets().Get(GameAssets::kSoundON);
     soundON.Value = true;
     auto& clips = world.assets().Get<SoundClipsHolder>("clips");
     for (int i = 0; i < 3; ++i) {

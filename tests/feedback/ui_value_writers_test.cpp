@@ -9,6 +9,7 @@
 #include "feedback/WriteUI_INT.h"
 #include "core/UpgradeProgressionCurve.h"
 #include "support/Allocations.h"
+#include "services/GameAssets.h"
 
 using namespace DataSystem;
 
@@ -33,7 +34,7 @@ struct Label {
 
 struct Writers : ::testing::Test {
     engine::World world{EighthSecondFrames()};
-    IntValue& score = world.assets().Get<IntValue>("mainScore");
+    IntValue& score = world.assets().Get(GameAssets::kMainScore);
     FloatValue& ratio = world.assets().Get<FloatValue>("ratio");
 
     template <class W>

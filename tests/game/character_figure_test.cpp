@@ -13,6 +13,7 @@
 #include "game/CharacterFigure.h"
 #include "services/LevelOutcome.h"
 #include "support/GameLevel.h"
+#include "services/GameAssets.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ TEST(CharacterFigure, stridesWhileRunningReachesUpOnTheLadderAndCheersAtTheCamer
     EXPECT_GE(changes, 2) << "the legs stride";
 
     // The first climb: a hand goes over the head.
-    const auto& climbing = f.world.assets().Get<DataSystem::BoolValue>("Crawling");
+    const auto& climbing = f.world.assets().Get(GameAssets::kCrawling);
     float highest = -10;
     for (int i = 0; i < 60 * 90 && !LevelOutcome::Current().decided(); ++i) {
         f.world.Step();

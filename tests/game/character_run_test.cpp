@@ -15,6 +15,7 @@
 #include "ladders/LadderStackWorker.h"
 #include "services/LevelOutcome.h"
 #include "support/GameLevel.h"
+#include "services/GameAssets.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ struct Level : testing_support::GameLevel {
     }
     // Plays until the shared climbing flag reads `climbing`, or `seconds` have passed.
     bool PlayUntilClimbing(bool climbing, double seconds) {
-        const auto& flag = world.assets().Get<DataSystem::BoolValue>("Crawling");
+        const auto& flag = world.assets().Get(GameAssets::kCrawling);
         const double until = world.time() + seconds;
         while (world.time() < until && !LevelOutcome::Current().decided()) {
             if (flag.Value == climbing) return true;
@@ -46,11 +47,11 @@ struct Level : testing_support::GameLevel {
 TEST(CharacterRun, steeringThroughTheFirstLevelClimbsTheWallFliesAndTheScoreFlowsIn) {
     Level level(0);
     level.Steer();
-    auto& mainScore = level.world.assets().Get<DataSystem::IntValue>("mainScore");
+    auto& mainScore = level.world.assets().Get(GameAssets::kMainScore);
     const int before = mainScore.Value;
     level.Play(75);
     EXPECT_EQ(LevelOutcome::Current().kind, LevelOutcomeKind::Success);
-    EXPECT_GE(level.world.assets().Get<DataSystem::IntValue>("reachedMultiplier").Value, 1);
+    EXPECT_GE(level.world.assets().Get(GameAssets::kReachedMultiplier).Value, 1);
     EXPECT_GT(level.position().x, 200) << "landed on the multiplier row";
     level.afterEnd_ = true;
     level.Play(4);  // the end screen: the level's score flows into the main score

@@ -25,6 +25,7 @@
 #include "services/LevelOutcome.h"
 #include "support/GameLevel.h"
 #include "bot/LaneBot.h"
+#include "services/GameAssets.h"
 
 using engine::GameObject;
 using engine::Vector3;
@@ -38,7 +39,7 @@ struct Level : testing_support::GameLevel {
 
     explicit Level(int level) : GameLevel(level) {
         slope = world.Find("EndSlope");
-        world.assets().Get<DataSystem::GameEvent>("OnFly").OnRaiseEmpty.Add([this] { flying = true; });
+        world.assets().Get(GameAssets::kOnFly).OnRaiseEmpty.Add([this] { flying = true; });
         GlobalEventHolder::geh()->OnCrystalPickedUp.Add([this] {
             if (flying) ++crystalsInFlight;
         });

@@ -2,10 +2,15 @@
 // level's load, and what the save holds at each step; and what the scene offers the character.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "core/GameEvent.h"
 #include "core/IntValue.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
+#include "engine/Log.h"
 #include "engine/Rendering.h"
 #include "engine/UI.h"
 #include "engine/World.h"
@@ -20,8 +25,12 @@
 #include "game/SceneServices.h"
 #include "player/AnimationHandler.h"
 #include "player/CameraFollower.h"
+#include "player/MoveForward.h"
 #include "services/ObjectPooler.h"
 #include "services/StateDriver.h"
+#include "services/GameAssets.h"
+#include "services/LevelOutcome.h"
+#include "support/GameLevel.h"
 
 TEST(GameScene, pointsGainedOnTheEndScreenSurviveTheNextLevelsLoad) {
     engine::World world;
@@ -31,14 +40,14 @@ TEST(GameScene, pointsGainedOnTheEndScreenSurviveTheNextLevelsLoad) {
     game::SetUpWorld(world, {RUNGS_CONTENT_DIR, 3});
     int levelsBuilt = 0;
     engine::Callback<> countLevel([&] { ++levelsBuilt; });
-    auto& spawned = world.assets().Get<DataSystem::GameEvent>("OnLevelSpawned");
+    auto& spawned = world.assets().Get(GameAssets::kOnLevelSpawned);
     spawned.OnRaiseEmpty.Add(countLevel);
     world.LoadScene(0);
     world.Step();
-    auto& score = world.assets().Get<DataSystem::IntValue>("mainScore");
+    auto& score = world.assets().Get(GameAssets::kMainScore);
     const int before = score.Value;
 
-    world.assets().Get<DataSystem::GameEvent>("OnGameSuccess").RaiseEmpty();  // its responses save
+    world.assets().Get(GameAssets::kOnGameSuccess).RaiseEmpty();  // its responses save
     for (int i = 0; i < 5; ++i) world.Step();
     score.MyValue(score.Value + 50);  // a count-up on the end screen ends after that save
 
@@ -106,7 +115,30 @@ TEST(GameScene, theCharacterAndTheServicesItLooksUpAreInTheScene) {
     for (int i = 0; i < 60; ++i) world.Step();
     input.driver = nullptr;
     ASSERT_EQ(c.driver->activeStates.size(), 1u);
-    EXPECT_EQ(c.driver->activeStates[0], &world.assets().Get<State_Scriptable>("Running"));
+    EXPECT_EQ(c.driver->activeStates[0], &world.assets().Get(GameAssets::kRunningState));
     EXPECT_GT(player->transform().position().x, 4);
     EXPECT_GT(point->position().x, 3);
+}
+
+// A name the store first meets once the world is set up is a misspelt one: a level played to its
+// end screen names none, and the character reads the end-game flag under the game's own name.
+TEST(GameScene, aLevelPlayedToItsEndScreenNamesNoAssetTheSetUpDidNotMake) {
+    std::vector<std::string> late;
+    const int sink = engine::AddLogSink([&](engine::LogLevel level, std::string_view m) {
+        if (level == engine::LogLevel::Error && m.find("first named after") != std::string_view::npos) late.emplace_back(m);
+    });
+    {
+        testing_support::GameLevel level(0);
+        level.Start();
+        level.Steer();
+        const double until = level.world.time() + 70;
+        while (level.world.time() < until && !LevelOutcome::Current().decided()) level.world.Step();
+        EXPECT_EQ(LevelOutcome::Current().kind, LevelOutcomeKind::Success);
+        level.world.StepSeconds(4);  // the end screen and its count-up
+        auto* drive = level.player->GetComponent<MoveForward>();
+        ASSERT_NE(drive, nullptr);
+        EXPECT_EQ(drive->EndGameReached, level.world.assets().Find(GameAssets::kEndGameReached));
+    }
+    engine::RemoveLogSink(sink);
+    EXPECT_TRUE(late.empty()) << late.size() << " late names, the first: " << late.front();
 }

@@ -18,6 +18,7 @@
 #include "progression/DataCenter.h"
 #include "support/Allocations.h"
 #include "support/TempDirectory.h"
+#include "services/GameAssets.h"
 
 namespace fs = std::filesystem;
 using namespace DataSystem;
@@ -294,7 +295,7 @@ TEST(SaveStoreOnDisk, aDamagedSettingsFileDoesNotResetTheProgress) {
     {
         engine::World world;
         DataCenter* store = start(world);  // started as its build scope closed
-        auto& level = world.assets().Get<IntValue>("playerLevel");
+        auto& level = world.assets().Get(GameAssets::kPlayerLevel);
         level.MyValue(6);
         store->SaveUsingSaveDataHolder();
         level.MyValue(7);
@@ -308,7 +309,7 @@ TEST(SaveStoreOnDisk, aDamagedSettingsFileDoesNotResetTheProgress) {
     engine::World world;
     start(world);
     engine::SetLogQuiet(false);
-    EXPECT_EQ(world.assets().Get<IntValue>("playerLevel").Value, 6) << "the previous generation's progress";
+    EXPECT_EQ(world.assets().Get(GameAssets::kPlayerLevel).Value, 6) << "the previous generation's progress";
     EXPECT_EQ(engine::PlayerPrefs::GetInt("FRESHBUILD"), 1);
 }
 
@@ -323,8 +324,8 @@ TEST(SaveAssets, theSaveOrderOnlyEverGrowsAtItsEnd) {
     engine::World world;
     auto containers = game::SavableDataContainers(world.assets());
     ASSERT_EQ(containers.size(), listed.size());
-    EXPECT_TRUE(world.assets().Get<BoolValue>("soundON").Value) << "sound starts on";
-    EXPECT_TRUE(world.assets().Get<IntValue>("playerLevel").savable);
+    EXPECT_TRUE(world.assets().Get(GameAssets::kSoundON).Value) << "sound starts on";
+    EXPECT_TRUE(world.assets().Get(GameAssets::kPlayerLevel).savable);
     EXPECT_EQ(containers[0]->GetMyData().name, "playerLevel") << "named before any load step";
 }
 
@@ -364,10 +365,10 @@ TEST(SaveStoreOnDisk, aSaveWithoutAValidFirstRunMarkIsKeptAndLoaded) {
                 store = &world.CreateObject("DataCenter").AddComponent<DataCenter>();
                 store->dataContainers = containers;
             }
-            EXPECT_EQ(world.assets().Get<IntValue>("playerLevel").Value, 12);
+            EXPECT_EQ(world.assets().Get(GameAssets::kPlayerLevel).Value, 12);
             EXPECT_EQ(engine::PlayerPrefs::GetInt("FRESHBUILD"), 1);
             for (int i = 0; i < 3; ++i) {
-                world.assets().Get<IntValue>("playerLevel").MyValue(13 + i);
+                world.assets().Get(GameAssets::kPlayerLevel).MyValue(13 + i);
                 store->SaveUsingSaveDataHolder();
             }
         }
@@ -433,8 +434,8 @@ TEST_F(SaveStore, aDocumentThatCannotBeMatchedIsKeptAsideUnderANameOfItsOwn) {
 // what the game adds to a value at the edge stays there instead of wrapping around.
 TEST_F(SaveStore, aScoreAtTheThirtyTwoBitEdgeIsHeldToTheGamesRangeAndAddsWithoutWrapping) {
     auto containers = game::SavableDataContainers(world.assets());
-    auto& score = world.assets().Get<IntValue>("mainScore");
-    auto& income = world.assets().Get<IntValue>("levelIncomeLevel");
+    auto& score = world.assets().Get(GameAssets::kMainScore);
+    auto& income = world.assets().Get(GameAssets::kLevelIncomeLevel);
     Saved(Doc({Record("playerLevel", R"({\"Name\":\"playerLevel\",\"Value\":2147483647})"),
                Record("levelSeed", R"({\"Name\":\"levelSeed\",\"Value\":1})"),
                Record("lastBonusLoaded", R"({\"Name\":\"lastBonusLoaded\",\"Value\":0})"),
@@ -448,7 +449,7 @@ TEST_F(SaveStore, aScoreAtTheThirtyTwoBitEdgeIsHeldToTheGamesRangeAndAddsWithout
     Start(containers);
     EXPECT_EQ(score.Value, 1'000'000'000);
     EXPECT_EQ(income.Value, 1000);
-    EXPECT_EQ(world.assets().Get<IntValue>("currency").Value, 0);
+    EXPECT_EQ(world.assets().Get(GameAssets::kCurrency).Value, 0);
     EXPECT_EQ(warnings.size(), 4u) << "one for each value held";
     score.Value = INT32_MAX - 1;
     score.Add(5);

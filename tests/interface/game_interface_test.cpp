@@ -22,6 +22,7 @@
 #include "services/LevelOutcome.h"
 #include "progression/DataCenter.h"
 #include "support/TempDirectory.h"
+#include "services/GameAssets.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ TEST(GameInterface, upgradesArePaidInCrystalsShowTheirEffectAndReachTheSaveAtOnc
     EXPECT_EQ(g.Saved("mainScore"), 45);
 
     // The income upgrade pays every won level.
-    g.world.assets().Get<DataSystem::GameEvent>("OnGameSuccess").RaiseEmpty();
+    g.world.assets().Get(GameAssets::kOnGameSuccess).RaiseEmpty();
     EXPECT_EQ(g.Saved("mainScore"), 50);
 }
 
@@ -137,7 +138,7 @@ TEST(GameInterface, theLevelLabelNamesTheLevelOrSaysBonus) {
 TEST(GameInterface, aWonAndALostLevelEachShowTheirOwnEndScreen) {
     {
         Game g;
-        g.world.assets().Get<DataSystem::GameEvent>("OnGameSuccess").RaiseEmpty();
+        g.world.assets().Get(GameAssets::kOnGameSuccess).RaiseEmpty();
         g.world.Step();
         EXPECT_NE(g.world.Find("RegularEndScreen"), nullptr);
         EXPECT_EQ(g.world.Find("BonusEndScreen"), nullptr) << "a bonus level's enabler swaps it in";
@@ -145,7 +146,7 @@ TEST(GameInterface, aWonAndALostLevelEachShowTheirOwnEndScreen) {
         EXPECT_NE(g.world.Find("Continue"), nullptr);
     }
     Game g;
-    g.world.assets().Get<DataSystem::GameEvent>("OnGameFailed").RaiseEmpty();
+    g.world.assets().Get(GameAssets::kOnGameFailed).RaiseEmpty();
     g.world.Step();
     EXPECT_NE(g.world.Find("FailScreen"), nullptr);
     EXPECT_EQ(g.world.Find("SuccessScreen"), nullptr);
@@ -155,7 +156,7 @@ TEST(GameInterface, aWonAndALostLevelEachShowTheirOwnEndScreen) {
 // it has flowed keeps it, though nobody pressed continue or quit.
 TEST(GameInterface, crystalsCountedUpOnTheEndScreenAreSavedWithoutAPress) {
     Game g;
-    g.world.assets().Get<DataSystem::GameEvent>("OnGameSuccess").RaiseEmpty();
+    g.world.assets().Get(GameAssets::kOnGameSuccess).RaiseEmpty();
     auto& crystals = g.Int("mainScore");
     for (int i = 0; i < 60; ++i) {  // one write a frame, as the flow does
         crystals.MyValue(crystals.Value + 1);
@@ -174,7 +175,7 @@ TEST(GameInterface, theWinScreenTalliesWhatTheLevelEarnedAndStaysOnIt) {
     g.Int("mainScore").MyValue(100);
     g.Int("reachedMultiplier").MyValue(4);
     g.Int("inGameScore").MyValue(48);  // twelve crystals caught in the flight, four each
-    g.world.assets().Get<DataSystem::GameEvent>("OnGameSuccess").RaiseEmpty();
+    g.world.assets().Get(GameAssets::kOnGameSuccess).RaiseEmpty();
     g.world.Step();
     EXPECT_EQ(g.Int("mainScore").Value, 105) << "the income is paid as the level is won";
     EXPECT_EQ(g.world.Find("Total"), nullptr) << "the rows appear one after another";

@@ -25,6 +25,7 @@
 #include "motion/TransformPositioner.h"
 #include "services/ServiceTicker.h"
 #include "services/StateDriver.h"
+#include "services/GameAssets.h"
 
 namespace rig {
 
@@ -41,8 +42,8 @@ struct Services {
         GameObject& scene = world.CreateObject("Services");
         World::BuildScope scope(world);
         events = &scene.AddComponent<GlobalEventHolder>();
-        events->OnGameFailed = &world.assets().Get<DataSystem::GameEvent>("OnGameFailed");
-        events->OnGameSuccess = &world.assets().Get<DataSystem::GameEvent>("OnGameSuccess");
+        events->OnGameFailed = &world.assets().Get(GameAssets::kOnGameFailed);
+        events->OnGameSuccess = &world.assets().Get(GameAssets::kOnGameSuccess);
         scene.AddComponent<ServiceTicker>();
         scene.AddComponent<CallHaptic>();
         Physics::IgnoreLayerCollision(kPlayerLayer, kStackLayer);
@@ -107,15 +108,15 @@ inline Collider* ColliderOf(LadderPartPickup& part) { return part.GetComponent<B
 // holder (rotation worker) at its back carrying the stack anchor, and the climbing components.
 struct Character {
     explicit Character(World& world, Vector3 at = {0, 0, 0}) {
-        Running = &world.assets().Get<State_Scriptable>("Running");
-        Crawling = &world.assets().Get<State_Scriptable>("Crawling");
-        LadderRotating = &world.assets().Get<State_Scriptable>("LadderRotating");
-        EndGame = &world.assets().Get<State_Scriptable>("EndGame");
-        validHitPoint = &world.assets().Get<DataSystem::Vector3Value>("validHitPoint");
-        crawlingFlag = &world.assets().Get<DataSystem::BoolValue>("Crawling");
-        endGameReached = &world.assets().Get<DataSystem::BoolValue>("endGameReached");
-        bonusLevelLoaded = &world.assets().Get<DataSystem::BoolValue>("bonusLevelLoaded");
-        lastColor = &world.assets().Get<DataSystem::IntValue>("lastColor");
+        Running = &world.assets().Get(GameAssets::kRunningState);
+        Crawling = &world.assets().Get(GameAssets::kCrawlingState);
+        LadderRotating = &world.assets().Get(GameAssets::kLadderRotatingState);
+        EndGame = &world.assets().Get(GameAssets::kEndGameState);
+        validHitPoint = &world.assets().Get(GameAssets::kValidHitPoint);
+        crawlingFlag = &world.assets().Get(GameAssets::kCrawling);
+        endGameReached = &world.assets().Get(GameAssets::kEndGameReached);
+        bonusLevelLoaded = &world.assets().Get(GameAssets::kBonusLoaded);
+        lastColor = &world.assets().Get(GameAssets::kLastColor);
         for (int i = 0; i < 4; ++i) {
             materials.push_back(&world.assets().Get<Material>("ladder" + std::to_string(i)));
         }

@@ -17,6 +17,7 @@
 #include "levels/LevelBuilder.h"
 #include "levels/LevelManager.h"
 #include "levels/LevelPlan.h"
+#include "services/GameAssets.h"
 
 using engine::GameObject;
 using engine::Vector3;
@@ -35,12 +36,12 @@ void RegisterPiece(engine::World& world, const std::string& name, std::optional<
 
 struct LevelBuilderFixture : ::testing::Test {
     engine::World world;
-    DataSystem::IntValue& playerLevel = world.assets().Get<DataSystem::IntValue>("playerLevel");
-    DataSystem::IntValue& levelSeed = world.assets().Get<DataSystem::IntValue>("levelSeed");
-    DataSystem::IntValue& lastBonus = world.assets().Get<DataSystem::IntValue>("lastBonusLoaded");
-    DataSystem::BoolValue& bonusLoaded = world.assets().Get<DataSystem::BoolValue>("bonusLoaded");
-    DataSystem::GameEvent& success = world.assets().Get<DataSystem::GameEvent>("OnGameSuccess");
-    DataSystem::GameEvent& spawned = world.assets().Get<DataSystem::GameEvent>("OnLevelSpawned");
+    DataSystem::IntValue& playerLevel = world.assets().Get(GameAssets::kPlayerLevel);
+    DataSystem::IntValue& levelSeed = world.assets().Get(GameAssets::kLevelSeed);
+    DataSystem::IntValue& lastBonus = world.assets().Get(GameAssets::kLastBonusLoaded);
+    DataSystem::BoolValue& bonusLoaded = world.assets().Get(GameAssets::kBonusLoaded);
+    DataSystem::GameEvent& success = world.assets().Get(GameAssets::kOnGameSuccess);
+    DataSystem::GameEvent& spawned = world.assets().Get(GameAssets::kOnLevelSpawned);
     int spawnedCount = 0;
     Vector3 builderAt{0, 0, 40};
     bool withBonusFlag = true;

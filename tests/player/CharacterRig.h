@@ -25,6 +25,7 @@
 #include "player/VellManualTranslate.h"
 #include "services/ServiceTicker.h"
 #include "services/StateDriver.h"
+#include "services/GameAssets.h"
 
 namespace character {
 
@@ -57,10 +58,10 @@ struct Rig {
     GlobalEventHolder* events = nullptr;
     ServiceTicker* ticker = nullptr;
     CallHaptic* haptic = nullptr;
-    State_Scriptable& running = world.assets().Get<State_Scriptable>("Running");
-    DataSystem::BoolValue& endGameReached = world.assets().Get<DataSystem::BoolValue>("EndGameReached");
-    DataSystem::BoolValue& crawling = world.assets().Get<DataSystem::BoolValue>("Crawling");
-    DataSystem::Vector3Value& validHitPoint = world.assets().Get<DataSystem::Vector3Value>("ValidHitPoint");
+    State_Scriptable& running = world.assets().Get(GameAssets::kRunningState);
+    DataSystem::BoolValue& endGameReached = world.assets().Get(GameAssets::kEndGameReached);
+    DataSystem::BoolValue& crawling = world.assets().Get(GameAssets::kCrawling);
+    DataSystem::Vector3Value& validHitPoint = world.assets().Get(GameAssets::kValidHitPoint);
 
     GameObject* player = nullptr;
     MoveForward* drive = nullptr;

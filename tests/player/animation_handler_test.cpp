@@ -17,6 +17,7 @@
 #include "player/AnimationHandler.h"
 #include "services/ServiceTicker.h"
 #include "support/Allocations.h"
+#include "services/GameAssets.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ struct CharacterScene {
         geh = &services.AddComponent<GlobalEventHolder>();
         ticker = &services.AddComponent<ServiceTicker>();
 
-        auto& soundON = world.assets().Get<DataSystem::BoolValue>("soundON");
+        auto& soundON = world.assets().Get(GameAssets::kSoundON);
         soundON.Value = true;
         auto& hit = world.assets().Get<engine::AudioClip>("hit");
         hit.samples.assign(100, 0.2f);

@@ -16,6 +16,7 @@
 #include "progression/CrystalPickup.h"
 #include "progression/ScoreManager.h"
 #include "services/ServiceTicker.h"
+#include "services/GameAssets.h"
 
 using namespace DataSystem;
 
@@ -30,10 +31,10 @@ engine::WorldSettings QuarterSecondFrames() {
 // A level's score keeping: the event holder, the ticker and the score manager on its values.
 struct ScoreWorld {
     engine::World world;
-    IntValue& inGameScore = world.assets().Get<IntValue>("inGameScore");
-    IntValue& mainScore = world.assets().Get<IntValue>("mainScore");
-    IntValue& reachedMultiplier = world.assets().Get<IntValue>("reachedMultiplier");
-    GameEvent& flowFinished = world.assets().Get<GameEvent>("OnValueFlowFinished");
+    IntValue& inGameScore = world.assets().Get(GameAssets::kInGameScore);
+    IntValue& mainScore = world.assets().Get(GameAssets::kMainScore);
+    IntValue& reachedMultiplier = world.assets().Get(GameAssets::kReachedMultiplier);
+    GameEvent& flowFinished = world.assets().Get(GameAssets::kOnValueFlowFinished);
     ScoreManager* score = nullptr;
 
     explicit ScoreWorld(engine::WorldSettings settings = {}) : world(settings) {
@@ -196,7 +197,7 @@ TEST(BonusLevelCanvasEnabler, aBonusLevelShowsTheBonusScreenTwoSecondsInARegular
     for (bool bonus : {true, false}) {
         SCOPED_TRACE(bonus ? "bonus level" : "regular level");
         engine::World world(QuarterSecondFrames());
-        BoolValue& loaded = world.assets().Get<BoolValue>("bonusLevelLoaded");
+        BoolValue& loaded = world.assets().Get(GameAssets::kBonusLoaded);
         loaded.Value = bonus;
         auto& regular = world.CreateObject("RegularScreen");
         auto& bonusScreen = world.CreateObject("BonusScreen");

@@ -6,6 +6,7 @@
 #include "progression/UpgradableValue.h"
 #include "core/UpgradeProgressionCurve.h"
 #include "progression/UpgradeScriptable.h"
+#include "services/GameAssets.h"
 
 using namespace DataSystem;
 
@@ -48,7 +49,7 @@ TEST(UpgradeCurves, aPurchasePaysThePriceAtTheCurrentLevelAndAnnouncesCurrencyFi
     engine::World world;
     auto& price = MakeCurve<UpgradeProgressionCurveInt>(world, "speedPrice", 50, 150, 4);  // 50, 75, 100, 125
     world.assets().LoadAll();
-    auto& currency = world.assets().Get<IntValue>("currency");
+    auto& currency = world.assets().Get(GameAssets::kCurrency);
     auto& level = world.assets().Get<IntValue>("speedLevel");
     auto& upgrade = world.assets().Get<UpgradeScriptable>("speed");
     upgrade.currencyInt.UseConstant = false;

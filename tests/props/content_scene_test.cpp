@@ -16,6 +16,7 @@
 #include "props/PropTemplates.h"
 #include "levels/Chunk.h"
 #include "levels/LevelPlan.h"
+#include "services/GameAssets.h"
 
 using engine::GameObject;
 using engine::Vector3;
@@ -200,13 +201,13 @@ TEST_F(ContentSceneFixture, everyPropTypeIsATemplateWithSomethingToSeeOrTouch) {
 }
 
 TEST_F(ContentSceneFixture, theBuilderSetUpFromTheContentBuildsTheLevelThatIsListed) {
-    auto& level = world.assets().Get<DataSystem::IntValue>("playerLevel");
-    auto& seed = world.assets().Get<DataSystem::IntValue>("levelSeed");
-    auto& lastBonus = world.assets().Get<DataSystem::IntValue>("lastBonusLoaded");
-    auto& bonusLoaded = world.assets().Get<DataSystem::BoolValue>("bonusLoaded");
+    auto& level = world.assets().Get(GameAssets::kPlayerLevel);
+    auto& seed = world.assets().Get(GameAssets::kLevelSeed);
+    auto& lastBonus = world.assets().Get(GameAssets::kLastBonusLoaded);
+    auto& bonusLoaded = world.assets().Get(GameAssets::kBonusLoaded);
     level.savable = seed.savable = lastBonus.savable = true;
-    auto& spawned = world.assets().Get<DataSystem::GameEvent>("OnLevelSpawned");
-    auto& success = world.assets().Get<DataSystem::GameEvent>("OnGameSuccess");
+    auto& spawned = world.assets().Get(GameAssets::kOnLevelSpawned);
+    auto& success = world.assets().Get(GameAssets::kOnGameSuccess);
     world.RegisterScene("game", [&](engine::World& w) {
         auto& holder = w.CreateObject("Events").AddComponent<GlobalEventHolder>();
         holder.OnLevelSpawned = &spawned;

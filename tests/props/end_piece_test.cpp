@@ -31,6 +31,7 @@
 #include "game/SceneServices.h"
 #include "services/LevelOutcome.h"
 #include "services/StateDriver.h"
+#include "services/GameAssets.h"
 
 using engine::GameObject;
 using engine::Vector3;
@@ -41,9 +42,9 @@ const game::Content& world_content(engine::World& w) { return w.Singleton<game::
 
 struct EndPieceScene {
     engine::World world;
-    DataSystem::IntValue& mainScore = world.assets().Get<DataSystem::IntValue>("mainScore");
-    DataSystem::IntValue& inGameScore = world.assets().Get<DataSystem::IntValue>("inGameScore");
-    DataSystem::IntValue& reachedMultiplier = world.assets().Get<DataSystem::IntValue>("reachedMultiplier");
+    DataSystem::IntValue& mainScore = world.assets().Get(GameAssets::kMainScore);
+    DataSystem::IntValue& inGameScore = world.assets().Get(GameAssets::kInGameScore);
+    DataSystem::IntValue& reachedMultiplier = world.assets().Get(GameAssets::kReachedMultiplier);
     int successes = 0;
     int flights = 0;
     GameObject* player = nullptr;
@@ -53,8 +54,8 @@ struct EndPieceScene {
         screen.width = 1280;
         screen.height = 720;
         game::SetUpWorld(world, {RUNGS_CONTENT_DIR, level});
-        world.assets().Get<DataSystem::GameEvent>("OnGameSuccess").OnRaiseEmpty.Add([this] { ++successes; });
-        world.assets().Get<DataSystem::GameEvent>("OnFly").OnRaiseEmpty.Add([this] { ++flights; });
+        world.assets().Get(GameAssets::kOnGameSuccess).OnRaiseEmpty.Add([this] { ++successes; });
+        world.assets().Get(GameAssets::kOnFly).OnRaiseEmpty.Add([this] { ++flights; });
         world.LoadScene(0);
         world.Step();
         // The character's own kinematic body, moved by hand here: its drive and ground following
@@ -86,7 +87,7 @@ TEST(EndPiece, theContentsMultipliersAndLengthsAreTheRowsAndTheFlightsNumbers) {
     auto* row = s.world.FindObjectOfType<EndGameMultiplier>();
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->multiplierValues, numbers.values);
-    EXPECT_FLOAT_EQ(s.world.assets().Get<DataSystem::FloatValue>("requestedDistance").Value, numbers.distance);
+    EXPECT_FLOAT_EQ(s.world.assets().Get(GameAssets::kRequestedDistance).Value, numbers.distance);
     ASSERT_EQ(row->slabWidths.size(), numbers.lengths.size());
     for (std::size_t i = 0; i < numbers.lengths.size(); ++i)
         EXPECT_NEAR(row->slabWidths[i], numbers.lengths[i], 1e-3) << "slab " << i;
@@ -126,16 +127,16 @@ TEST(EndPiece, reachingTheSlopeStartsTheEndGameAndTheFirstLandingWinsOnceWithIts
     const Vector3 foot = strip->position();
     s.MoveTo({foot.x, 0, 1.5f});
     EXPECT_TRUE(entry->triggered);
-    const Vector3 target = s.world.assets().Get<DataSystem::Vector3Value>("validHitPoint").Value;
+    const Vector3 target = s.world.assets().Get(GameAssets::kValidHitPoint).Value;
     EXPECT_EQ(target, Vector3(slope->transform().position().x, 1000, 1.5f)) << "a climb with no reachable top";
 
     // The climb ends where the ladder runs out: at 12 of 20, band 5 of the ten; the ladder manager
     // then hands over to running and the end game together.
-    s.world.assets().Get<DataSystem::FloatValue>("achievedHeight").Value = 12;
+    s.world.assets().Get(GameAssets::kAchievedHeight).Value = 12;
     s.MoveTo({slope->transform().position().x - 0.6f, 12, 1.5f}, 1);
     auto& assets = s.world.assets();
     s.player->GetComponent<StateDriver>()->SetActiveState(
-        {&assets.Get<State_Scriptable>("Running"), &assets.Get<State_Scriptable>("EndGame")});
+        {&assets.Get(GameAssets::kRunningState), &assets.Get(GameAssets::kEndGameState)});
     s.world.StepFrames(2);
     EXPECT_EQ(s.flights, 1);
     const int32_t m = game::EndRowNumbersOf(world_content(s.world)).values[5];
@@ -172,7 +173,7 @@ TEST(EndPiece, aContinueBeforeTheScoreHasFlowedKeepsTheLevelsScore) {
     EndPieceScene s(3);
     const int before = s.mainScore.Value;
     s.inGameScore.MyValue(7);
-    s.world.assets().Get<DataSystem::GameEvent>("OnGameSuccess").RaiseEmpty();
+    s.world.assets().Get(GameAssets::kOnGameSuccess).RaiseEmpty();
     s.world.StepFrames(3);
     GameObject* end = s.world.Find("EndScreen");
     ASSERT_TRUE(end && end->activeSelf());

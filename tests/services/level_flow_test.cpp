@@ -14,6 +14,7 @@
 #include "services/Restart.h"
 #include "services/TapToStart.h"
 #include "services/TargetFrameRATE.h"
+#include "services/GameAssets.h"
 
 using namespace DataSystem;
 using Call = engine::AnalyticsRecorder::Call;
@@ -22,10 +23,10 @@ namespace {
 
 struct LevelFlow : ::testing::Test {
     engine::World world;
-    IntValue& playerLevel = world.assets().Get<IntValue>("playerLevel");
-    IntValue& startedLevel = world.assets().Get<IntValue>("startedLevel");
-    IntValue& levelSeed = world.assets().Get<IntValue>("levelSeed");
-    BoolValue& bonusLoaded = world.assets().Get<BoolValue>("bonusLoaded");
+    IntValue& playerLevel = world.assets().Get(GameAssets::kPlayerLevel);
+    IntValue& startedLevel = world.assets().Get(GameAssets::kStartedLevel);
+    IntValue& levelSeed = world.assets().Get(GameAssets::kLevelSeed);
+    BoolValue& bonusLoaded = world.assets().Get(GameAssets::kBonusLoaded);
     GameManager* manager = nullptr;
     Analytics* analytics = nullptr;
     int scenesBuilt = 0;
@@ -106,10 +107,10 @@ TEST_F(LevelFlow, aWonBonusLevelLeavesTheCounterForTheRegularLevelOfTheSameNumbe
 
 TEST_F(LevelFlow, aFailedLevelIsPlayedAgainAfterTheReload) {
     playerLevel.Value = 2;
+    auto& endScreen = world.assets().Get<SceneHandler_Scriptable>("EndScreen");
     world.LoadScene(0);
     world.Step();
     analytics->CallGameOver();
-    auto& endScreen = world.assets().Get<SceneHandler_Scriptable>("EndScreen");
     endScreen.RestartLevel();
     world.Step();  // the load happens at the end of the frame
     EXPECT_EQ(scenesBuilt, 2);
@@ -122,8 +123,8 @@ TEST_F(LevelFlow, theSceneLoadingOperationsReplaceOrAddTheScene) {
         ++extras;
         w.CreateObject("ExtraThing");
     });
-    world.LoadScene(1);
     auto& loader = world.assets().Get<RestartScriptableObject>("Loader");
+    world.LoadScene(1);
 
     loader.LoadScene(0);
     world.Step();

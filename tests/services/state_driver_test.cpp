@@ -8,6 +8,7 @@
 #include "engine/World.h"
 #include "services/GameInitializer.h"
 #include "services/StateDriver.h"
+#include "services/GameAssets.h"
 
 namespace {
 struct StatesFixture : ::testing::Test {
@@ -55,7 +56,7 @@ TEST_F(StatesFixture, clearedStatesAreNotCompletedAndAnActiveStateRestarts) {
 TEST(GameInitializer, withNoInitializablesTheEventComesFirstThenTheGameLogicCopiesAtHeightMinus500) {
     engine::World world;
     std::vector<std::string> log;
-    auto& initialized = world.assets().Get<DataSystem::GameEvent>("OnGameInitialized");
+    auto& initialized = world.assets().Get(GameAssets::kOnGameInitialized);
     initialized.OnRaiseEmpty.Add(engine::Callback<>([&] {
         log.push_back(world.Find("Logic") ? "event after copy" : "event");
     }));
@@ -89,7 +90,7 @@ struct Slow : engine::Component, IInitializable {
 TEST(GameInitializer, startsInitializablesOneAfterAnotherInAscendingOrder) {
     engine::World world;
     std::vector<std::string> log;
-    auto& done = world.assets().Get<DataSystem::GameEvent>("OnGameInitialized");
+    auto& done = world.assets().Get(GameAssets::kOnGameInitialized);
     done.OnRaiseEmpty.Add(engine::Callback<>([&] { log.push_back("initialized"); }));
     Slow* slows[3];
     int orders[3] = {5, 1, 5};

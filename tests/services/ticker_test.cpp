@@ -8,6 +8,7 @@
 #include "core/IntValue.h"
 #include "engine/World.h"
 #include "services/ServiceTicker.h"
+#include "services/GameAssets.h"
 
 namespace {
 struct TickerFixture : ::testing::Test {
@@ -110,7 +111,7 @@ TEST_F(TickerFixture, subscribersAreKeptOnceAndMayRemoveThemselvesDuringTheirTic
 
 TEST(SceneReload, keepsDataAssetsAndDropsObjectsTickCallbacksAndCommands) {
     engine::World world;
-    auto& level = world.assets().Get<DataSystem::IntValue>("playerLevel");
+    auto& level = world.assets().Get(GameAssets::kPlayerLevel);
     level.savable = true;
     int commandsRun = 0;
     int ticks = 0;
