@@ -180,7 +180,10 @@ std::string Window::NoDisplayReason() {
     std::string why;
     if (!driver || std::string(driver) == "offscreen" || std::string(driver) == "dummy")
         why = std::string("no display (only SDL's ") + (driver ? driver : "missing") + " video driver is available)";
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // A display that answered stays open for the window: closing the X connection and opening it
+    // again at once failed about one launch in six ("x11 not available"). Without one, the video
+    // system closes, so the offscreen driver can start in its place.
+    if (!why.empty()) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return why;
 }
 
