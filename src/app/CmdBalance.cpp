@@ -131,6 +131,7 @@ int app::RunBalance(const BalanceOptions& o) {
         return 2;
     }
     spec.chunkOrder = content.regular;
+    spec.levelSeeds = o.levelSeeds;
 
     // Every (bot, level, seed) alone. The level's number counts as its bonus won, so a bonus
     // number plays its regular level: what the curve is made of.
@@ -149,6 +150,10 @@ int app::RunBalance(const BalanceOptions& o) {
         for (long long level = spec.firstLevel; level <= spec.lastLevel; ++level)
             for (int32_t seed : spec.seeds) {
                 app::ParseBot(bot, run.bot);
+                // Once every chunk is unlocked a layout follows the seed alone: with the same seeds
+                // for every level the late levels repeat five layouts. Seeds of their own per level
+                // give each level its own.
+                if (o.levelSeeds) seed = static_cast<int32_t>(static_cast<uint32_t>(seed) * 1000u + static_cast<uint32_t>(level));
                 jobs.push_back({bot, static_cast<int>(level), seed});
                 commands.push_back(app::ChildSimArgs({static_cast<int>(level), seed, static_cast<int>(level)}, bot, run, o.content));
             }

@@ -184,6 +184,9 @@ void AddBalance(CLI::App& root, int& status) {
         "balance", "play a range of levels with several bots and seeds across cores and write a report of charts");
     cmd->add_option("--levels", options.levels, "the level numbers A-B")->capture_default_str();
     cmd->add_option("--seeds", options.seeds, "level seeds, as ranges or lists (\"1-5\", \"1,4,9\")")->capture_default_str();
+    cmd->add_flag("--level-seeds", options.levelSeeds,
+                  "seed S plays level L with the level seed 1000 S + L, so every level of every seed has a layout of "
+                  "its own (without it each level plays the seeds as given, as sim --level L --seed S does)");
     cmd->add_option("--bots", options.bots, "bots to play with (none, lanes, human), with commas")->capture_default_str();
     cmd->add_option("--jobs", options.jobs, "runs at once, each a process of its own (default: one per core)")
         ->check(WholeNumber(1, 256));

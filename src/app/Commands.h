@@ -85,6 +85,7 @@ struct BalanceOptions {
     std::string levels = "0-100";
     std::string seeds = "1-5";
     std::string bots = "lanes,human,none";
+    bool levelSeeds = false;  // seed S plays level L with 1000 S + L
     int jobs = 0;  // 0: one per core
     std::string out;
     double timeout = 240;

@@ -100,6 +100,7 @@ ordered_json Figures(const SweepSpec& spec, const std::vector<Run>& runs, const 
     ordered_json out;
     out["levels"] = {spec.firstLevel, spec.lastLevel};
     out["seeds"] = spec.seeds;
+    out["levelSeeds"] = spec.levelSeeds;
     out["bots"] = spec.bots;
     out["runs"] = runs.size();
     int crashes = 0;

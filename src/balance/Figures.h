@@ -22,6 +22,7 @@ struct UpgradeTable {
 struct SweepSpec {
     int firstLevel = 0, lastLevel = 0;
     std::vector<int32_t> seeds;
+    bool levelSeeds = false;  // level L of seed S was played with seed 1000 S + L
     std::vector<std::string> bots;
     std::vector<std::string> chunkOrder;  // the regular chunks in unlock order; others follow by name
 };

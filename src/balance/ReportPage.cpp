@@ -188,7 +188,8 @@ table { border-collapse: collapse; font-size: 13px; } td, th { padding: 3px 10px
 th:first-child, td:first-child { text-align: left; }
 </style></head><body>
 )";
-    page += fmt::format("<h1>Balance: levels {}–{}, seeds {}</h1>\n", f["levels"][0].get<int>(), f["levels"][1].get<int>(), Escape(seeds));
+    page += fmt::format("<h1>Balance: levels {}–{}, seeds {}{}</h1>\n", f["levels"][0].get<int>(), f["levels"][1].get<int>(), Escape(seeds),
+                        f.value("levelSeeds", false) ? " (level L of seed S played with 1000 S + L)" : "");
     page += fmt::format("<p>{} runs, each level played alone by each bot on each seed ({} without a row: a crash or a bad exit). "
                         "Bots: {}.</p>\n",
                         f["runs"].get<int>(), f["crashes"].get<int>(), Escape(fmt::format("{}", fmt::join(bots, ", "))));

@@ -79,11 +79,14 @@ TEST(LaneBot, takesAGateWhenItsPartsPayAndTheWayBackIsOpen) {
 
 TEST(LaneBot, planningAndDraggingAllocateNothingOnceTheLevelIsRead) {
     const OneChunkContent content(json::array({Row(6, 1.5f, 8), Enemy(20, 1.5f), Row(24, -1.5f, 8)}));
-    Play play(content, true);
-    play.RunTo(10);
-    testing_support::AllocationCounter counter;
-    for (int i = 0; i < 30; ++i) play.input.driver(play.input);
-    EXPECT_EQ(counter.count(), 0u);
+    // The human-like hand too: its delay keeps the plans in a ring of fixed size.
+    for (const game::LaneBot::Settings& settings : {game::LaneBot::Settings{}, game::LaneBot::HumanSettings()}) {
+        Play play(content, settings);
+        play.RunTo(10);
+        testing_support::AllocationCounter counter;
+        for (int i = 0; i < 30; ++i) play.input.driver(play.input);
+        EXPECT_EQ(counter.count(), 0u) << "reaction delay " << settings.reactionDelay;
+    }
 }
 
 // Through `rungs sim`, as the sweep plays it.
