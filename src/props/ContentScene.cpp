@@ -24,6 +24,7 @@ void BuildChunk(engine::GameObject& root, const ChunkLayout& chunk) {
 }
 
 void RegisterContentTemplates(engine::World& world, const Content& content) {
+    UsePropTuning(world, content.tuning.ladder);
     RegisterPropTemplates(world, content.track);
     for (const ChunkLayout& chunk : content.chunks)
         world.RegisterTemplate(chunk.name, [chunk](engine::GameObject& root) { BuildChunk(root, chunk); });

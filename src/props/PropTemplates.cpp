@@ -26,6 +26,14 @@
 
 namespace game {
 
+namespace {
+// What UsePropTuning set, or the defaults.
+struct PropTuning {
+    LadderTuning ladder;
+};
+const LadderTuning& LadderSettings(engine::GameObject& root) { return root.world().Singleton<PropTuning>().ladder; }
+}  // namespace
+
 using engine::Color;
 using engine::GameObject;
 using engine::Material;
@@ -286,7 +294,7 @@ void BuildPickup(GameObject& root, const Prop& p) {
                                LadderMaterial(w, p.colour));
     visual.layer = PropLayers::Pickup;
     // Parts stack 0.3 apart: the next part sits here.
-    GameObject& connection = Marker(root, "ConnectionPoint", {0, 0.3f, 0});
+    GameObject& connection = Marker(root, "ConnectionPoint", {0, LadderSettings(root).partSpacing, 0});
     // A free body lying on the track until the stack takes it.
     auto& body = root.AddComponent<engine::Rigidbody>();
     body.mass(5);
@@ -304,6 +312,7 @@ void BuildPickup(GameObject& root, const Prop& p) {
     sounder.MySounds = SoundBank::Table(SoundBank::Load(w.assets()), {"Pickup", "Drop", "OnClimb"});
     auto& part = root.AddComponent<LadderPartPickup>();
     part.connectionPoint = &connection.transform();
+    part.ladderStackAnimationDuration = LadderSettings(root).stackAnimationDuration;
     part.pickupItem = &visual;
     part.myLadderType = &type;
     part.onStackLayer = 1u << PropLayers::CarriedPart;
@@ -430,7 +439,7 @@ void BuildLoseOne(GameObject& root, const Prop& p) {
     Piece(root, "Pad", PrimitiveMesh::Cube, {0, s.y * 0.5f, 0}, s, PropMaterial(W(root), "LoseOne"));
     // Tall enough to hold the character while it crosses.
     Box(root, {0, 1.0f, 0}, {s.x, 2.0f, s.z}, true);
-    root.AddComponent<LoseOneOverTime>();
+    root.AddComponent<LoseOneOverTime>().removingFrequency = LadderSettings(root).loseOneFrequency;
 }
 
 void BuildCrystal(GameObject& root, const Prop& p) {
@@ -468,6 +477,8 @@ std::string PropObjectName(PropType type) {
 }
 
 std::string PropTemplateName(PropType type) { return fmt::format("prop/{}", PropTypeName(type)); }
+
+void UsePropTuning(engine::World& world, const LadderTuning& ladder) { world.Singleton<PropTuning>().ladder = ladder; }
 
 void RegisterPropTemplates(engine::World& world, const TrackSettings& track) {
     for (int i = 0; i < kPropTypeCount; ++i) {

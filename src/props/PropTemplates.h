@@ -53,4 +53,8 @@ std::string PropTemplateName(PropType type);
 // Registers one template per prop type, built with the type's default settings.
 void RegisterPropTemplates(engine::World& world, const TrackSettings& track);
 
+// The ladder settings of tuning.json that the props' components take (the stacked parts' spacing
+// and flight, the lose-one zone's pace), kept with the world; the defaults until it is set.
+void UsePropTuning(engine::World& world, const LadderTuning& ladder);
+
 }  // namespace game

@@ -14,6 +14,8 @@
 #include "props/ContentScene.h"
 #include "props/EndPieceProps.h"
 #include "props/PropTemplates.h"
+#include "ladders/LadderPartPickup.h"
+#include "ladders/LoseOneOverTime.h"
 #include "levels/Chunk.h"
 #include "levels/LevelPlan.h"
 #include "services/GameAssets.h"
@@ -241,4 +243,24 @@ TEST_F(ContentSceneFixture, theBuilderSetUpFromTheContentBuildsTheLevelThatIsLis
                                         [](const game::Prop& p) { return p.type == PropType::EndSlope; });
         EXPECT_FLOAT_EQ(at.x + slope->position.x, content.TrackLength(names));
     }
+}
+
+// The ladder settings of tuning.json reach the props that use them: a lose-one zone set to take
+// a part every 5 s takes one every 5 s, and a picked-up part flies and stacks as tuned.
+TEST(PropTuning, theLadderSettingsOfTheTuningFileReachThePartsAndTheLoseOneZone) {
+    engine::World world;
+    game::Content content = GameContent();
+    content.tuning.ladder.loseOneFrequency = 5;
+    content.tuning.ladder.stackAnimationDuration = 0.9f;
+    content.tuning.ladder.partSpacing = 0.45f;
+    game::RegisterContentTemplates(world, content);
+    GameObject& zone = world.Instantiate(game::PropTemplateName(PropType::LoseOne), {0, 0, 0});
+    ASSERT_NE(zone.GetComponent<LoseOneOverTime>(), nullptr);
+    EXPECT_EQ(zone.GetComponent<LoseOneOverTime>()->removingFrequency, 5.0f);
+    GameObject& pickup = world.Instantiate(game::PropTemplateName(PropType::Pickup), {0, 0, 0});
+    auto* part = pickup.GetComponent<LadderPartPickup>();
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->ladderStackAnimationDuration, 0.9f);
+    ASSERT_NE(part->connectionPoint.lookup(), nullptr);
+    EXPECT_NEAR(part->connectionPoint.lookup()->localPosition().y, 0.45f, 1e-6f);
 }
