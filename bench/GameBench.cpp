@@ -34,13 +34,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Micros(Clock::duration d) {
-    return std::chrono::duration<double, std::micro>(d).count();
-}
-double Millis(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
 // Two systems around the physics: systems run their fixed step in the order they were added, so
 // one added before the physics and one after it bracket exactly the physics' share of each step.
 struct PhysicsClock {
@@ -86,7 +79,7 @@ std::vector<bench::Figure> RunLevel(const bench::Options&) {
         game::OverrideNextLevel(world, level, 1000 + level);
         const auto loadStart = Clock::now();
         world.LoadScene(0);
-        reloadMs.push_back(Millis(Clock::now() - loadStart));
+        reloadMs.push_back(bench::Millis(Clock::now() - loadStart));
         const LevelOutcome& outcome = LevelOutcome::Current();
 
         const double start = world.time();
@@ -105,9 +98,9 @@ std::vector<bench::Figure> RunLevel(const bench::Options&) {
                 steadyAllocations += bench::AllocationCount() - allocationsBefore;
                 ++steadyFrames;
             }
-            frameUs.push_back(Micros(spent));
-            physicsUs.push_back(Micros(physics.spent));
-            logicUs.push_back(Micros(spent - physics.spent));
+            frameUs.push_back(bench::Micros(spent));
+            physicsUs.push_back(bench::Micros(physics.spent));
+            logicUs.push_back(bench::Micros(spent - physics.spent));
             wallSeconds += std::chrono::duration<double>(spent).count();
         }
         gameSeconds += world.time() - start;
@@ -176,7 +169,7 @@ std::optional<double> TimeRun(const std::vector<std::string>& argv,
     if (spawned != 0) return std::nullopt;
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) return std::nullopt;
-    const double ms = Millis(Clock::now() - start);
+    const double ms = bench::Millis(Clock::now() - start);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
     return ms;
 }

@@ -191,8 +191,6 @@ struct LayerWorld {
     }
 };
 
-double Micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
-
 std::vector<bench::Figure> RunPhysics(const bench::Options& options) {
     InstallAllocator();  // Bullet's heap is counted like ours
     BareWorld bare;
@@ -220,8 +218,8 @@ std::vector<bench::Figure> RunPhysics(const bench::Options& options) {
         layer.Step(k);
         auto t2 = Clock::now();
         std::size_t a2 = bench::AllocationCount();
-        bareTimes.push_back(Micros(t1 - t0));
-        layerTimes.push_back(Micros(t2 - t1));
+        bareTimes.push_back(bench::Micros(t1 - t0));
+        layerTimes.push_back(bench::Micros(t2 - t1));
         bareAllocations += a1 - a0;
         layerAllocations += a2 - a1;
     }

@@ -2,6 +2,7 @@
 // The performance scenarios of `rungs bench`. Each bench/*.cpp registers its scenarios with a
 // static Register; the command runs them in order and prints every figure as one line,
 // "name value unit".
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,6 +31,10 @@ std::vector<Scenario>& Scenarios();
 struct Register {
     explicit Register(Scenario s) { Scenarios().push_back(std::move(s)); }
 };
+
+// A measured span in microseconds and in milliseconds.
+inline double Micros(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+inline double Millis(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // Median of the samples (which it sorts).
 double Median(std::vector<double>& samples);
