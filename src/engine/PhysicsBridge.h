@@ -77,6 +77,12 @@ constexpr int kAwake = 1;
 // The collider a Bullet object (and a part of a compound shape) stands for.
 Collider* ColliderOf(const btCollisionObject* o, int part);
 
+// A collider's scale can change its shape; smaller differences are float noise.
+constexpr float kFrameEpsilon = 1e-5f;
+
+// The collider's shape in the frame of its body's object.
+void FrameInBody(const Collider& c, const Rigidbody& b, Vector3& offset, Quaternion& rotation);
+
 }  // namespace physics
 
 struct PhysicsWorld::Bullet {
