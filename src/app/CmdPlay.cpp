@@ -76,7 +76,7 @@ int PlayWithoutDisplay(const app::PlayOptions& o, const std::string& why, const 
     game::Content content;
     try {
         content = game::LoadContent(o.content);
-        game::SetUpWorld(world, {o.content, o.level});
+        game::SetUpWorld(world, {o.content, o.level, &content});
     } catch (const game::ContentError& e) {
         std::fprintf(stderr, "rungs play: %s\n", e.what());
         return 2;

@@ -135,7 +135,7 @@ int app::RunSim(const SimOptions& o) {
     game::Content content;
     try {
         content = game::LoadContent(o.content);
-        game::SetUpWorld(world, {o.content, -1});
+        game::SetUpWorld(world, {o.content, -1, &content});
     } catch (const game::ContentError& e) {
         std::fprintf(stderr, "rungs sim: %s\n", e.what());
         return 2;

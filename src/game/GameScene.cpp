@@ -162,7 +162,7 @@ void BuildGameScene(World& w) {
 void SetUpWorld(World& world, const GameOptions& options) {
     world.MakeCurrent();
     auto& setup = world.Singleton<GameSetup>();
-    setup.content = LoadContent(options.contentDir);
+    setup.content = options.content ? *options.content : LoadContent(options.contentDir);
     setup.levelOverride = options.level;
     NameCollisionLayers();
     ApplyCollisionMatrix();

@@ -12,11 +12,16 @@
 
 namespace game {
 
+struct Content;
+
 inline constexpr const char* kGameSceneName = "Game";
 
 struct GameOptions {
     std::filesystem::path contentDir;  // the level data (content/)
     int level = -1;                    // 0 or more: play this level instead of the saved one
+    // The content of contentDir as a command already read it, taken as it is rather than read
+    // again; null: read here.
+    const Content* content = nullptr;
 };
 
 // Loads the content, registers the game scene, the game's templates and assets, and adds the
