@@ -265,7 +265,9 @@ void BuildMultiplierRow(GameObject& root, const Prop& p) {
         GameObject& slab = Piece(root, "Slab", PrimitiveMesh::Cube, {x + length * 0.5f, -s.y * 0.5f, 0},
                                  {length - 0.2f, s.y, s.z}, m);
         slab.layer = PropLayers::Ground;
-        Box(slab, {0, 0, 0}, {length - 0.2f, s.y, s.z});
+        // The seam between slabs is only drawn: the row's ground and its landing volumes run on
+        // without a gap, so no diamond falls through between two slabs and no landing misses both.
+        Box(slab, {0, 0, 0}, {length, s.y, s.z});
         // The row hands out the values to the slabs that blip, and the first slab blips when the
         // end climb begins.
         auto& blip = slab.AddComponent<BlipManager_Chained>();
@@ -274,7 +276,7 @@ void BuildMultiplierRow(GameObject& root, const Prop& p) {
         if (i == 0) row.usableChildren.emplace_back(&slab.transform());
         // The landing volume just above the slab's top.
         GameObject& landing = Marker(slab, "Landing", {0, s.y * 0.5f + 0.5f, 0}, PropLayers::EndGameTrigger);
-        Box(landing, {0, 0, 0}, {length - 0.2f, 1.0f, s.z}, true);
+        Box(landing, {0, 0, 0}, {length, 1.0f, s.z}, true);
         auto& trigger = landing.AddComponent<MultiplierSlab>();
         trigger.SlabValue(p.values[i]);
         AddLabel(slab, trigger, s.y * 0.5f + 1.0f);
