@@ -12,6 +12,7 @@
 #include "feedback/WriteUI_INT.h"
 #include "content/CharacterAnimation.h"
 #include "feedback/RealWorldToUIPopupDisplay.h"
+#include "interface/DragHint.h"
 #include "interface/InterfaceWidgets.h"
 #include "interface/ResultScreens.h"
 #include "progression/BonusLevelCanvasEnabler.h"
@@ -324,6 +325,41 @@ void BuildEndScreens(World& w, Transform* root, Interface& ui) {
     ui.endScreen->SetActive(false);
 }
 
+// ---- The first level's drag hint: over the track in the lower middle, a hand sliding along a
+// track between two arrows under "DRAG TO STEER", shown from the start press until the first drag.
+
+DragHint& BuildDragHint(World& w, Transform* root, const InterfaceAssets& a) {
+    GameObject& holder = FullScreen(w, "Drag Hint", root);
+    GameObject& hint = UiNode(w, "Drag Hint Panel", &holder.transform(), {0.5f, 0}, {0.5f, 0}, {0, 200}, {460, 190});
+    Transform* t = &hint.transform();
+    GameObject& caption = UiNode(w, "Caption", t, {0.5f, 1}, {0.5f, 1}, {0, 0}, {440, 64});
+    AddImage(caption, kPanel, "circle");
+    Label(w, "Text", &caption.transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {420, 60}, "DRAG TO STEER", 34);
+    GameObject& track = UiNode(w, "Track", t, {0.5f, 0}, {0.5f, 0.5f}, {0, 70}, {330, 12});
+    AddImage(track, Color{1, 1, 1, 0.55f}, "circle");
+    Label(w, "Left", t, {0.5f, 0}, {0.5f, 0.5f}, {-200, 70}, {50, 50}, "\u2190", 40);
+    Label(w, "Right", t, {0.5f, 0}, {0.5f, 0.5f}, {200, 70}, {50, 50}, "\u2192", 40);
+    // The hand: a palm with the pointing finger up, its tip on the track.
+    GameObject& hand = UiNode(w, "Hand", t, {0.5f, 0}, {0.5f, 1}, {0, 84}, {56, 96});
+    Transform* h = &hand.transform();
+    GameObject& finger = UiNode(w, "Finger", h, {0.5f, 1}, {0.5f, 1}, {-6, 0}, {20, 52});
+    AddImage(finger, Color::FromHex(0x121b38), "circle");
+    GameObject& fingerFill = UiNode(w, "Fill", &finger.transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {14, 46});
+    AddImage(fingerFill, Color::FromHex(0xffe0c4), "circle");
+    GameObject& palm = UiNode(w, "Palm", h, {0.5f, 0}, {0.5f, 0}, {0, 0}, {56, 56});
+    AddImage(palm, Color::FromHex(0x121b38), "rounded");
+    GameObject& palmFill = UiNode(w, "Fill", &palm.transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {50, 50});
+    AddImage(palmFill, Color::FromHex(0xffe0c4), "rounded");
+    auto& drag = holder.AddComponent<DragHint>();
+    drag.hand = hand.GetComponent<engine::RectTransform>();
+    drag.shown = &hint;
+    drag.sweep = 150 * UiScale();
+    drag.startedLevel = a.startedLevel;
+    drag.bonusLoaded = a.bonusLoaded;
+    hint.SetActive(false);
+    return drag;
+}
+
 // ---- End game: the crystal popups and the bonus end screen.
 
 // Icons that fly from above the carried stack to the score counter, each with a "+N" text.
@@ -381,6 +417,10 @@ Interface BuildInterface(World& w, const InterfaceAssets& a) {
     ui.popups = &BuildTextPopups(w, root);
     BuildCrystalPopups(w, root, &crystalCounter);
     BuildStartScreen(w, root, ui);
+    engine::Ref<DragHint> hint = &BuildDragHint(w, root, a);
+    ui.start->OnTapDown.AddListener([hint] {
+        if (hint) hint->Show();
+    });
     BuildEndScreens(w, root, ui);
     BuildBonusSwitch(a, *ui.canvas, ui);
     // A level left before its score has flowed keeps it: this runs before the level flow's own

@@ -199,11 +199,12 @@ void UiRenderer::AddText(const engine::Text& text, const engine::Rect& r, float 
     const float size = text.fontSize * scale;
     font_.Layout(text.text(), r, size, text.alignment, glyphs_);
     // The outline: a twelfth of the size, at least a pixel; each glyph's quad grows by it (and by
-    // the drop below) so the ring is not cut off, within the atlas's padding around each glyph.
+    // the drop below) so the ring is not cut off; the quad's growth, the ring and the drop together
+    // stay within the atlas's empty padding around each glyph, or a neighbour's edge would show.
     const float pixels = std::max(1.0f, size / 12.0f);
     const float texel = 1.0f / static_cast<float>(font_.atlasWidth());
     const float perPixel = Font::kBakeSize / size;  // atlas texels per screen pixel
-    const float outline = std::min(pixels * perPixel, Font::kGlyphPadding / 2.6f) * texel;
+    const float outline = std::min(pixels * perPixel, Font::kGlyphPadding / 3.3f) * texel;
     const float grow = outline / (texel * perPixel) * 1.6f;  // screen pixels
     const float growUv = outline * 1.6f;
     for (const GlyphQuad& g : glyphs_) {

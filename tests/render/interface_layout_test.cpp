@@ -4,6 +4,7 @@
 // counter's icon has the crystal's colour.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -159,5 +160,31 @@ TEST(InterfaceLayout, theCrystalCounterShowsTheCrystalsColour) {
         const render_test::Rgb seen = pic.AtScreen(static_cast<int>(r.x + r.width * 0.6f), static_cast<int>(r.center().y));
         const Color crystal = game::PropMaterial(world, "Crystal").color;
         EXPECT_LT(render_test::Distance(seen, {crystal.r, crystal.g, crystal.b}), 0.03f) << Name(s);
+    }
+}
+
+// On a phone (390x844) no label the player reads is set smaller than 14 pixels, on any screen.
+TEST(InterfaceLayout, noLabelIsSmallerThanFourteenPixelsOnAPhone) {
+    const Size phone{390, 844};
+    for (double at : {0.0, 2.0}) {
+        for (const char* end : {"", "OnGameSuccess", "OnGameFailed"}) {
+            if (at == 0 && *end) continue;
+            World world;
+            StartWorld(world, phone);
+            game::PlayHeadless(world, at);
+            if (*end) {
+                world.assets().Get<DataSystem::GameEvent>(end).RaiseEmpty();
+                world.StepSeconds(2);
+            }
+            std::vector<RectTransform*> rects;
+            ui::DrawOrder(world, rects);
+            for (RectTransform* rt : rects) {
+                const auto* text = rt->gameObject().GetComponent<engine::Text>();
+                if (!text || !text->enabled() || text->text().empty()) continue;
+                // At its full size: popups grow into it as they appear.
+                EXPECT_GE(text->fontSize, 14.0f)
+                    << rt->gameObject().name << " \"" << text->text() << "\" at " << at << " s " << end;
+            }
+        }
     }
 }
