@@ -33,17 +33,18 @@ DataSystem::GameEventListeners& Listen(GameObject& go, DataSystem::GameEvent* ev
     return l;
 }
 
-// The sounds of the level flow itself: the start press and the end of the run.
+// The sounds of the level flow itself: the start press, a purchase and the end of the run.
 Sounder& AddFlowSounder(World& w, GameObject& go) {
     auto& sounder = go.AddComponent<Sounder>();
-    sounder.MySounds = SoundBank::Table(SoundBank::Load(w.assets()), {"OnDefault", "GatePass", "EnemyHit"});
+    sounder.MySounds = SoundBank::Table(SoundBank::Load(w.assets()), {"OnDefault", "GatePass", "EnemyHit", "OnEnable", "OnDisable"});
     return sounder;
 }
 
 // The moments the save is written at: a won or lost level, the press that continues, a purchase
 // and a setting at once; anything else that changes a saved value (the score flowing in on the end
 // screen, the bonus record) at the end of its frame.
-void WireSaves(GameObject& flow, const Services& s, const Interface& ui, DataSystem::BoolValue* soundON) {
+void WireSaves(GameObject& flow, const Services& s, const Interface& ui, DataSystem::BoolValue* soundON,
+               engine::Ref<Sounder> sounder) {
     auto& saver = flow.AddComponent<SaveOnProgress>();
     saver.store = s.store;
     engine::Ref<SaveOnProgress> save = &saver;
@@ -55,8 +56,12 @@ void WireSaves(GameObject& flow, const Services& s, const Interface& ui, DataSys
     }
     for (const UpgradeButton& b : ui.upgradeButtons) {
         DataSystem::UpgradeScriptable* upgrade = b.upgrade.upgrade;
-        b.button->onClick.AddListener([upgrade, save] {
+        DataSystem::IntValue* level = b.upgrade.level;
+        b.button->onClick.AddListener([upgrade, level, save, sounder] {
+            const int32_t before = level->Value;
             upgrade->Upgrade();
+            // A purchase rings up; a press without the crystals for it falls flat.
+            if (sounder) sounder->PlaySoundHandler(level->Value > before ? "OnEnable" : "OnDisable");
             if (save) save->SaveNow();
         });
     }
@@ -71,7 +76,7 @@ void WireLevelFlow(World& w, const SceneAssets& a, const Services& s, const Inte
     engine::Ref<DataSystem::DataCenter> store = s.store;
     engine::Ref<GameObject> startScreen = ui.startScreen, endScreen = ui.endScreen;
     engine::Ref<GameObject> successScreen = ui.successScreen, failScreen = ui.failScreen;
-    WireSaves(flow, s, ui, &w.assets().Get(GameAssets::kSoundON));
+    WireSaves(flow, s, ui, &w.assets().Get(GameAssets::kSoundON), sounder);
 
     // The run's first state set, on the character's state driver.
     State_Scriptable* running = &w.assets().Get(GameAssets::kRunningState);

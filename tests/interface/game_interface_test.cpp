@@ -269,3 +269,26 @@ TEST(GameInterface, withoutASoundDeviceTheSoundSwitchSaysSo) {
     engine::Transform* label = world.Find("Sound Toggle")->transform().Find("Label");
     EXPECT_EQ(label->gameObject().GetComponent<engine::Text>()->text(), "NO SOUND\nDEVICE");
 }
+
+TEST(GameInterface, aPurchaseRingsUpAndAPressWithoutTheCrystalsFallsFlat) {
+    engine::World world;
+    world.MakeCurrent();
+    auto& heard = static_cast<engine::RecordingAudio&>(engine::Audio::SetBackend(std::make_unique<engine::RecordingAudio>()));
+    auto& screen = world.Singleton<engine::Screen>();
+    screen.width = 720;
+    screen.height = 1280;
+    game::SetUpWorld(world, {RUNGS_CONTENT_DIR, 0});
+    world.LoadScene(0);
+    world.Step();
+    auto press = [&](const char* name) {
+        const engine::Rect r = world.Find(name)->GetComponent<engine::RectTransform>()->screenRect();
+        ASSERT_TRUE(engine::ui::PointerDown(world, r.center()));
+    };
+    auto last = [&] { return heard.played.empty() ? std::string() : heard.played.back().clip->name; };
+    world.assets().Get<IntValue>("mainScore").MyValue(30);
+    press("Upgrade START PARTS");
+    EXPECT_EQ(last(), "OnEnable");
+    world.StepSeconds(0.5);
+    press("Upgrade START PARTS");  // 75 wanted, 5 held
+    EXPECT_EQ(last(), "OnDisable");
+}
