@@ -255,7 +255,7 @@ void LaneBot::Fill(const Vector3& at, int stackSize) {
             int lost = 0;
             if (stack_)
                 for (std::size_t k = 0; k < stack_->ladderStacked.size(); ++k) {
-                    IStackable* p = stack_->ladderStacked[k];
+                    IStackable* p = stack_->ladderStacked[k].lookup();
                     if (p && p->GetTransformable()->GetMyTransform().position().y + kPartTop > bottom) {
                         lost = static_cast<int>(stack_->ladderStacked.size() - k);
                         break;

@@ -1,6 +1,7 @@
 #include "engine/Collider.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "engine/PhysicsBridge.h"
 #include "engine/Transform.h"
@@ -8,7 +9,9 @@
 namespace engine {
 
 Collider::Collider(Kind kind) : kind_(kind), link_(std::make_unique<ColliderLink>()) {}
-Collider::~Collider() = default;
+// Every way out of a world (destruction, a scene unload, the world's own end) disables first; a
+// collider still registered here would leave the physics world holding a freed component.
+Collider::~Collider() { assert(!link_->registered && "a collider is destroyed before it left the physics world"); }
 
 Rigidbody* Collider::attachedRigidbody() const { return link_->body; }
 bool Collider::registered() const { return link_->registered; }

@@ -1,5 +1,7 @@
 #include "engine/FixedJoint.h"
 
+#include <cassert>
+
 #include "engine/PhysicsWorld.h"
 #include "engine/Rigidbody.h"
 
@@ -9,6 +11,8 @@ void FixedJoint::connectedBody(Rigidbody* body) {
     connectedBody_ = body;
     dirty_ = true;
 }
+
+FixedJoint::~FixedJoint() { assert(slot_ < 0 && "a joint is destroyed before it left the physics world"); }
 
 void FixedJoint::OnEnable() { PhysicsWorld::Of(world()).Register(*this); }
 

@@ -19,6 +19,7 @@ public:
     // True while the joint holds (both bodies exist and take part in the physics world).
     bool holding() const { return constraint_ != nullptr; }
 
+    ~FixedJoint() override;
     void OnEnable() override;
     void OnDisable() override;
 

@@ -6,6 +6,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
@@ -100,18 +101,38 @@ private:
     Liveness life_ = Liveness::Make();
 };
 
+// The liveness of what `p` points at. An interface (IStackable, IPopupOrigin...) knows nothing
+// of liveness: its implementer is a component, reached by a cross-cast. Two designs were
+// weighed: every interface declaring a `liveness()` that each implementer forwards, or the cast
+// here. The cast was taken: interfaces stay free of the engine's bookkeeping and implementers
+// write nothing, and it costs one dynamic_cast when a handle is made, none when it is read.
+template <class T>
+Liveness LivenessOf(const T* p) {
+    if (!p) return {};
+    if constexpr (requires { p->liveness(); }) {
+        return p->liveness();
+    } else {
+        static_assert(std::is_polymorphic_v<T>, "a handle to a type that has no liveness and no virtual table");
+        const Object* o = dynamic_cast<const Object*>(p);
+        // Implemented by something that is no engine object: the handle has nothing to watch and
+        // reads as missing, which a test sees at once, rather than dangling later.
+        return o ? o->liveness() : Liveness{};
+    }
+}
+
 // A checked handle. `if (ref)` tells whether the target still exists; `->` on a missing
-// target throws MissingReferenceError. `T` is anything with a `liveness()`.
+// target throws MissingReferenceError. `T` is an object, a component, or an interface that
+// components implement.
 template <class T>
 class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
-    Ref(T* p) : ptr_(p) { if (p) life_ = p->liveness(); }
+    Ref(T* p) : ptr_(p), life_(LivenessOf(p)) {}
     Ref(T& p) : Ref(&p) {}
     template <class U>
         requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& o) : ptr_(o.lookup()) { if (ptr_) life_ = ptr_->liveness(); }
+    Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.lookup())) {}
 
     explicit operator bool() const { return ptr_ && life_.alive(); }
     // The target or nullptr when it is missing.

@@ -1,6 +1,7 @@
 #include "engine/Rigidbody.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "engine/PhysicsBridge.h"
 #include "engine/Transform.h"
@@ -10,7 +11,8 @@ namespace engine {
 using namespace bullet;
 
 Rigidbody::Rigidbody() : link_(std::make_unique<BodyLink>()) {}
-Rigidbody::~Rigidbody() = default;
+// As for colliders: OnDisable, which every way out runs first, takes the body out.
+Rigidbody::~Rigidbody() { assert(!link_->registered && "a body is destroyed before it left the physics world"); }
 
 void Rigidbody::OnEnable() { PhysicsWorld::Of(world()).Register(*this); }
 

@@ -1,6 +1,7 @@
 #include "engine/VirtualCamera.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <vector>
 
@@ -19,13 +20,21 @@ struct Registry {
 Registry& Cameras() { return World::Current().Singleton<Registry>(); }
 }  // namespace
 
+// The registry keeps plain pointers: OnDisable, which every way out of the world runs first,
+// must have taken the camera out before it goes.
+VirtualCamera::~VirtualCamera() { assert(!registered_ && "a virtual camera is destroyed before it left the registry"); }
+
 void VirtualCamera::OnEnable() {
     Registry& r = world().Singleton<Registry>();
     enabledOrder_ = ++r.enables;
     r.cameras.push_back(this);
+    registered_ = true;
 }
 
-void VirtualCamera::OnDisable() { std::erase(world().Singleton<Registry>().cameras, this); }
+void VirtualCamera::OnDisable() {
+    std::erase(world().Singleton<Registry>().cameras, this);
+    registered_ = false;
+}
 
 VirtualCamera* VirtualCamera::Live() {
     VirtualCamera* best = nullptr;

@@ -54,6 +54,7 @@ public:
     // clearanceNearest). Updates the lift, so once per frame.
     void ClearPose(Vector3& position, Quaternion& rotation);
 
+    ~VirtualCamera() override;
     void OnEnable() override;
     void OnDisable() override;
     void LateUpdate() override;
@@ -62,6 +63,7 @@ private:
     Ref<Transform> follow_;
     Ref<Camera> main_;
     long long enabledOrder_ = 0;
+    bool registered_ = false;
     float lift_ = 0;  // degrees the camera is raised over an obstacle
 };
 

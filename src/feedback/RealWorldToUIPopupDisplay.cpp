@@ -35,12 +35,11 @@ void RealWorldToUIPopupDisplay::Awake() {
 
 void RealWorldToUIPopupDisplay::Start() {
     cam_main = engine::Camera::main();
-    // The carried stack implements the origin; the component behind it tells when it is gone.
+    // The carried stack implements the origin.
     for (engine::Component* c : world().components()) {
         if (!c || !c->gameObject().activeInHierarchy()) continue;
         if (auto* origin = dynamic_cast<IPopupOrigin*>(c)) {
             stackWorker = origin;
-            stackWorkerLife_ = c;
             break;
         }
     }
@@ -59,7 +58,7 @@ void RealWorldToUIPopupDisplay::PopHere(const engine::Vector3&) {
     engine::Transform* texts = textParent.lookup();
     // The scenes provide both containers with popups, the stack and a camera; without them a
     // crystal still counts, it just shows nothing.
-    if (childrenRects.empty() || !texts || texts->childCount() == 0 || !stackWorkerLife_ || !cam_main) return;
+    if (childrenRects.empty() || !texts || texts->childCount() == 0 || !stackWorker || !cam_main) return;
     if (childCounter < 0 || childCounter >= static_cast<int32_t>(childrenRects.size())) childCounter = 0;
     if (textPopupChildCounter < 0 || textPopupChildCounter >= texts->childCount()) textPopupChildCounter = 0;
 

@@ -43,7 +43,7 @@ public:
     float popCoutner = 0;
     std::vector<PopupLerper> lerpers;
     // The carried stack, found before the first frame (the stack implements the origin).
-    IPopupOrigin* stackWorker = nullptr;
+    engine::Ref<IPopupOrigin> stackWorker;
     engine::Ref<engine::Camera> cam_main;
 
     // `worldSpacePosition` is not used: the popups start above the carried stack.
@@ -55,7 +55,4 @@ public:
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
-
-private:
-    engine::Ref<engine::Component> stackWorkerLife_;  // the component behind `stackWorker`
 };

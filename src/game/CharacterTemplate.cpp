@@ -69,7 +69,8 @@ public:
         faded_.clear();
         if (!stack || (crawling && crawling->Value)) return;
         const Vector3 feet = transform().position();
-        for (IStackable* part : stack->ladderStacked) {
+        for (const engine::Ref<IStackable>& ref : stack->ladderStacked) {
+            IStackable* part = ref.lookup();
             ITransformable* t = part ? part->GetTransformable() : nullptr;
             if (!t) continue;
             engine::Transform& at = t->GetMyTransform();

@@ -25,7 +25,7 @@ using namespace engine;
 
 namespace {
 
-Vector3 PartPosition(IStackable* part) { return part->GetTransformable()->GetMyTransform().position(); }
+Vector3 PartPosition(const engine::Ref<IStackable>& part) { return part->GetTransformable()->GetMyTransform().position(); }
 
 void Haptic(void (CallHaptic::*kind)()) {
     if (CallHaptic* haptic = CallHaptic::_aInstance()) (haptic->*kind)();
@@ -94,7 +94,7 @@ void LadderCrawler::ClimbStep() {
     const Vector3 A = stackWorker->stackHead->position();
 
     if (n >= 1 && stackCounter <= n - 1) {
-        IStackable* part = stackWorker->ladderStacked[static_cast<std::size_t>(stackCounter)];
+        const engine::Ref<IStackable>& part = stackWorker->ladderStacked[static_cast<std::size_t>(stackCounter)];
         const Vector3 P = PartPosition(part);
         const Vector3 C = transform().position();
         MoveTo(C + (P - C) * math::Clamp01(Time::deltaTime() * crawlSpeed));

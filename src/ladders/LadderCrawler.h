@@ -50,7 +50,7 @@ public:
     float partSpacing = 0.3f;  // between the parts of a ladder, for telling how short one fell
     // State.
     engine::Ref<Sounder> sndr;
-    ITransformMovable* tMovable = nullptr;
+    engine::Ref<ITransformMovable> tMovable;
     bool animationCorrection = false;
     bool runOver = false;  // the ladder is laid across rather than up
 

@@ -17,6 +17,6 @@ void LadderHitSensor::OnTriggerEnter(engine::Collider& other) {
     if (!stackable) return;
     stackable->OnClimbNotify();
     GlobalEventHolder& events = *GlobalEventHolder::geh();
-    if (!events.OnLadderHitObstacle.empty()) events.OnLadderHitObstacle.Invoke(stackable);
+    if (!events.OnLadderHitObstacle.empty()) events.OnLadderHitObstacle.Invoke(stackable.get());
     if (!events.OnPlayerSlowdownReuqested.empty()) events.OnPlayerSlowdownReuqested.Invoke();
 }

@@ -10,7 +10,7 @@ class LadderObstacle : public engine::Component {};
 
 class LadderHitSensor : public engine::Component {
 public:
-    IStackable* stackable = nullptr;            // the part, among the ancestors
+    engine::Ref<IStackable> stackable;  // the part, among the ancestors
     engine::Ref<LadderStackWorker> stackWOrker;  // among the ancestors; kept, not used
 
     void OnEnable() override;

@@ -43,7 +43,7 @@ public:
     uint32_t onStackLayer = 0;
     uint32_t OnRemovedLayer = 0;
     // State.
-    IStackable* myLink = nullptr;  // the part below, towards which this one flies
+    engine::Ref<IStackable> myLink;  // the part below, towards which this one flies
     // Settings.
     float ladderStackAnimationDuration = 0.4f;
     // State: never reset, so a part flown a second time snaps on its first frame.

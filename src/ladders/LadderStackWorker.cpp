@@ -17,7 +17,7 @@ using namespace engine;
 
 namespace {
 
-Transform& TransformOf(IStackable* part) { return part->GetTransformable()->GetMyTransform(); }
+Transform& TransformOf(const Ref<IStackable>& part) { return part->GetTransformable()->GetMyTransform(); }
 
 void RaiseSlowdown() {
     GlobalEventHolder& events = *GlobalEventHolder::geh();
@@ -45,10 +45,10 @@ Routine LadderStackWorker::SubscribeLater() {
 void LadderStackWorker::AcceptStacker(Collider* other) {
     if (!other) return;
     GameObject& go = other->gameObject();
-    IStackable* part = go.GetComponent<IStackable>();
+    Ref<IStackable> part = go.GetComponent<IStackable>();
     if (part && !part->Stacked()) {
         if (part->GetLadderType() == currentType) {
-            if (!ladderStacked.empty() && currentStackHead) part->SetOnStack(currentStackHead);
+            if (!ladderStacked.empty() && currentStackHead) part->SetOnStack(currentStackHead.get());
             else part->SetOnStack(*stackHead);
             TransformOf(part).SetParent(&stackHead->transform());
             part->Touched(false);
@@ -74,7 +74,7 @@ void LadderStackWorker::AcceptStacker(Collider* other) {
 
 void LadderStackWorker::LoseTopPart() {
     if (ladderStacked.empty()) return;
-    IStackable* top = ladderStacked.back();
+    Ref<IStackable> top = ladderStacked.back();
     top->RemoveFromStack();
     ladderStacked.pop_back();
     if (CallHaptic* haptic = CallHaptic::_aInstance()) haptic->HapticMedium();
@@ -82,13 +82,13 @@ void LadderStackWorker::LoseTopPart() {
 }
 
 IStackable* LadderStackWorker::GetLastLadder() const {
-    return ladderStacked.empty() ? nullptr : ladderStacked.back();
+    return ladderStacked.empty() ? nullptr : ladderStacked.back().lookup();
 }
 
 void LadderStackWorker::UpdateCurrentStackType(const LadderTypeDefinition& typeDefinition) {
     if (sndr) sndr->PlaySoundHandler("GatePass");
     currentType = typeDefinition.myType;
-    for (IStackable* part : ladderStacked) part->SetLadderType(typeDefinition);
+    for (const Ref<IStackable>& part : ladderStacked) part->SetLadderType(typeDefinition);
     if (CallHaptic* haptic = CallHaptic::_aInstance()) haptic->HeavyHaptic();
 }
 
@@ -97,7 +97,7 @@ void LadderStackWorker::OnObstaclehit(IStackable* stackable) {
     if (it == ladderStacked.end()) return;
     const std::size_t k = static_cast<std::size_t>(it - ladderStacked.begin());
     while (k < ladderStacked.size()) {
-        IStackable* part = ladderStacked[k];
+        Ref<IStackable> part = ladderStacked[k];
         part->OnClimbNotify();
         part->RemoveFromStack();
         ladderStacked.erase(ladderStacked.begin() + static_cast<std::ptrdiff_t>(k));
@@ -108,7 +108,7 @@ void LadderStackWorker::OnObstaclehit(IStackable* stackable) {
 void LadderStackWorker::OnEnemyHitHandler() {
     RaiseSlowdown();
     while (!ladderStacked.empty()) {
-        IStackable* part = ladderStacked.front();
+        Ref<IStackable> part = ladderStacked.front();
         part->OnClimbNotify();
         part->RemoveFromStack();
         ladderStacked.erase(ladderStacked.begin());
@@ -118,7 +118,7 @@ void LadderStackWorker::OnEnemyHitHandler() {
 
 void LadderStackWorker::GameOverHandler() {
     while (!ladderStacked.empty()) {
-        IStackable* part = ladderStacked.front();
+        Ref<IStackable> part = ladderStacked.front();
         part->OnClimbNotify();
         part->RemoveFromStack();
         ladderStacked.erase(ladderStacked.begin());
@@ -126,20 +126,20 @@ void LadderStackWorker::GameOverHandler() {
 }
 
 void LadderStackWorker::AllLadderClimbed() {
-    for (IStackable* part : ladderStacked) part->OnClimbNotify();
+    for (const Ref<IStackable>& part : ladderStacked) part->OnClimbNotify();
 }
 
 void LadderStackWorker::DeParent() {
-    for (IStackable* part : ladderStacked) TransformOf(part).SetParent(nullptr);
+    for (const Ref<IStackable>& part : ladderStacked) TransformOf(part).SetParent(nullptr);
 }
 
 void LadderStackWorker::StiffenTheLadder(float) {
-    for (IStackable* part : ladderStacked) TransformOf(part).SetParent(&stackHead->transform());
+    for (const Ref<IStackable>& part : ladderStacked) TransformOf(part).SetParent(&stackHead->transform());
 }
 
 void LadderStackWorker::RefreshStack() {
     if (ladderStacked.empty()) return;
-    for (IStackable* part : ladderStacked) {
+    for (const Ref<IStackable>& part : ladderStacked) {
         part->DontReadHits(false);
         part->Touched(false);
     }
@@ -147,7 +147,7 @@ void LadderStackWorker::RefreshStack() {
 }
 
 void LadderStackWorker::RemoveClimbedLadder() {
-    for (IStackable* part : ladderStacked) {
+    for (const Ref<IStackable>& part : ladderStacked) {
         if (part->PendingRemoval()) part->RemoveFromStack();
         TransformOf(part).SetParent(nullptr);
     }
@@ -155,7 +155,7 @@ void LadderStackWorker::RemoveClimbedLadder() {
     // condemned by an obstacle while it lay in the level carries the flag onto the stack too;
     // dropping the bottom part for every flag found would leave such a stack's healthy parts
     // hanging in the air, kinematic and out of the list.
-    std::erase_if(ladderStacked, [](IStackable* part) { return part->PendingRemoval(); });
+    std::erase_if(ladderStacked, [](const Ref<IStackable>& part) { return part->PendingRemoval(); });
     currentStackHead = ladderStacked.empty() ? nullptr : ladderStacked.back();
 }
 
@@ -164,15 +164,15 @@ void LadderStackWorker::ReAssignRemainingLadder() {
         currentStackHead = nullptr;
         return;
     }
-    IStackable* bottom = ladderStacked.front();
+    Ref<IStackable> bottom = ladderStacked.front();
     bottom->SetOnStack(*stackHead);
     TransformOf(bottom).rotation(stackHead->transform().rotation());
     currentStackHead = bottom;
     for (std::size_t i = 1; i < ladderStacked.size(); ++i) {
-        IStackable* part = ladderStacked[i];
+        Ref<IStackable> part = ladderStacked[i];
         Transform& t = TransformOf(part);
         t.SetParent(nullptr);
-        part->SetOnStackImmediate(currentStackHead);
+        part->SetOnStackImmediate(currentStackHead.get());
         t.rotation(TransformOf(currentStackHead).rotation());
         currentStackHead = part;
         part->Touched(false);

@@ -22,8 +22,8 @@ public:
     // Settings.
     engine::Ref<engine::Rigidbody> stackHead;  // the anchor at the character's back
     // State. The top part; may still name a removed part while the stack is empty.
-    IStackable* currentStackHead = nullptr;
-    std::vector<IStackable*> ladderStacked;  // bottom first
+    engine::Ref<IStackable> currentStackHead;
+    std::vector<engine::Ref<IStackable>> ladderStacked;  // bottom first
     static constexpr std::size_t kReservedParts = 256;
     LadderTypes currentType = LadderTypes::Blue;
     engine::Ref<Sounder> sndr;

@@ -199,6 +199,35 @@ TEST_F(JournalFixture, destructionIsDeferredToTheEndOfTheFrameAndHandlesThenRead
     EXPECT_LT(IndexOf("c.OnDisable"), IndexOf("c.OnDestroy"));
 }
 
+namespace {
+// An interface as the game's are: no engine base, implemented by a component.
+class ICarried {
+public:
+    virtual ~ICarried() = default;
+    virtual int Height() const = 0;
+};
+struct Carried : Component, ICarried {
+    int Height() const override { return 3; }
+};
+}  // namespace
+
+TEST(Destruction, aHandleToAnInterfaceReadsMissingOnceItsComponentIsDestroyed) {
+    World world;
+    auto& go = world.CreateObject("part");
+    auto& part = go.AddComponent<Carried>();
+    Ref<ICarried> carried(static_cast<ICarried*>(&part));
+    Ref<ICarried> fromComponent = Ref<Carried>(part);
+    world.Step();
+    EXPECT_EQ(carried->Height(), 3);
+    EXPECT_EQ(fromComponent, carried);
+    world.Destroy(go);
+    world.Step();
+    EXPECT_FALSE(carried);
+    EXPECT_FALSE(fromComponent);
+    EXPECT_EQ(carried.lookup(), nullptr);
+    EXPECT_THROW(carried->Height(), MissingReferenceError);
+}
+
 TEST(Exceptions, anExceptionInOneUpdateIsLoggedWithNamesAndTheOthersStillUpdate) {
     World world;
     struct Faulty : Component {

@@ -17,7 +17,7 @@ using namespace rig;
 namespace {
 
 bool Carried(const LadderStackWorker& stack, const LadderPartPickup& part) {
-    for (IStackable* p : stack.ladderStacked)
+    for (const engine::Ref<IStackable>& p : stack.ladderStacked)
         if (p == &part) return true;
     return false;
 }
