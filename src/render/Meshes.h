@@ -1,6 +1,6 @@
 #pragma once
 // The primitive meshes as triangle lists of positions, each of unit size around the origin (the
-// renderer shades them flat, so they need no normals). Seen from outside, faces wind
+// renderer shades them flat with each face's own normal, taken from its corners). Seen from outside, faces wind
 // counter-clockwise on the screen of the left-handed world, GL's default front faces; their
 // right-handed cross product (b - a) x (c - a) therefore points inwards.
 //   Cube      [-0.5, 0.5] on every axis

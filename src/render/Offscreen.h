@@ -12,7 +12,9 @@ namespace render {
 
 class Framebuffer {
 public:
-    Framebuffer(int width, int height);  // needs a current GL context; throws when incomplete
+    // Needs a current GL context; throws when incomplete. With `samples` the frame is drawn
+    // multisampled, as the window draws it, and resolved into plain pixels by Resolve.
+    Framebuffer(int width, int height, int samples = 0);
     ~Framebuffer();
     Framebuffer(const Framebuffer&) = delete;
     Framebuffer& operator=(const Framebuffer&) = delete;
@@ -20,12 +22,15 @@ public:
     void Bind() const;
     int width() const { return width_; }
     int height() const { return height_; }
+    // Averages the samples into the plain pixels ReadPixels returns (nothing to do without).
+    void Resolve() const;
     // RGBA rows from the top, fully opaque.
     std::vector<std::uint8_t> ReadPixels() const;
 
 private:
     int width_, height_;
     GLuint fbo_ = 0, colour_ = 0, depth_ = 0;
+    GLuint resolvedFbo_ = 0, resolvedColour_ = 0;
 };
 
 // Waits until every GL command given so far has been carried out (software GL draws at this

@@ -68,14 +68,29 @@ SceneRenderer::SceneRenderer()
     glGenVertexArrays(kPrimitiveMeshCount, meshVao_);
     glGenBuffers(kPrimitiveMeshCount, meshVbo_);
     for (int m = 0; m < kPrimitiveMeshCount; ++m) {
-        const auto vertices = BuildMesh(static_cast<engine::PrimitiveMesh>(m));
-        meshVertices_[m] = static_cast<GLsizei>(vertices.size());
+        const auto positions = BuildMesh(static_cast<engine::PrimitiveMesh>(m));
+        // Each corner carries its face's outward normal (the mesh's cross product points inwards).
+        std::vector<Vector3> vertices;
+        vertices.reserve(positions.size() * 2);
+        for (std::size_t t = 0; t + 2 < positions.size(); t += 3) {
+            const Vector3 n = glm::cross(positions[t + 2] - positions[t], positions[t + 1] - positions[t]);
+            const float len = glm::length(n);
+            const Vector3 outward = len > 1e-12f ? n / len : Vector3(0, 1, 0);
+            for (std::size_t k = 0; k < 3; ++k) {
+                vertices.push_back(positions[t + k]);
+                vertices.push_back(outward);
+            }
+        }
+        meshVertices_[m] = static_cast<GLsizei>(vertices.size() / 2);
         glBindVertexArray(meshVao_[m]);
         glBindBuffer(GL_ARRAY_BUFFER, meshVbo_[m]);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vector3)), vertices.data(),
                      GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vector3), nullptr);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 2 * sizeof(Vector3), nullptr);
+        glEnableVertexAttribArray(7);
+        glVertexAttribPointer(7, 3, GL_FLOAT, GL_FALSE, 2 * sizeof(Vector3),
+                              reinterpret_cast<const void*>(sizeof(Vector3)));
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
         for (GLuint i = 1; i <= 6; ++i) {
             glEnableVertexAttribArray(i);
@@ -182,8 +197,9 @@ void SceneRenderer::Draw(engine::World& world, int width, int height) {
     glDepthMask(GL_TRUE);
     glClearDepth(1.0);
     glClear(GL_DEPTH_BUFFER_BIT);
+    DrawOpaque();
     DrawSky(viewProj_, *cam);
-    DrawMeshes();
+    DrawTransparent();
     DrawShadows();
     DrawLines();
     DrawParticles(*cam);
@@ -289,17 +305,23 @@ void SceneRenderer::AddLine(const engine::LineRenderer& r, const Vector3& eye) {
 }
 
 void SceneRenderer::DrawSky(const Matrix4& viewProj, const engine::Camera& cam) {
-    glDisable(GL_DEPTH_TEST);
+    // At the far plane behind everything drawn: the depth test passes only the pixels left bare.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
     sky_.Use();
     const Matrix4 inverse = glm::inverse(viewProj);
     glUniformMatrix4fv(sky_.Uniform("uInverseViewProj"), 1, GL_FALSE, glm::value_ptr(inverse));
     SetVec3(sky_, "uZenith", Rgb(cam.backgroundColor));
     SetVec3(sky_, "uHorizon", settings_.fog ? Rgb(settings_.fogColor) : Rgb(cam.backgroundColor));
     glBindVertexArray(emptyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, kSkyVertices);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
 }
 
-void SceneRenderer::DrawMeshes() {
+void SceneRenderer::DrawOpaque() {
     upload_.clear();
     std::size_t first[kPrimitiveMeshCount];
     for (int m = 0; m < kPrimitiveMeshCount; ++m) {
@@ -311,7 +333,7 @@ void SceneRenderer::DrawMeshes() {
     std::sort(transparent_.begin(), transparent_.end(), [](const Transparent& x, const Transparent& y) {
         return x.depth != y.depth ? x.depth > y.depth : x.order < y.order;
     });
-    const std::size_t transparentFirst = upload_.size();
+    transparentFirst_ = upload_.size();
     for (const auto& t : transparent_) upload_.push_back(t.instance);
     stats_.meshes = static_cast<int>(upload_.size());
     stats_.transparent = static_cast<int>(transparent_.size());
@@ -335,8 +357,14 @@ void SceneRenderer::DrawMeshes() {
         PointInstances(instanceVbo_, first[m]);
         glDrawArraysInstanced(GL_TRIANGLES, 0, meshVertices_[m], static_cast<GLsizei>(opaque_[m].size()));
     }
+}
 
+void SceneRenderer::DrawTransparent() {
     if (transparent_.empty()) return;
+    lit_.Use();
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -345,7 +373,7 @@ void SceneRenderer::DrawMeshes() {
         while (j < transparent_.size() && transparent_[j].mesh == transparent_[i].mesh) ++j;
         const int m = transparent_[i].mesh;
         glBindVertexArray(meshVao_[m]);
-        PointInstances(instanceVbo_, transparentFirst + i);
+        PointInstances(instanceVbo_, transparentFirst_ + i);
         glDrawArraysInstanced(GL_TRIANGLES, 0, meshVertices_[m], static_cast<GLsizei>(j - i));
         i = j;
     }

@@ -41,7 +41,8 @@ private:
     void AddMesh(const engine::MeshRenderer& r, const engine::Vector3& eye, const engine::Vector3& forward);
     void AddLine(const engine::LineRenderer& r, const engine::Vector3& eye);
     void DrawSky(const engine::Matrix4& viewProj, const engine::Camera& cam);
-    void DrawMeshes();
+    void DrawOpaque();
+    void DrawTransparent();
     void DrawShadows();
     void DrawParticles(const engine::Camera& cam);
     void DrawLines();
@@ -63,6 +64,7 @@ private:
     std::vector<ParticleInstance> particles_;
     std::vector<LineVertex> lines_;
     std::size_t order_ = 0;
+    std::size_t transparentFirst_ = 0;
 
     // Frame constants.
     engine::Matrix4 viewProj_{1};

@@ -25,13 +25,19 @@ layout(location = 3) in vec4 iM2;
 layout(location = 4) in vec4 iM3;
 layout(location = 5) in vec4 iColor;
 layout(location = 6) in vec4 iEmission;
+layout(location = 7) in vec3 aNormal;
 uniform mat4 uViewProj;
 out vec3 vWorld;
+flat out vec3 vNormal;
 flat out vec4 vColor;
 flat out vec4 vEmission;
 void main() {
-    vec4 w = mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
+    mat4 model = mat4(iM0, iM1, iM2, iM3);
+    vec4 w = model * vec4(aPos, 1.0);
     vWorld = w.xyz;
+    // The face's own normal through the instance's stretch: the facets are the mesh's, and the
+    // pixels need no derivatives to find them.
+    vNormal = transpose(inverse(mat3(model))) * aNormal;
     vColor = iColor;
     vEmission = iEmission;
     gl_Position = uViewProj * w;
@@ -41,6 +47,7 @@ void main() {
 std::string LitFragment() {
     return std::string(R"(#version 330 core
 in vec3 vWorld;
+flat in vec3 vNormal;
 flat in vec4 vColor;
 flat in vec4 vEmission;
 uniform vec3 uLightDir;    // the way the light travels
@@ -51,7 +58,7 @@ out vec4 fragColor;
 )") + kFogAndLight + R"(
 void main() {
     // Flat shading from the face itself: every primitive reads as cut low-poly facets.
-    vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+    vec3 n = normalize(vNormal);
     if (dot(n, uEye - vWorld) < 0.0) n = -n;
     vec3 albedo = vColor.rgb;
     vec3 c = albedo;
@@ -76,27 +83,36 @@ void main() {
 )";
 }
 
+// The sky is a grid of quads over the screen at the far plane, drawn after the opaque meshes so
+// only the pixels they leave pay for it; its colour is worked out at the grid's corners and
+// blended across, so a pixel costs what a clear does.
 const char* const kSkyVertex = R"(#version 330 core
-out vec2 vNdc;
+const int kColumns = 8;
+const int kRows = 48;
+uniform mat4 uInverseViewProj;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+out vec3 vColor;
 void main() {
-    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    vNdc = p;
-    gl_Position = vec4(p, 0.0, 1.0);
+    int quad = gl_VertexID / 6;
+    int k = gl_VertexID - quad * 6;
+    ivec2 corner = ivec2(k == 1 || k == 2 || k == 4 ? 1 : 0, k == 2 || k == 4 || k == 5 ? 1 : 0);
+    ivec2 cell = ivec2(quad % kColumns, quad / kColumns) + corner;
+    vec2 ndc = vec2(cell) / vec2(kColumns, kRows) * 2.0 - 1.0;
+    vec4 a = uInverseViewProj * vec4(ndc, -1.0, 1.0);
+    vec4 b = uInverseViewProj * vec4(ndc, 1.0, 1.0);
+    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    float t = smoothstep(-0.02, 0.5, dir.y);
+    vColor = mix(uHorizon, uZenith, t);
+    gl_Position = vec4(ndc, 1.0, 1.0);
 }
 )";
 
 const char* const kSkyFragment = R"(#version 330 core
-in vec2 vNdc;
-uniform mat4 uInverseViewProj;
-uniform vec3 uZenith;
-uniform vec3 uHorizon;
+in vec3 vColor;
 out vec4 fragColor;
 void main() {
-    vec4 a = uInverseViewProj * vec4(vNdc, -1.0, 1.0);
-    vec4 b = uInverseViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
-    float t = smoothstep(-0.02, 0.5, dir.y);
-    fragColor = vec4(mix(uHorizon, uZenith, t), 1.0);
+    fragColor = vec4(vColor, 1.0);
 }
 )";
 

@@ -9,6 +9,7 @@ extern const char* const kLitVertex;
 std::string LitFragment();
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
+inline constexpr int kSkyVertices = 8 * 48 * 6;  // the sky grid's columns x rows x two triangles
 extern const char* const kShadowVertex;
 std::string ShadowFragment();
 extern const char* const kParticleVertex;
