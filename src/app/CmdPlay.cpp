@@ -1,8 +1,10 @@
 // `rungs play`: the game in a window at 60 frames a second. The mouse is a finger (so are
 // touches); Esc or closing the window quits, and the scene saves the progress as it quits.
-// Without a display it plays the player's next levels headless with the lanes bot instead, prints
-// a row for each and keeps a picture of the moment each ended in the data directory.
+// Without a display it plays the player's next levels headless with the lanes bot instead, on a
+// copy of the save in a temporary folder, prints a row for each and keeps a picture of the moment
+// each ended in that folder: a bot's levels are never the player's progress.
 #include <SDL2/SDL.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "app/Commands.h"
+#include "app/DataDirectoryCheck.h"
 #include "app/LevelRun.h"
 #include "app/MemoryRelease.h"
 #include "app/RunTrace.h"
@@ -50,14 +53,48 @@ bool SaveOnQuit(engine::World& world) {
     return engine::StoredSettings::Current().Save();
 }
 
+// A folder of its own in the system's temporary directory with a copy of the save in `dataDir`
+// (its settings file and the generation before, where there are any): the bot's levels play on
+// the copy, so they never become the player's progress. Empty, with `error` set, when it cannot
+// be made.
+std::filesystem::path CopyOfSave(const std::filesystem::path& dataDir, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path base = fs::temp_directory_path(ec);
+    std::string name = ((ec ? fs::path("/tmp") : base) / "rungs-play-XXXXXX").string();
+    if (!mkdtemp(name.data())) {
+        error = "cannot make a folder for a copy of the save in " + fs::path(name).parent_path().string() + ": " +
+                std::strerror(errno);
+        return {};
+    }
+    const fs::path folder = name;
+    const std::string file = engine::StoredSettings::kFileName;
+    for (const std::string& n : {file, file + engine::StoredSettings::kPreviousSuffix}) {
+        if (!fs::is_regular_file(fs::symlink_status(dataDir / n, ec))) continue;
+        if (!fs::copy_file(dataDir / n, folder / n, ec)) {
+            error = "cannot copy " + (dataDir / n).string() + " to " + folder.string() + ": " + ec.message();
+            return {};
+        }
+    }
+    return folder;
+}
+
 // No display: the player's next levels, played headless with the same bot as `rungs sim --bot
-// lanes`, a row each, and a picture of the frame each level's end was known at (the landing that
-// won, the wall that stopped the climb) in the data directory. Exit status 0 when everything was
-// played and written, 1 when a picture or the save could not be written.
+// lanes` on a copy of the save, a row each, and a picture of the frame each level's end was known
+// at (the landing that won, the wall that stopped the climb) beside the copy. Exit status 0 when
+// everything was played and written, 1 when a picture or the copy's save could not be written.
 int PlayWithoutDisplay(const app::PlayOptions& o, const std::string& why, const std::filesystem::path& dataDir, int width,
                        int height, app::RunTrace& trace) {
-    std::fprintf(stderr, "rungs play: %s; playing your next %d levels headless with the lanes bot instead\n", why.c_str(),
-                 kHeadlessLevels);
+    std::string copyError;
+    const std::filesystem::path folder = CopyOfSave(dataDir, copyError);
+    if (folder.empty()) {
+        std::fprintf(stderr, "rungs play: %s; %s\n", why.c_str(), copyError.c_str());
+        return 1;
+    }
+    std::fprintf(stderr,
+                 "rungs play: %s; playing your next %d levels headless with the lanes bot instead, on a copy of your "
+                 "save in %s: your own save in %s stays as it is\n",
+                 why.c_str(), kHeadlessLevels, folder.c_str(), dataDir.c_str());
     // Pictures need a GL context, which the offscreen driver gives without a display.
     std::unique_ptr<render::Window> offscreen;
     std::string noPictures;
@@ -72,7 +109,7 @@ int PlayWithoutDisplay(const app::PlayOptions& o, const std::string& why, const 
     auto& screen = world.Singleton<engine::Screen>();
     screen.width = width;
     screen.height = height;
-    engine::UseDataDirectory(dataDir);
+    engine::UseDataDirectory(folder);
     game::Content content;
     try {
         content = game::LoadContent(o.content);
@@ -118,7 +155,7 @@ int PlayWithoutDisplay(const app::PlayOptions& o, const std::string& why, const 
             continue;
         }
         const std::filesystem::path file =
-            dataDir / ("headless-" + std::to_string(i) + "-level-" + std::to_string(row.level) + "-" + row.outcome + ".png");
+            folder / ("headless-" + std::to_string(i) + "-level-" + std::to_string(row.level) + "-" + row.outcome + ".png");
         std::string error;
         if (render::WritePng(file, width, height, pixels, error)) {
             pictures.push_back(file.string());
@@ -128,7 +165,7 @@ int PlayWithoutDisplay(const app::PlayOptions& o, const std::string& why, const 
         }
     }
     if (!pictures.empty()) {
-        std::printf("pictures of the moment each level ended:\n");
+        std::printf("pictures of the moment each level ended, beside the copy of the save in %s:\n", folder.c_str());
         for (const std::string& p : pictures) std::printf("  %s\n", p.c_str());
     }
     std::printf("to play in a window, run `rungs play` where a display is open (DISPLAY or WAYLAND_DISPLAY set)\n");
@@ -161,7 +198,7 @@ int app::RunPlay(const PlayOptions& o) {
     }
     std::filesystem::path dataDir;
     try {
-        dataDir = engine::ResolveDataDirectory(app::Common().dataDir);
+        dataDir = app::WritableDataDirectory(app::Common().dataDir);
     } catch (const engine::DataDirectoryError& e) {
         std::fprintf(stderr, "rungs play: %s\n", e.what());
         return 2;

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "app/Commands.h"
+#include "app/DataDirectoryCheck.h"
 #include "core/BoolValue.h"
 #include "core/FloatValue.h"
 #include "core/IntValue.h"
@@ -111,6 +112,15 @@ int app::RunSave(const SaveOptions& o) {
         std::printf("there is no save in %s (no %s there)%s\n", dir.c_str(), engine::StoredSettings::kFileName,
                     reset ? "; nothing to reset" : "");
         return 0;
+    }
+    // A reset writes: a directory that takes no file is refused before the store starts.
+    if (reset) {
+        try {
+            app::WritableDataDirectory(app::Common().dataDir);
+        } catch (const engine::DataDirectoryError& e) {
+            std::fprintf(stderr, "rungs save: %s\n", e.what());
+            return 2;
+        }
     }
     engine::World world;
     DataCenter& store = StartSaveStore(world, dir, reset ? engine::StoredSettings::Mode::ReadWrite

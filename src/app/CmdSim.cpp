@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/Commands.h"
+#include "app/DataDirectoryCheck.h"
 #include "app/LevelRange.h"
 #include "app/LevelRun.h"
 #include "app/LevelSweep.h"
@@ -143,7 +144,7 @@ int app::RunSim(const SimOptions& o) {
     world.AddSystem(std::make_unique<app::ReleaseFreedMemory>());
     if (!app::Common().dataDir.empty()) {
         try {
-            engine::UseDataDirectory(engine::ResolveDataDirectory(app::Common().dataDir));
+            engine::UseDataDirectory(app::WritableDataDirectory(app::Common().dataDir));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "rungs sim: %s\n", e.what());
             return 2;

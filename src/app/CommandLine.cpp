@@ -3,10 +3,14 @@
 // file: here the words become the commands' plain option structs (app/Commands.h).
 #include <CLI/CLI.hpp>
 
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "app/Commands.h"
 #include "app/NumberChecks.h"
@@ -42,9 +46,11 @@ void AddLevels(CLI::App& root, int& status) {
     cmd->add_option("--levels", options.levels, "a range of level numbers A-B (default 0-30)")->excludes(level);
     cmd->add_option("--seed", options.seed,
                     "level seed of the first level listed; it advances by one per level as the game's does "
-                    "(default: the level number, as on a fresh save)");
+                    "(default: the level number, as on a fresh save)")
+        ->check(WholeNumber(INT32_MIN, INT32_MAX));
     cmd->add_option("--last-bonus", options.lastBonus,
-                    "the level number of the last bonus level won (default 0: none yet)");
+                    "the level number of the last bonus level won (default 0: none yet)")
+        ->check(WholeNumber(0));
     cmd->add_flag("--json", options.json, "one JSON object per level");
     cmd->add_option("--content", options.content, "the content directory")->capture_default_str();
     cmd->callback([&status] { status = RunLevels(options); });
@@ -52,7 +58,7 @@ void AddLevels(CLI::App& root, int& status) {
 
 void AddPlay(CLI::App& root, int& status) {
     static PlayOptions options;
-    CLI::App* cmd = root.add_subcommand("play", "play the game in a window (a click or touch starts, Esc quits); without a display, play the next levels headless with the bot");
+    CLI::App* cmd = root.add_subcommand("play", "play the game in a window (a click or touch starts, Esc quits); without a display, play the next levels headless with the bot on a copy of the save");
     cmd->add_option("--level", options.level,
                     "play this level (0 is the first) and on from it; the saved level is never lowered, and it "
                     "moves on only once you win a level at or past it (default: the saved level)")
@@ -62,7 +68,7 @@ void AddPlay(CLI::App& root, int& status) {
     cmd->add_option("--content", options.content, "the content directory")->capture_default_str();
     // Hidden: the start-up benchmark times a run to its first frame.
     cmd->add_option("--quit-after-frames", options.quitAfterFrames, "quit after this many frames")
-        ->check(CLI::PositiveNumber)
+        ->check(WholeNumber(1, std::numeric_limits<long long>::max()))
         ->group("");
     cmd->add_option("--trace", options.trace,
                     "write the character's and the camera's positions to this file at an interval of game time, "
@@ -124,7 +130,8 @@ void AddSim(CLI::App& root, int& status) {
         ->capture_default_str();
     cmd->add_option("--seed", options.seed,
                     "level seed of the first level played (default: the save's; in a range, the first level "
-                    "number, as `rungs levels` lists it); it advances as the game's does");
+                    "number, as `rungs levels` lists it); it advances as the game's does")
+        ->check(WholeNumber(INT32_MIN, INT32_MAX));
     cmd->add_option("--bot", options.bot,
                     "none, lanes (plans the track ahead and drags at once) or human (the lanes bot with a "
                     "person's hand: it reacts late and aims off, as the options below set)")
@@ -147,6 +154,7 @@ void AddSim(CLI::App& root, int& status) {
         ->capture_default_str();
     cmd->add_option("--bot-seed", human.noiseSeed,
                     "human bot: the seed of its aim's errors, mixed with each level's number and seed")
+        ->check(WholeNumber(0, UINT32_MAX))
         ->capture_default_str();
     cmd->add_option("--data-dir", Common().dataDir,
                     "play on from the save in this directory and keep the progress there; a saved level is "
@@ -209,9 +217,68 @@ void AddBalance(CLI::App& root, int& status) {
     cmd->add_option("--horizon", human.lookAhead, "human bot: metres of track ahead it plans over")
         ->check(Number(1, 40, "metres"))
         ->capture_default_str();
-    cmd->add_option("--bot-seed", human.noiseSeed, "human bot: the seed of its aim's errors")->capture_default_str();
+    cmd->add_option("--bot-seed", human.noiseSeed, "human bot: the seed of its aim's errors")
+        ->check(WholeNumber(0, UINT32_MAX))
+        ->capture_default_str();
     cmd->add_option("--content", options.content, "the content directory")->capture_default_str();
     cmd->callback([&status] { status = RunBalance(options); });
+}
+
+// "rungs", "rungs sim", "rungs save show": the command the words reached before a fault.
+const CLI::App& Reached(const CLI::App& root, std::string& name) {
+    name = "rungs";
+    const CLI::App* at = &root;
+    for (std::vector<CLI::App*> subs = at->get_subcommands(); !subs.empty(); subs = at->get_subcommands()) {
+        at = subs.front();
+        name += " " + at->get_name();
+    }
+    return *at;
+}
+
+// A fault in the words, in the words of the game's other messages rather than the parser's own
+// ("Could not convert", "A subcommand is required", "The following argument was not expected").
+std::string Explain(const CLI::App& root, const CLI::ParseError& e) {
+    std::string command;
+    const CLI::App& at = Reached(root, command);
+    std::string what = e.what();
+    if (what.starts_with(": ")) what.erase(0, 2);  // a hidden option's check has no name before it
+    const std::string help = "; " + command + " --help explains it";
+    std::vector<std::string> extra = root.remaining(true);
+    if (at.get_require_subcommand_min() > 0 && at.get_subcommands().empty()) {
+        std::string names;
+        for (const CLI::App* sub : at.get_subcommands([](const CLI::App*) { return true; }))
+            names += (names.empty() ? "" : " or ") + sub->get_name();
+        for (const std::string& word : extra)
+            if (!word.starts_with('-'))
+                return fmt::format("{}: unknown command \"{}\" (say {}{})", command, word, names, help);
+        return fmt::format("{}: say which: {}{}", command, names, help);
+    }
+    if (dynamic_cast<const CLI::ExtrasError*>(&e) && !extra.empty()) {
+        const std::string& word = extra.front();
+        if (word.starts_with('-')) return fmt::format("{}: there is no option {}{}", command, word, help);
+        return fmt::format("{}: \"{}\" is not an option's value here (options start with --){}", command, word, help);
+    }
+    if (dynamic_cast<const CLI::ConversionError*>(&e)) {
+        // "Could not convert: --seed = abc"
+        const auto colon = what.find(": "), equals = what.find(" = ");
+        if (colon != std::string::npos && equals != std::string::npos && equals > colon)
+            return fmt::format("{}: {} wants a number, got \"{}\"{}", command, what.substr(colon + 2, equals - colon - 2),
+                               what.substr(equals + 3), help);
+    }
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) {
+        // "--bot: 1 required TEXT missing"
+        const auto colon = what.find(':');
+        if (colon != std::string::npos && what.find("missing") != std::string::npos)
+            return fmt::format("{}: {} wants a value after it{}", command, what.substr(0, colon), help);
+    }
+    if (dynamic_cast<const CLI::ExcludesError*>(&e)) {
+        // "--level excludes --levels"
+        const auto at = what.find(" excludes ");
+        if (at != std::string::npos)
+            return fmt::format("{}: {} and {} cannot be given together{}", command, what.substr(0, at),
+                               what.substr(at + 10), help);
+    }
+    return fmt::format("{}: {}{}", command, what, help);
 }
 
 }  // namespace
@@ -246,8 +313,9 @@ int main(int argc, char** argv) {
     try {
         root.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        int code = root.exit(e);
-        return code == 0 ? 0 : 2;
+        if (e.get_exit_code() == 0) return root.exit(e);  // --help, --version
+        std::fprintf(stderr, "%s\n", app::Explain(root, e).c_str());
+        return 2;
     }
     if (root.get_subcommands().empty()) std::printf("%s", root.help().c_str());
     return status;

@@ -102,7 +102,7 @@ TEST_F(LevelsCommandTest, badArgumentsAndBadContentExitWithTwoAndSayWhy) {
         {"--levels 7-3", "--levels"},
         {"--levels seven", "--levels"},
         {"--level -2", "--level"},
-        {"--level 1 --levels 1-2", "excludes"},
+        {"--level 1 --levels 1-2", "cannot be given together"},
         {"--content " + (bad / "missing").string(), "levels.json: cannot be read"},
         {"--content " + bad.string(), (bad / "levels.json").string() + ": /builder/minNumberOfChunks: expected a whole number"},
     };

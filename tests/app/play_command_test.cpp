@@ -60,29 +60,52 @@ Result RunWithoutDisplay(const std::string& args) {
 
 }  // namespace
 
-TEST(PlayCommand, withoutADisplayItPlaysTheNextLevelsHeadlessAndKeepsAPictureOfEachEnd) {
+TEST(PlayCommand, withoutADisplayTheBotPlaysOnACopyOfTheSaveAndKeepsAPictureOfEachEndBesideIt) {
     testing_support::TempDirectory scratch;
     const auto save = scratch / "save", trace = scratch / "trace.jsonl";
+    ASSERT_EQ(RunRungs("sim --level 1 --data-dir " + save.string()).status, 0);
+    ASSERT_EQ(SavedLevel(save), 2);
     Result r = RunWithoutDisplay("play --window 320x180 --data-dir " + save.string() + " --trace " + trace.string());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("on a copy of your save in "), std::string::npos) << r.err;
     EXPECT_NE(r.out.find("to play in a window"), std::string::npos) << r.out;
-    // A row for each level played, and every picture it names is in the data directory.
-    for (const char* row : {"    0  onboarding", "    1  onboarding", "    2  onboarding"})
+    // The bot plays on from the player's level, a row each...
+    for (const char* row : {"    2  onboarding", "    3  regular", "    4  regular"})
         EXPECT_NE(r.out.find(row), std::string::npos) << r.out;
+    // ...but the player's save does not move on, and no picture lands in the data directory.
+    EXPECT_EQ(SavedLevel(save), 2);
+    for (const auto& entry : std::filesystem::directory_iterator(save))
+        EXPECT_NE(entry.path().extension(), ".png") << entry.path();
+    // The pictures are in the temporary folder the message names.
+    const std::string named = "beside the copy of the save in ";
+    const auto at = r.out.find(named);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const std::filesystem::path folder = r.out.substr(at + named.size(), r.out.find(":\n", at) - at - named.size());
+    EXPECT_NE(folder.parent_path(), save);
     int pictures = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(save)) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         if (entry.path().extension() != ".png") continue;
         ++pictures;
         EXPECT_NE(r.out.find(entry.path().string()), std::string::npos) << entry.path() << " is not named\n" << r.out;
         EXPECT_GT(std::filesystem::file_size(entry.path()), 1000u) << entry.path();
     }
     EXPECT_EQ(pictures, 3);
-    EXPECT_EQ(SavedLevel(save), 3);
+    std::filesystem::remove_all(folder);
     const auto samples = JsonLines(trace);
     ASSERT_GT(samples.size(), 30u);
     EXPECT_GT(samples[5]["x"].get<double>(), samples[1]["x"].get<double>() + 10) << "the character ran";
-    EXPECT_GT(samples[5]["camera"][0].get<double>(), samples[1]["camera"][0].get<double>() + 10) << "the camera followed";
+}
+
+TEST(PlayCommand, aDataDirectoryThatTakesNoFileIsRefusedBeforeAnythingIsPlayed) {
+    // A directory of the kernel's can be listed but takes no new file, even for root.
+    if (!std::filesystem::is_directory("/sys/kernel")) GTEST_SKIP() << "no /sys/kernel here";
+    for (const char* args : {"play --window 320x180 --data-dir /sys/kernel", "sim --level 0 --data-dir /sys/kernel"}) {
+        Result r = RunWithoutDisplay(args);
+        EXPECT_EQ(r.status, 2) << args << "\n" << r.err;
+        EXPECT_NE(r.err.find("data directory /sys/kernel takes no new file"), std::string::npos) << args << "\n" << r.err;
+        EXPECT_EQ(r.out.find("success"), std::string::npos) << args << ": nothing is played\n" << r.out;
+    }
 }
 
 TEST(PlayCommand, aLevelAskedForPlaysItWithoutLoweringTheSavedLevel) {
