@@ -5,14 +5,32 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace render {
 
 namespace {
+#ifdef __EMSCRIPTEN__
+// The shaders are written for GL 3.3 core; WebGL 2 takes the same code as GLSL ES 3.00 once its
+// version line is swapped and default precisions are given.
+std::string ForTheWeb(const char* source) {
+    constexpr std::string_view kCore = "#version 330 core";
+    std::string_view text(source);
+    if (text.starts_with(kCore)) text.remove_prefix(kCore.size());
+    return std::string("#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                       "precision highp sampler2D;\nprecision highp sampler2DShadow;\n") +
+           std::string(text);
+}
+#endif
+
 GLuint Compile(const char* name, GLenum kind, const char* source) {
     GLuint s = glCreateShader(kind);
+#ifdef __EMSCRIPTEN__
+    const std::string web = ForTheWeb(source);
+    source = web.c_str();
+#endif
     glShaderSource(s, 1, &source, nullptr);
     glCompileShader(s);
     GLint ok = 0;
