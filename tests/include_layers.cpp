@@ -50,7 +50,8 @@ const std::map<std::string, std::set<std::string>>& AllowedIncludes() {
         {"app", with(character, {"progression", "endgame", "content", "sound", "props", "interface", "game", "bot",
                                  "balance", "render"})},
         // The browser's entry point stands beside app/: the same game, hosted by a page.
-        {"web", with(character, {"progression", "endgame", "content", "sound", "props", "interface", "game", "render"})},
+        {"web", with(character, {"progression", "endgame", "content", "sound", "props", "interface", "game", "bot",
+                                 "render"})},
     };
     return table;
 }

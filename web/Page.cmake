@@ -27,14 +27,14 @@ file(GLOB web_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/web/*.cp
 list(FILTER web_sources EXCLUDE REGEX "StbLibraries\\.cpp$")
 add_executable(rungs_web ${web_sources} ${packed}/font/DejaVuSans.ttf)
 target_include_directories(rungs_web PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
-target_link_libraries(rungs_web PRIVATE rungs_game rungs_render rungs_backends)
+target_link_libraries(rungs_web PRIVATE rungs_bot rungs_render rungs_backends)
 set_target_properties(rungs_web PROPERTIES OUTPUT_NAME rungs SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${page})
 target_link_options(rungs_web PRIVATE
   -O3
   -sENVIRONMENT=web
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
-  -sEXPORTED_FUNCTIONS=_main,_rungs_web_start,_rungs_web_save,_rungs_web_status
+  -sEXPORTED_FUNCTIONS=_main,_rungs_web_start,_rungs_web_save,_rungs_web_status,_rungs_web_coach
   -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
   -lidbfs.js
   -sMINIFY_HTML=0

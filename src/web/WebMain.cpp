@@ -4,6 +4,10 @@
 // directory lives in the browser's IndexedDB, loaded before the game starts and written back by
 // the page every few seconds and when it is hidden; and the sound starts on the first tap, as
 // browsers allow. The page reads the game's state and timings through rungs_web_status.
+//
+// For the browser test, rungs_web_coach(1) has the lanes bot watch the run and name the lane it
+// would steer to (it touches nothing: its finger is a pretend one), so a test that drags through
+// the browser's own touch events can play a level that needs steering.
 #include <emscripten/emscripten.h>
 #include <emscripten/heap.h>
 #include <fmt/format.h>
@@ -27,6 +31,8 @@
 #include "engine/UI.h"
 #include "engine/World.h"
 #include "engine/backends/OpenALAudio.h"
+#include "player/VellManualTranslate.h"
+#include "bot/LaneBot.h"
 #include "game/CharacterTemplate.h"
 #include "game/GameScene.h"
 #include "progression/DataCenter.h"
@@ -48,6 +54,9 @@ struct Page {
     double stepMs = 0, stepMaxMs = 0;
     long long steps = 0;
     std::string status;
+    // The coach's pretend input: never the world's, so what its finger does reaches no one.
+    std::unique_ptr<engine::TouchInput> coachInput;
+    std::unique_ptr<game::LaneBot> coach;
 };
 Page* page = nullptr;
 
@@ -78,6 +87,8 @@ void Frame(void* arg) {
     screen.width = p.window->width();
     screen.height = p.window->height();
 
+    // Its pretend finger presses only where no interface lies, and those presses go nowhere.
+    if (p.coach) p.coachInput->Input();
     const double now = emscripten_get_now();
     const double frameTime = std::clamp((now - p.last) / 1000.0, 0.0, 0.1);
     p.last = now;
@@ -140,6 +151,17 @@ EMSCRIPTEN_KEEPALIVE void rungs_web_start() {
     emscripten_set_main_loop_arg(Frame, page, 0, 0);
 }
 
+// On (1) or off (0): the lanes bot names the lane it would steer to in the status.
+EMSCRIPTEN_KEEPALIVE void rungs_web_coach(int on) {
+    if (!page) return;
+    page->coach.reset();
+    page->coachInput.reset();
+    if (!on) return;
+    page->coachInput = std::make_unique<engine::TouchInput>();
+    page->coachInput->mouseIsFinger = false;
+    page->coach = game::LaneBot::Attach(*page->world, *page->coachInput);
+}
+
 // The page calls this before it writes the data directory back as it is hidden or closed.
 EMSCRIPTEN_KEEPALIVE void rungs_web_save() {
     if (page) SaveNow(*page->world);
@@ -152,7 +174,11 @@ EMSCRIPTEN_KEEPALIVE const char* rungs_web_status() {
     if (!page) return "{}";
     engine::World& w = *page->world;
     engine::Vector3 at{};
-    if (const engine::GameObject* player = w.FindWithTag(game::kCharacterTag)) at = player->transform().position();
+    float pendingZ = 0;
+    if (const engine::GameObject* player = w.FindWithTag(game::kCharacterTag)) {
+        at = player->transform().position();
+        if (const auto* steering = player->GetComponent<VellManualTranslate>()) pendingZ = steering->remainingDelta.z;
+    }
     engine::Rect sound{};
     if (const engine::GameObject* toggle = w.Find("Sound Toggle"))
         if (const auto* rect = toggle->GetComponent<engine::RectTransform>()) sound = rect->screenRect();
@@ -163,11 +189,12 @@ EMSCRIPTEN_KEEPALIVE const char* rungs_web_status() {
         "{{\"frame\":{},\"time\":{:.3f},\"showing\":\"{}\",\"level\":{},\"crystals\":{},\"levelScore\":{},"
         "\"sound\":{},\"x\":{:.3f},\"y\":{:.3f},\"z\":{:.3f},\"width\":{},\"height\":{},"
         "\"soundButton\":[{:.1f},{:.1f},{:.1f},{:.1f}],\"firstFrameAt\":{:.1f},\"steps\":{},\"stepMs\":{:.3f},"
-        "\"stepMaxMs\":{:.3f},\"heapUsed\":{},\"heapSize\":{}}}",
+        "\"stepMaxMs\":{:.3f},\"heapUsed\":{},\"heapSize\":{},\"pendingZ\":{:.3f},\"coachZ\":{}}}",
         w.frameCount(), w.time(), Showing(w), IntAsset(w, "playerLevel"), IntAsset(w, "mainScore"),
         IntAsset(w, "inGameScore"), soundOn && soundOn->Value ? "true" : "false", at.x, at.y, at.z, page->window->width(),
         height, sound.x, static_cast<float>(height) - sound.y - sound.height, sound.width, sound.height,
-        page->firstFrameAt, page->steps, page->stepMs, page->stepMaxMs, heap.uordblks, emscripten_get_heap_size());
+        page->firstFrameAt, page->steps, page->stepMs, page->stepMaxMs, heap.uordblks, emscripten_get_heap_size(),
+        pendingZ, page->coach ? fmt::format("{:.3f}", page->coach->targetZ()) : std::string("null"));
     return page->status.c_str();
 }
 

@@ -2,7 +2,9 @@
 // a 390x844 portrait screen at twice the pixel density, touch events only. A tap starts the run
 // and a drag steers it, level 0 is played to its win screen, the crystals grow; a reload finds
 // the progress and the sound setting kept; the screen turned to landscape is followed by the
-// canvas. Prints the page's figures as `name value unit` lines.
+// canvas. The lane to steer to comes from the game's own coach (the lanes bot, watching); every
+// move reaches the game as a touch event of the browser. Prints the page's figures as
+// `name value unit` lines.
 //
 // Usage: node --test web/test/   (RUNGS_WEB_PAGE: the built page, default build/web/page;
 // RUNGS_CHROMIUM: the browser, default /usr/bin/chromium)
@@ -81,6 +83,43 @@ async function drag(cdp, page, from, to, ms = 300) {
   await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
 }
 
+// Plays the run to its end by touch: a finger held on the track, moved sideways to take the
+// character to the lane the game's coach names. Returns the status at the end screen.
+async function steerToTheEnd(cdp, page, timeoutMs) {
+  const home = { x: screen.width / 2, y: screen.height * 0.7 };
+  const perMetre = (screen.width / 3) / 1.5;  // a third of the screen crosses a 1.5 m lane
+  const touch = (type, at) => cdp.send('Input.dispatchTouchEvent', { type, touchPoints: at ? [at] : [] });
+  let finger = null;
+  const end = Date.now() + timeoutMs;
+  let s;
+  while (Date.now() < end) {
+    s = await status(page);
+    if (s.showing === 'win' || s.showing === 'fail') break;
+    const error = s.coachZ === null ? 0 : s.coachZ - (s.z + s.pendingZ);
+    if (s.showing === 'run' && Math.abs(error) > 0.05) {
+      if (!finger) {
+        finger = { ...home };
+        await touch('touchStart', finger);
+      } else {
+        // The track's +z is the character's left. Half the error a step: the last step may not
+        // have reached the game yet.
+        const dx = Math.max(-0.12 * screen.width, Math.min(0.12 * screen.width, -0.5 * error * perMetre));
+        const x = finger.x + dx;
+        if (x < 0.08 * screen.width || x > 0.92 * screen.width) {
+          await touch('touchEnd');
+          finger = null;
+        } else {
+          finger.x = x;
+          await touch('touchMove', finger);
+        }
+      }
+    }
+    await page.waitForTimeout(40);
+  }
+  if (finger) await touch('touchEnd');
+  return s;
+}
+
 test('the web build on a phone-sized screen, by touch alone', { timeout: 420000 }, async t => {
   assert.ok(existsSync(join(pageDir, 'rungs.wasm')), `no web build in ${pageDir} (scripts/web --build-only makes it)`);
   const { server, url } = await serve();
@@ -127,18 +166,20 @@ test('the web build on a phone-sized screen, by touch alone', { timeout: 420000 
     const sound = await page.evaluate(() => Object.values(AL.contexts).map(c => c.audioCtx.state));
     assert.deepEqual(sound, ['running'], 'the first tap starts the sound');
 
-    await drag(cdp, page, { x: middle.x - 60, y: 600 }, { x: middle.x - 60 + screen.width / 3, y: 600 });
-    const right = await until(page, 'the character to change lanes', s => Math.abs(s.z - started.z) > 1.2, 3000);
+    // The run starts beside parts in the left lane, the track's +z.
     await drag(cdp, page, { x: middle.x + 60, y: 600 }, { x: middle.x + 60 - screen.width / 3, y: 600 });
-    const back = await until(page, 'the character to come back', s => Math.abs(s.z - started.z) < 0.2, 3000);
-    assert.ok(back.x > right.x, 'it ran on while steering');
+    const left = await until(page, 'the character to change lanes', s => s.z > started.z + 1.2, 3000);
+    assert.ok(left.z < started.z + 1.8, `one drag of a third of the screen crosses one lane, not to ${left.z}`);
+    assert.ok(left.x > started.x, 'it ran on while steering');
   });
 
   await t.test('level 0 plays to its win screen and the crystals grow', async () => {
     const from = await status(page);
     const fromClock = await page.evaluate(() => performance.now());
-    const won = await until(page, 'the win screen', s => s.showing === 'win' || s.showing === 'fail', 240000);
-    assert.equal(won.showing, 'win', 'level 0 ends in a win');
+    await page.evaluate(() => Module._rungs_web_coach(1));
+    const won = await steerToTheEnd(cdp, page, 240000);
+    await page.evaluate(() => Module._rungs_web_coach(0));
+    assert.equal(won.showing, 'win', `level 0 ends in a win, not ${JSON.stringify(won)}`);
     const clock = await page.evaluate(() => performance.now());
     // The level's score flows into the crystals on the win screen.
     await until(page, 'the crystals to grow', s => s.crystals > from.crystals, 10000);
