@@ -9,13 +9,15 @@ namespace game {
 
 namespace {
 
-// Prices grow by one step per level; effects by one step too, so every purchase is felt. A
-// fresh player earns a few dozen crystals a level: the first purchase comes after a level or two.
+// A won level earns about 40 to 70 crystals. START PARTS adds three parts a step: enough to
+// cover a part or two lost to a beam before the first wall. INCOME adds 10 crystals a won level
+// a step and costs 100, 110, ... 200 for its first eleven steps, so each of them pays for
+// itself within 10 to 20 won levels; later steps go on by 10 a step and take longer.
 constexpr UpgradeDefinition kUpgrades[] = {
     {"startingPartsUpgrade", "START PARTS", GameAssets::kStartingPartsLevel, GameAssets::kStartingParts, "+", " PARTS",
-     {25, 525, 10}, {0, 10, 10}},
+     {40, 480, 11}, {0, 33, 11}},
     {"levelIncomeUpgrade", "INCOME", GameAssets::kLevelIncomeLevel, GameAssets::kLevelIncome, "+", " / LEVEL",
-     {30, 630, 10}, {0, 50, 10}},
+     {100, 210, 11}, {0, 110, 11}},
 };
 
 UpgradeProgressionCurveInt& Curve(engine::AssetStore& assets, const std::string& name, const CurveSetting& s) {

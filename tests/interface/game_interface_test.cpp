@@ -85,30 +85,30 @@ struct Game {
 
 TEST(GameInterface, upgradesArePaidInCrystalsShowTheirEffectAndReachTheSaveAtOnce) {
     Game g;
-    g.Int("mainScore").MyValue(100);
-    EXPECT_EQ(g.TextOf("Upgrade START PARTS", "Effect"), "+0 \u2192 +1 PARTS") << "what the next level buys";
-    EXPECT_EQ(g.TextOf("Upgrade START PARTS", "Price"), "25");
+    g.Int("mainScore").MyValue(200);
+    EXPECT_EQ(g.TextOf("Upgrade START PARTS", "Effect"), "+0 \u2192 +3 PARTS") << "what the next level buys";
+    EXPECT_EQ(g.TextOf("Upgrade START PARTS", "Price"), "40");
 
     g.Press("Upgrade START PARTS");
     EXPECT_EQ(g.Saved("startingPartsLevel"), 1) << "the purchase is on disk before the next frame";
-    EXPECT_EQ(g.Saved("mainScore"), 75);
-    EXPECT_EQ(g.Int("startingParts").Value, 1) << "the ladder stack reads the effect from here";
-    EXPECT_EQ(g.TextOf("Upgrade START PARTS", "Effect"), "+1 \u2192 +2 PARTS");
+    EXPECT_EQ(g.Saved("mainScore"), 160);
+    EXPECT_EQ(g.Int("startingParts").Value, 3) << "the ladder stack reads the effect from here";
+    EXPECT_EQ(g.TextOf("Upgrade START PARTS", "Effect"), "+3 \u2192 +6 PARTS");
     EXPECT_EQ(g.TextOf("Upgrade START PARTS", "Level"), "LV 2");
-    EXPECT_EQ(g.TextOf("Upgrade START PARTS", "Price"), "75");
+    EXPECT_EQ(g.TextOf("Upgrade START PARTS", "Price"), "80");
     EXPECT_TRUE(g.Object("TapToStart").activeSelf()) << "a press on a button does not start the run";
 
     g.Press("Upgrade INCOME");
     EXPECT_EQ(g.Saved("levelIncomeLevel"), 1);
-    EXPECT_EQ(g.Int("mainScore").Value, 45);
+    EXPECT_EQ(g.Int("mainScore").Value, 60);
 
-    g.Press("Upgrade START PARTS");  // 75 crystals wanted, 45 held
+    g.Press("Upgrade START PARTS");  // 80 crystals wanted, 60 held
     EXPECT_EQ(g.Int("startingPartsLevel").Value, 1);
-    EXPECT_EQ(g.Saved("mainScore"), 45);
+    EXPECT_EQ(g.Saved("mainScore"), 60);
 
     // The income upgrade pays every won level.
     g.world.assets().Get(GameAssets::kOnGameSuccess).RaiseEmpty();
-    EXPECT_EQ(g.Saved("mainScore"), 50);
+    EXPECT_EQ(g.Saved("mainScore"), 70);
 }
 
 TEST(GameInterface, theSoundSwitchTurnsSoundOffAndTheSaveKeepsItAtOnce) {
@@ -255,7 +255,7 @@ TEST(GameInterface, startPartsBoughtOnTheStartScreenFlyOntoTheCharacterAtOnce) {
     const std::size_t before = stack->ladderStacked.size();
     g.Press("Upgrade START PARTS");
     g.world.StepSeconds(0.5);
-    EXPECT_EQ(stack->ladderStacked.size(), before + 1) << "the run about to start carries the part bought";
+    EXPECT_EQ(stack->ladderStacked.size(), before + 3) << "the run about to start carries the three parts bought";
     EXPECT_TRUE(g.Object("TapToStart").activeSelf());
 }
 
@@ -285,10 +285,10 @@ TEST(GameInterface, aPurchaseRingsUpAndAPressWithoutTheCrystalsFallsFlat) {
         ASSERT_TRUE(engine::ui::PointerDown(world, r.center()));
     };
     auto last = [&] { return heard.played.empty() ? std::string() : heard.played.back().clip->name; };
-    world.assets().Get<IntValue>("mainScore").MyValue(30);
+    world.assets().Get<IntValue>("mainScore").MyValue(45);
     press("Upgrade START PARTS");
     EXPECT_EQ(last(), "OnEnable");
     world.StepSeconds(0.5);
-    press("Upgrade START PARTS");  // 75 wanted, 5 held
+    press("Upgrade START PARTS");  // 80 wanted, 5 held
     EXPECT_EQ(last(), "OnDisable");
 }
