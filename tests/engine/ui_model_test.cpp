@@ -8,7 +8,7 @@ using namespace engine;
 
 namespace {
 
-struct Recorder : Component, IPointerDownHandler {
+struct PressRecorder : Component, IPointerDownHandler {
     int presses = 0;
     Vector2 last{};
     void OnPointerDown(const PointerEventData& e) override {
@@ -56,7 +56,7 @@ TEST(UIModel, aPressReachesTheTopmostElementAndBubblesToItsParent) {
     canvas.StretchToParent();
     RectTransform& tapArea = MakeRect(world, "TapArea", &canvas.transform());
     tapArea.StretchToParent();
-    auto& background = tapArea.gameObject().AddComponent<Recorder>();
+    auto& background = tapArea.gameObject().AddComponent<PressRecorder>();
 
     RectTransform& button = MakeRect(world, "Upgrade", &canvas.transform());
     button.sizeDelta = {200, 100};  // centred on the screen

@@ -14,7 +14,7 @@
 
 #include "render/Font.h"
 #include "render/UiRenderer.h"
-#include "render_support.h"
+#include "support/RenderSupport.h"
 
 TEST(FontAtlas, theMipmapsMadeAtStartAreTheDriversTexelForTexel) {
     render_test::Context();

@@ -6,7 +6,7 @@
 #include "engine/GameObject.h"
 #include "engine/UI.h"
 #include "render/Meshes.h"
-#include "render_support.h"
+#include "support/RenderSupport.h"
 
 using namespace engine;
 using render_test::Draw;

@@ -5,7 +5,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include "render_support.h"
+#include "support/RenderSupport.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "engine/GameObject.h"
 #include "engine/UI.h"
 #include "game/GameScene.h"
-#include "render_support.h"
+#include "support/RenderSupport.h"
 
 using namespace engine;
 using render_test::Picture;

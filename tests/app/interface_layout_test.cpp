@@ -13,7 +13,7 @@
 #include "engine/UI.h"
 #include "game/GameScene.h"
 #include "props/PropTemplates.h"
-#include "render_support.h"
+#include "support/RenderSupport.h"
 
 using namespace engine;
 
