@@ -99,17 +99,17 @@ bool WriteFile(const fs::path& path, const std::string& text) {
 }  // namespace
 
 int app::RunBalance(const BalanceOptions& o) {
-    balance::SweepSpec spec;
-    if (!app::ParseLevelRange(o.levels, spec.firstLevel, spec.lastLevel) || spec.lastLevel - spec.firstLevel > 100000) {
+    balance::SweepPlan plan;
+    if (!app::ParseLevelRange(o.levels, plan.firstLevel, plan.lastLevel) || plan.lastLevel - plan.firstLevel > 100000) {
         std::fprintf(stderr, "rungs balance: --levels wants A-B with 0 <= A <= B, got \"%s\"\n", o.levels.c_str());
         return 2;
     }
-    if (!ParseSeeds(o.seeds, spec.seeds)) {
+    if (!ParseSeeds(o.seeds, plan.seeds)) {
         std::fprintf(stderr, "rungs balance: --seeds wants seeds or ranges with commas (\"1-5\", \"1,4,9\"), got \"%s\"\n",
                      o.seeds.c_str());
         return 2;
     }
-    if (!ParseBots(o.bots, spec.bots)) {
+    if (!ParseBots(o.bots, plan.bots)) {
         std::fprintf(stderr, "rungs balance: --bots wants none, lanes or human with commas, got \"%s\"\n", o.bots.c_str());
         return 2;
     }
@@ -130,8 +130,8 @@ int app::RunBalance(const BalanceOptions& o) {
         std::fprintf(stderr, "rungs balance: cannot make the directory %s: %s\n", o.out.c_str(), ec.message().c_str());
         return 2;
     }
-    spec.chunkOrder = content.regular;
-    spec.levelSeeds = o.levelSeeds;
+    plan.chunkOrder = content.regular;
+    plan.levelSeeds = o.levelSeeds;
 
     // Every (bot, level, seed) alone. The level's number counts as its bonus won, so a bonus
     // number plays its regular level: what the curve is made of.
@@ -146,9 +146,9 @@ int app::RunBalance(const BalanceOptions& o) {
     run.timeout = o.timeout;
     run.detail = true;
     run.human = o.human;
-    for (const std::string& bot : spec.bots)
-        for (long long level = spec.firstLevel; level <= spec.lastLevel; ++level)
-            for (int32_t seed : spec.seeds) {
+    for (const std::string& bot : plan.bots)
+        for (long long level = plan.firstLevel; level <= plan.lastLevel; ++level)
+            for (int32_t seed : plan.seeds) {
                 app::ParseBot(bot, run.bot);
                 // Once every chunk is unlocked a layout follows the seed alone: with the same seeds
                 // for every level the late levels repeat five layouts. Seeds of their own per level
@@ -200,7 +200,7 @@ int app::RunBalance(const BalanceOptions& o) {
         return 1;
     }
 
-    const nlohmann::ordered_json figures = balance::Figures(spec, runs, UpgradeTables());
+    const nlohmann::ordered_json figures = balance::Figures(plan, runs, UpgradeTables());
     const fs::path dir(o.out);
     if (!WriteFile(dir / "runs.jsonl", rows) || !WriteFile(dir / "report.json", figures.dump(2) + "\n") ||
         !WriteFile(dir / "index.html", balance::ReportPage(figures)))

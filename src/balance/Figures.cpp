@@ -71,8 +71,8 @@ std::vector<WallKey> WallKeys(const Run& run) {
 
 }  // namespace
 
-ordered_json Figures(const SweepSpec& spec, const std::vector<Run>& runs, const std::vector<UpgradeTable>& upgrades) {
-    const std::vector<Band> bands = Bands(spec.firstLevel, spec.lastLevel);
+ordered_json Figures(const SweepPlan& plan, const std::vector<Run>& runs, const std::vector<UpgradeTable>& upgrades) {
+    const std::vector<Band> bands = Bands(plan.firstLevel, plan.lastLevel);
     auto bandOf = [&](int level) {
         for (std::size_t i = 0; i < bands.size(); ++i)
             if (level >= bands[i].from && level <= bands[i].to) return static_cast<int>(i);
@@ -98,10 +98,10 @@ ordered_json Figures(const SweepSpec& spec, const std::vector<Run>& runs, const 
     };
 
     ordered_json out;
-    out["levels"] = {spec.firstLevel, spec.lastLevel};
-    out["seeds"] = spec.seeds;
-    out["levelSeeds"] = spec.levelSeeds;
-    out["bots"] = spec.bots;
+    out["levels"] = {plan.firstLevel, plan.lastLevel};
+    out["seeds"] = plan.seeds;
+    out["levelSeeds"] = plan.levelSeeds;
+    out["bots"] = plan.bots;
     out["runs"] = runs.size();
     int crashes = 0;
     for (const Run& r : runs) crashes += r.outcome == "crash";
@@ -115,11 +115,11 @@ ordered_json Figures(const SweepSpec& spec, const std::vector<Run>& runs, const 
     // The stretches a designer talks about: the first regular levels, the early game, the rest.
     const Band named[] = {{3, 10}, {11, 30}, {31, 60}, {61, 100}};
     for (const Band& n : named) {
-        if (n.to < spec.firstLevel || n.from > spec.lastLevel) continue;
-        ranges.push_back(ordered_json{{"from", std::max(n.from, spec.firstLevel)}, {"to", std::min(n.to, spec.lastLevel)}, {"winRate", ordered_json::object()}});
+        if (n.to < plan.firstLevel || n.from > plan.lastLevel) continue;
+        ranges.push_back(ordered_json{{"from", std::max(n.from, plan.firstLevel)}, {"to", std::min(n.to, plan.lastLevel)}, {"winRate", ordered_json::object()}});
     }
     std::map<std::string, Mean> meanEarned;
-    for (const std::string& bot : spec.bots) {
+    for (const std::string& bot : plan.bots) {
         std::vector<int> won(bands.size()), played(bands.size()), shortN(bands.size()), walls(bands.size()), twos(1), wins(1);
         std::vector<Mean> secs(bands.size()), spareMean(bands.size()), mult(bands.size()), earned(bands.size());
         std::map<int, Mean> multByParts;  // parts at the end piece, in fives
@@ -201,7 +201,7 @@ ordered_json Figures(const SweepSpec& spec, const std::vector<Run>& runs, const 
         for (std::size_t i = 0; i < u.price.size(); ++i) {
             ordered_json step{{"level", i}, {"price", u.price[i]}, {"effect", u.effect[i]}};
             ordered_json afford;
-            for (const std::string& bot : spec.bots) {
+            for (const std::string& bot : plan.bots) {
                 const Mean& m = meanEarned[bot];
                 afford[bot] = m.n && m.sum > 0 ? ordered_json(std::round(10.0 * u.price[i] / (m.sum / m.n)) / 10.0) : ordered_json(nullptr);
             }
@@ -217,7 +217,7 @@ ordered_json Figures(const SweepSpec& spec, const std::vector<Run>& runs, const 
     out["upgrades"] = ups;
 
     // Chunks: walls met and runs lost there, by bot; in unlock order, then the others by name.
-    std::vector<std::string> names = spec.chunkOrder;
+    std::vector<std::string> names = plan.chunkOrder;
     std::map<std::string, bool> seen;
     for (const std::string& n : names) seen[n] = true;
     std::vector<std::string> others;
@@ -238,7 +238,7 @@ ordered_json Figures(const SweepSpec& spec, const std::vector<Run>& runs, const 
     for (const std::string& name : names) {
         ordered_json met, lost, rate, laid;
         bool any = false;
-        for (const std::string& bot : spec.bots) {
+        for (const std::string& bot : plan.bots) {
             int m = 0, l = 0, placed = 0;
             for (const Run& r : runs) {
                 if (r.bot != bot) continue;

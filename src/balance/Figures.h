@@ -19,7 +19,7 @@ struct UpgradeTable {
     std::vector<int> price, effect;
 };
 
-struct SweepSpec {
+struct SweepPlan {
     int firstLevel = 0, lastLevel = 0;
     std::vector<int32_t> seeds;
     bool levelSeeds = false;  // level L of seed S was played with seed 1000 S + L
@@ -27,6 +27,6 @@ struct SweepSpec {
     std::vector<std::string> chunkOrder;  // the regular chunks in unlock order; others follow by name
 };
 
-nlohmann::ordered_json Figures(const SweepSpec& spec, const std::vector<Run>& runs, const std::vector<UpgradeTable>& upgrades);
+nlohmann::ordered_json Figures(const SweepPlan& plan, const std::vector<Run>& runs, const std::vector<UpgradeTable>& upgrades);
 
 }  // namespace balance

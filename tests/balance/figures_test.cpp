@@ -29,12 +29,12 @@ balance::Run Played(const char* bot, int level, bool won, std::vector<balance::C
 }  // namespace
 
 TEST(BalanceFigures, aWallNeedsWhatItsClimbsTookAndAChunkLosesRunsAgainstTheWallsMet) {
-    balance::SweepSpec spec;
-    spec.firstLevel = 3;
-    spec.lastLevel = 22;
-    spec.seeds = {1};
-    spec.bots = {"lanes", "human"};
-    spec.chunkOrder = {"sentries", "summit"};
+    balance::SweepPlan plan;
+    plan.firstLevel = 3;
+    plan.lastLevel = 22;
+    plan.seeds = {1};
+    plan.bots = {"lanes", "human"};
+    plan.chunkOrder = {"sentries", "summit"};
     // sentries' wall takes 9 parts (climbs of 9, 9 and 10: the median); summit's 13.
     const std::vector<balance::Run> runs = {
         Played("lanes", 3, true, {{"sentries", 20, 9, true, false}, {"summit", 25, 13, true, false}}, 6),
@@ -43,7 +43,7 @@ TEST(BalanceFigures, aWallNeedsWhatItsClimbsTookAndAChunkLosesRunsAgainstTheWall
         Played("human", 16, false, {{"sentries", 5, 5, false, false}}),
         Played("human", 22, false, {{"sentries", 11, 9, true, false}, {"summit", 8, 8, false, false}}),
     };
-    const auto f = balance::Figures(spec, runs, {{"INCOME", true, {30, 90}, {0, 5}}});
+    const auto f = balance::Figures(plan, runs, {{"INCOME", true, {30, 90}, {0, 5}}});
 
     ASSERT_EQ(f["bands"].size(), 2u) << "3-9, then 10-22: a last band of 20-22 joins the one before";
     EXPECT_EQ(f["bands"][1]["to"], 22);
