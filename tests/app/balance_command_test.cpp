@@ -24,7 +24,7 @@ std::string Read(const std::filesystem::path& p) {
 
 }  // namespace
 
-TEST(BalanceCommand, writesChartsAndTheirFiguresTheSameForAnyNumberOfJobs) {
+TEST(BalanceCommand, WritesChartsAndTheirFiguresTheSameForAnyNumberOfJobs) {
     testing_support::TempDirectory dir;
     const std::string sweep = "balance --levels 3-4 --seeds 1-2 --bots lanes,none --out ";
     auto r = RunRungs(sweep + (dir / "many").string() + " --jobs 4");
@@ -56,7 +56,7 @@ TEST(BalanceCommand, writesChartsAndTheirFiguresTheSameForAnyNumberOfJobs) {
     EXPECT_EQ(row, nlohmann::json::parse(alone.out));
 }
 
-TEST(BalanceCommand, badArgumentsAreRefusedWithTheReason) {
+TEST(BalanceCommand, BadArgumentsAreRefusedWithTheReason) {
     testing_support::TempDirectory dir;
     const std::string out = " --out " + (dir / "r").string();
     for (const std::string& args : {"balance --levels 9-3" + out, "balance --seeds x" + out, "balance --bots lanes,robot" + out,

@@ -83,7 +83,7 @@ Rect CharacterOnScreen(const World& world) {
 
 }  // namespace
 
-TEST(InterfaceLayout, theStartScreenFitsEveryScreenAndLeavesTheMiddleToTheStartPress) {
+TEST(InterfaceLayout, TheStartScreenFitsEveryScreenAndLeavesTheMiddleToTheStartPress) {
     for (const Size& s : kSizes) {
         World world;
         StartWorld(world, s);
@@ -97,7 +97,7 @@ TEST(InterfaceLayout, theStartScreenFitsEveryScreenAndLeavesTheMiddleToTheStartP
     }
 }
 
-TEST(InterfaceLayout, midRunTheHudStaysOnScreenApartAndClearOfTheCharacter) {
+TEST(InterfaceLayout, MidRunTheHudStaysOnScreenApartAndClearOfTheCharacter) {
     for (const Size& s : {kSizes[0], kSizes[1]}) {
         World world;
         StartWorld(world, s);
@@ -112,7 +112,7 @@ TEST(InterfaceLayout, midRunTheHudStaysOnScreenApartAndClearOfTheCharacter) {
     }
 }
 
-TEST(InterfaceLayout, theEndScreensFitAndLeaveTheCharacterFree) {
+TEST(InterfaceLayout, TheEndScreensFitAndLeaveTheCharacterFree) {
     struct End {
         const char* event;
         const char* screen;
@@ -148,7 +148,7 @@ TEST(InterfaceLayout, theEndScreensFitAndLeaveTheCharacterFree) {
 }
 
 // The interface is drawn unlit: the icon's shaded half shows the crystal material's own colour.
-TEST(InterfaceLayout, theCrystalCounterShowsTheCrystalsColour) {
+TEST(InterfaceLayout, TheCrystalCounterShowsTheCrystalsColour) {
     for (const Size& s : {kSizes[0], kSizes[1]}) {
         World world;
         StartWorld(world, s);
@@ -164,7 +164,7 @@ TEST(InterfaceLayout, theCrystalCounterShowsTheCrystalsColour) {
 }
 
 // On a phone (390x844) no label the player reads is set smaller than 14 pixels, on any screen.
-TEST(InterfaceLayout, noLabelIsSmallerThanFourteenPixelsOnAPhone) {
+TEST(InterfaceLayout, NoLabelIsSmallerThanFourteenPixelsOnAPhone) {
     const Size phone{390, 844};
     for (double at : {0.0, 2.0}) {
         for (const char* end : {"", "OnGameSuccess", "OnGameFailed"}) {

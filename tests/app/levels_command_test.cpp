@@ -52,7 +52,7 @@ struct LevelsCommandTest : ::testing::Test {
 
 }  // namespace
 
-TEST_F(LevelsCommandTest, theJsonListingHasOneObjectPerLevelAndRepeatsItself) {
+TEST_F(LevelsCommandTest, TheJsonListingHasOneObjectPerLevelAndRepeatsItself) {
     const CommandRun first = Levels("--levels 0-30 --seed 1 --json");
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(Levels("--levels 0-30 --seed 1 --json").out, first.out);
@@ -77,7 +77,7 @@ TEST_F(LevelsCommandTest, theJsonListingHasOneObjectPerLevelAndRepeatsItself) {
     EXPECT_EQ(expectedLevel, 31);
 }
 
-TEST_F(LevelsCommandTest, aWonBonusLevelIsListedAsRegularAndOneLevelCanBeAsked) {
+TEST_F(LevelsCommandTest, AWonBonusLevelIsListedAsRegularAndOneLevelCanBeAsked) {
     const CommandRun run = Levels("--level 5 --seed 9 --last-bonus 5 --json");
     ASSERT_EQ(run.status, 0) << run.err;
     const auto row = nlohmann::json::parse(run.out);
@@ -88,7 +88,7 @@ TEST_F(LevelsCommandTest, aWonBonusLevelIsListedAsRegularAndOneLevelCanBeAsked) 
     EXPECT_NE(table.out.find(row.at("chunks")[0].get<std::string>()), std::string::npos) << table.out;
 }
 
-TEST_F(LevelsCommandTest, badArgumentsAndBadContentExitWithTwoAndSayWhy) {
+TEST_F(LevelsCommandTest, BadArgumentsAndBadContentExitWithTwoAndSayWhy) {
     struct Case { std::string args; std::string fragment; };
     const fs::path bad = fs::temp_directory_path() / ("rungs-levels-content-" + std::to_string(::getpid()));
     fs::remove_all(bad);
@@ -115,7 +115,7 @@ TEST_F(LevelsCommandTest, badArgumentsAndBadContentExitWithTwoAndSayWhy) {
     fs::remove_all(bad);
 }
 
-TEST_F(LevelsCommandTest, theLargestLevelNumberIsListedOnceAndTheListingEnds) {
+TEST_F(LevelsCommandTest, TheLargestLevelNumberIsListedOnceAndTheListingEnds) {
     const CommandRun run = Levels("--levels 2147483646-2147483647 --json");
     ASSERT_EQ(run.status, 0) << run.err;
     std::istringstream lines(run.out);

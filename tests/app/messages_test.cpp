@@ -3,7 +3,7 @@
 
 #include "support/RunRungs.h"
 
-TEST(Messages, badNumbersAndUnknownCommandsAreExplainedInPlainWords) {
+TEST(Messages, BadNumbersAndUnknownCommandsAreExplainedInPlainWords) {
     struct Case {
         std::string args, fragment;
     };
@@ -36,7 +36,7 @@ TEST(Messages, badNumbersAndUnknownCommandsAreExplainedInPlainWords) {
     }
 }
 
-TEST(Messages, theDeveloperLogIsPlainText) {
+TEST(Messages, TheDeveloperLogIsPlainText) {
     const auto run = testing_support::RunRungs("--dev sim --level 0", 120);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.err.find("Game started"), std::string::npos) << run.err;

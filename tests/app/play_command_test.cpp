@@ -60,7 +60,7 @@ Result RunWithoutDisplay(const std::string& args) {
 
 }  // namespace
 
-TEST(PlayCommand, withoutADisplayTheBotPlaysOnACopyOfTheSaveAndKeepsAPictureOfEachEndBesideIt) {
+TEST(PlayCommand, WithoutADisplayTheBotPlaysOnACopyOfTheSaveAndKeepsAPictureOfEachEndBesideIt) {
     testing_support::TempDirectory scratch;
     const auto save = scratch / "save", trace = scratch / "trace.jsonl";
     ASSERT_EQ(RunRungs("sim --level 1 --data-dir " + save.string()).status, 0);
@@ -97,7 +97,7 @@ TEST(PlayCommand, withoutADisplayTheBotPlaysOnACopyOfTheSaveAndKeepsAPictureOfEa
     EXPECT_GT(samples[5]["x"].get<double>(), samples[1]["x"].get<double>() + 10) << "the character ran";
 }
 
-TEST(PlayCommand, aDataDirectoryThatTakesNoFileIsRefusedBeforeAnythingIsPlayed) {
+TEST(PlayCommand, ADataDirectoryThatTakesNoFileIsRefusedBeforeAnythingIsPlayed) {
     // A directory of the kernel's can be listed but takes no new file, even for root.
     if (!std::filesystem::is_directory("/sys/kernel")) GTEST_SKIP() << "no /sys/kernel here";
     for (const char* args : {"play --window 320x180 --data-dir /sys/kernel", "sim --level 0 --data-dir /sys/kernel"}) {
@@ -108,7 +108,7 @@ TEST(PlayCommand, aDataDirectoryThatTakesNoFileIsRefusedBeforeAnythingIsPlayed) 
     }
 }
 
-TEST(PlayCommand, aLevelAskedForPlaysItWithoutLoweringTheSavedLevel) {
+TEST(PlayCommand, ALevelAskedForPlaysItWithoutLoweringTheSavedLevel) {
     testing_support::TempDirectory scratch;
     const auto save = scratch / "save";
     ASSERT_EQ(RunRungs("sim --level 6 --data-dir " + save.string()).status, 0);
@@ -122,7 +122,7 @@ TEST(PlayCommand, aLevelAskedForPlaysItWithoutLoweringTheSavedLevel) {
     EXPECT_NE(help.out.find("never lowered"), std::string::npos) << help.out;
 }
 
-TEST(PlayCommand, aTraceFileThatCannotBeWrittenIsABadArgument) {
+TEST(PlayCommand, ATraceFileThatCannotBeWrittenIsABadArgument) {
     testing_support::TempDirectory scratch;
     Result r = RunWithoutDisplay("play --trace " + (scratch / "no" / "such" / "trace").string());
     EXPECT_EQ(r.status, 2);
@@ -263,7 +263,7 @@ WindowSession* PlayInAWindow::session_ = nullptr;
 
 }  // namespace
 
-TEST_F(PlayInAWindow, aTapStartsTheLevel) {
+TEST_F(PlayInAWindow, ATapStartsTheLevel) {
     const WindowSession& s = *session_;
     EXPECT_EQ(s.run.status, 0) << s.run.err;
     ASSERT_FALSE(s.analytics.empty()) << "no analytics line: the tap did not start the level\n" << s.run.err;
@@ -273,7 +273,7 @@ TEST_F(PlayInAWindow, aTapStartsTheLevel) {
     EXPECT_GT(s.trace.size(), 3u);
 }
 
-TEST_F(PlayInAWindow, aDragMovesTheCharacterSideways) {
+TEST_F(PlayInAWindow, ADragMovesTheCharacterSideways) {
     const WindowSession& s = *session_;
     const double sideways = std::abs(s.zAfterDrag - s.zBeforeDrag);
     EXPECT_GT(sideways, 0.5) << "z before the drag " << s.zBeforeDrag << ", after " << s.zAfterDrag;

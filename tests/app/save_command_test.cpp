@@ -36,7 +36,7 @@ const char* kDefaultDocument =
 }  // namespace
 
 // Showing only looks: where there is no save it says so and creates nothing, not even the directory.
-TEST(SaveCommand, showAndResetWhereThereIsNoSaveSaySoAndCreateNothing) {
+TEST(SaveCommand, ShowAndResetWhereThereIsNoSaveSaySoAndCreateNothing) {
     testing_support::TempDirectory scratch;
     const auto data = scratch / "new" / "rungs";
     for (const std::string command : {"save show --json", "save show", "save reset"}) {
@@ -47,7 +47,7 @@ TEST(SaveCommand, showAndResetWhereThereIsNoSaveSaySoAndCreateNothing) {
     }
 }
 
-TEST(SaveCommand, showLoadsTheSaveAsAGameStartDoesAndWritesNothing) {
+TEST(SaveCommand, ShowLoadsTheSaveAsAGameStartDoesAndWritesNothing) {
     testing_support::TempDirectory scratch;
     const auto data = scratch / "rungs";
     std::filesystem::create_directories(data);
@@ -78,7 +78,7 @@ TEST(SaveCommand, showLoadsTheSaveAsAGameStartDoesAndWritesNothing) {
     EXPECT_EQ(again["FRESHBUILD"], 1) << "the start after a reset is a first run again";
 }
 
-TEST(SaveCommand, aDataDirectoryThatCannotBeMadeIsNamed) {
+TEST(SaveCommand, ADataDirectoryThatCannotBeMadeIsNamed) {
     testing_support::TempDirectory scratch;
     { std::ofstream(scratch / "plain-file") << "x"; }
     Result r = Rungs(scratch, "save show --data-dir " + (scratch / "plain-file").string());
@@ -86,7 +86,7 @@ TEST(SaveCommand, aDataDirectoryThatCannotBeMadeIsNamed) {
     EXPECT_NE(r.err.find((scratch / "plain-file").string()), std::string::npos) << r.err;
 }
 
-TEST(SaveCommand, aResetThatCannotBeWrittenSaysSoAndTheSavedProgressStays) {
+TEST(SaveCommand, AResetThatCannotBeWrittenSaysSoAndTheSavedProgressStays) {
     testing_support::TempDirectory scratch;
     const auto data = scratch / "rungs";
     std::filesystem::create_directories(data);

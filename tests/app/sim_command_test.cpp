@@ -51,7 +51,7 @@ std::string Road(const std::vector<nlohmann::json>& rows) {
 
 }  // namespace
 
-TEST(SimCommand, aRangePlaysEachNumberWithTheSeedsLevelsListsAndAWonBonusIsFollowedByItsRegularLevel) {
+TEST(SimCommand, ARangePlaysEachNumberWithTheSeedsLevelsListsAndAWonBonusIsFollowedByItsRegularLevel) {
     const auto rows = Sim("--levels 4-6 --seed 9");
     EXPECT_EQ(Road(rows),
               "4 regular 9 success\n"
@@ -78,7 +78,7 @@ TEST(SimCommand, aRangePlaysEachNumberWithTheSeedsLevelsListsAndAWonBonusIsFollo
 
 // What a level plays is its own: the levels a range played before it change neither its outcome
 // nor its score nor its length.
-TEST(SimCommand, aLevelPlaysTheSameAloneAsAfterTheLevelsBeforeItInARange) {
+TEST(SimCommand, ALevelPlaysTheSameAloneAsAfterTheLevelsBeforeItInARange) {
     const auto range = Sim("--levels 3-6");
     ASSERT_EQ(range.size(), 5u) << "3, 4, bonus 5, 5, 6";
     for (int level : {4, 5, 6}) {
@@ -90,7 +90,7 @@ TEST(SimCommand, aLevelPlaysTheSameAloneAsAfterTheLevelsBeforeItInARange) {
     }
 }
 
-TEST(SimCommand, theSameSeedAndBotGiveTheSameRowsTwice) {
+TEST(SimCommand, TheSameSeedAndBotGiveTheSameRowsTwice) {
     for (const char* args : {"--levels 3-6 --seed 4 --bot lanes", "--levels 3-6 --seed 4 --bot none"}) {
         Result a = RunRungs(std::string("sim --json ") + args), b = RunRungs(std::string("sim --json ") + args);
         ASSERT_EQ(a.status, 0) << a.err;
@@ -99,7 +99,7 @@ TEST(SimCommand, theSameSeedAndBotGiveTheSameRowsTwice) {
     }
 }
 
-TEST(SimCommand, aFreshPlayerWinsLevelZeroWithTheBot) {
+TEST(SimCommand, AFreshPlayerWinsLevelZeroWithTheBot) {
     testing_support::TempDirectory scratch;
     const auto rows = Sim("--data-dir " + (scratch / "save").string());
     ASSERT_EQ(rows.size(), 1u);
@@ -115,7 +115,7 @@ TEST(SimCommand, aFreshPlayerWinsLevelZeroWithTheBot) {
     EXPECT_GT(rows[0]["score"].get<int>(), levelScore) << rows[0].dump();
 }
 
-TEST(SimCommand, regularLevelsThatNeedSteeringAreLostWithoutIt) {
+TEST(SimCommand, RegularLevelsThatNeedSteeringAreLostWithoutIt) {
     const auto rows = Sim("--levels 6-9 --bot none");
     int lost = 0;
     for (const auto& r : rows) {
@@ -127,7 +127,7 @@ TEST(SimCommand, regularLevelsThatNeedSteeringAreLostWithoutIt) {
     EXPECT_EQ(lost, 4) << Road(rows);
 }
 
-TEST(SimCommand, withoutALevelItGoesOnFromTheSaveAndTheCounterAndSeedAdvanceOnlyOnSuccess) {
+TEST(SimCommand, WithoutALevelItGoesOnFromTheSaveAndTheCounterAndSeedAdvanceOnlyOnSuccess) {
     testing_support::TempDirectory scratch;
     const std::string dir = " --data-dir " + (scratch / "save").string();
     EXPECT_EQ(Road(Sim("--count 3" + dir)), "0 onboarding 0 success\n1 onboarding 1 success\n2 onboarding 2 success\n");
@@ -140,7 +140,7 @@ TEST(SimCommand, withoutALevelItGoesOnFromTheSaveAndTheCounterAndSeedAdvanceOnly
     EXPECT_EQ(Saved(scratch / "save")["levelSeed"], 4);
 }
 
-TEST(SimCommand, bonusLevelFiveIsPlayedUntilWonThenLevelFiveAgainAsARegularLevel) {
+TEST(SimCommand, BonusLevelFiveIsPlayedUntilWonThenLevelFiveAgainAsARegularLevel) {
     testing_support::TempDirectory scratch;
     const auto save = scratch / "save";
     const std::string dir = " --data-dir " + save.string();
@@ -153,7 +153,7 @@ TEST(SimCommand, bonusLevelFiveIsPlayedUntilWonThenLevelFiveAgainAsARegularLevel
     EXPECT_EQ(values["lastBonusLoaded"], 5);
 }
 
-TEST(SimCommand, aLevelAskedForNeverLowersTheSavedLevelAndALaterOneRaisesItOnlyWhenWon) {
+TEST(SimCommand, ALevelAskedForNeverLowersTheSavedLevelAndALaterOneRaisesItOnlyWhenWon) {
     testing_support::TempDirectory scratch;
     const auto save = scratch / "save";
     const std::string dir = " --data-dir " + save.string();
@@ -176,7 +176,7 @@ TEST(SimCommand, aLevelAskedForNeverLowersTheSavedLevelAndALaterOneRaisesItOnlyW
     EXPECT_EQ(Saved(save)["levelSeed"], 17) << "the seed goes with the level won";
 }
 
-TEST(SimCommand, analyticsHasALineForEveryStartAndFinish) {
+TEST(SimCommand, AnalyticsHasALineForEveryStartAndFinish) {
     testing_support::TempDirectory scratch;
     const auto save = scratch / "save";
     std::vector<nlohmann::json> rows = Sim("--levels 3-5 --data-dir " + save.string());
@@ -203,7 +203,7 @@ TEST(SimCommand, analyticsHasALineForEveryStartAndFinish) {
     EXPECT_EQ(at, lines.size());
 }
 
-TEST(SimCommand, withoutADataDirectoryItTouchesNoSave) {
+TEST(SimCommand, WithoutADataDirectoryItTouchesNoSave) {
     testing_support::TempDirectory scratch;
     const char* oldXdg = std::getenv("XDG_DATA_HOME");
     const std::optional<std::string> kept = oldXdg ? std::optional<std::string>(oldXdg) : std::nullopt;
@@ -215,7 +215,7 @@ TEST(SimCommand, withoutADataDirectoryItTouchesNoSave) {
     EXPECT_FALSE(std::filesystem::exists(scratch / "xdg")) << "a run without --data-dir wrote into the data directory";
 }
 
-TEST(SimCommand, aTraceFollowsTheCharacterAndTheCameraAtTheIntervalAskedForThroughEveryLevel) {
+TEST(SimCommand, ATraceFollowsTheCharacterAndTheCameraAtTheIntervalAskedForThroughEveryLevel) {
     testing_support::TempDirectory scratch;
     const auto trace = scratch / "trace.jsonl";
     const auto rows = Sim("--levels 0-1 --trace " + trace.string() + " --trace-every 0.25");
@@ -238,7 +238,7 @@ TEST(SimCommand, aTraceFollowsTheCharacterAndTheCameraAtTheIntervalAskedForThrou
     EXPECT_GT(late["camera"][0].get<double>(), late["x"].get<double>() - 20);
 }
 
-TEST(SimCommand, badArgumentsAreRefusedWithTheReason) {
+TEST(SimCommand, BadArgumentsAreRefusedWithTheReason) {
     for (const char* args : {"sim --levels 5-2", "sim --bot wander", "sim --trace-every 0", "sim --trace /no/such/dir/t", "sim --level -1", "sim --timeout 0",
                              "sim --timeout nan", "sim --timeout inf", "sim --count 0", "sim --count 2 --level 1",
                              "sim --count 2 --levels 1-2", "sim --level 3 --jobs 2", "sim --levels 1-2 --jobs 0",
@@ -249,14 +249,14 @@ TEST(SimCommand, badArgumentsAreRefusedWithTheReason) {
     }
 }
 
-TEST(SimCommand, aRangeEndingAtTheLargestLevelNumberPlaysItOnceAndStops) {
+TEST(SimCommand, ARangeEndingAtTheLargestLevelNumberPlaysItOnceAndStops) {
     const auto rows = Sim("--levels 2147483646-2147483647 --bot none --timeout 1");
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0]["level"], 2147483646);
     EXPECT_EQ(rows[1]["level"], 2147483647);
 }
 
-TEST(SimCommand, progressThatCannotBeWrittenToItsDirectoryFailsTheRun) {
+TEST(SimCommand, ProgressThatCannotBeWrittenToItsDirectoryFailsTheRun) {
     testing_support::TempDirectory scratch;
     const auto dir = scratch / "save";
     std::filesystem::create_directories(dir / "settings.json.tmp");  // every save of the store fails
@@ -267,7 +267,7 @@ TEST(SimCommand, progressThatCannotBeWrittenToItsDirectoryFailsTheRun) {
 
 // Levels played apart: each alone in its own process, several at once. The rows are those of
 // each level played by itself, in level order, and the same bytes however many run at once.
-TEST(SimCommand, levelsPlayedApartGiveEachLevelsOwnRowsInOrderWhateverTheJobs) {
+TEST(SimCommand, LevelsPlayedApartGiveEachLevelsOwnRowsInOrderWhateverTheJobs) {
     Result many = RunRungs("sim --levels 4-6 --bot lanes --jobs 3");
     Result one = RunRungs("sim --levels 4-6 --bot lanes --jobs 1");
     ASSERT_EQ(many.status, 0) << many.err;
@@ -282,7 +282,7 @@ TEST(SimCommand, levelsPlayedApartGiveEachLevelsOwnRowsInOrderWhateverTheJobs) {
 
 // With the detail a row says what the run met: the chunks the level builder laid (as `rungs levels`
 // lists them) and each wall climbed, in a chunk of the level.
-TEST(SimCommand, aBonusNumberWhoseBonusIsWonPlaysRegularAndTheDetailNamesTheChunksAndClimbs) {
+TEST(SimCommand, ABonusNumberWhoseBonusIsWonPlaysRegularAndTheDetailNamesTheChunksAndClimbs) {
     const auto rows = Sim("--level 5 --seed 5 --last-bonus 5 --bot lanes --detail");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]["kind"], "regular");

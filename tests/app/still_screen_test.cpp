@@ -26,7 +26,7 @@ struct StartScreen {
 
 }  // namespace
 
-TEST(StillScreen, aStartScreenWhereNothingMovesIsDrawnOnceAndThenOnlyToRefresh) {
+TEST(StillScreen, AStartScreenWhereNothingMovesIsDrawnOnceAndThenOnlyToRefresh) {
     StartScreen s;
     app::StillScreen still;
     EXPECT_TRUE(still.ShouldDraw(s.world, 0.0));
@@ -34,7 +34,7 @@ TEST(StillScreen, aStartScreenWhereNothingMovesIsDrawnOnceAndThenOnlyToRefresh) 
     EXPECT_TRUE(still.ShouldDraw(s.world, 1.01)) << "a window uncovered shows the game again within a second";
 }
 
-TEST(StillScreen, anythingTheRenderersReadThatChangesIsDrawn) {
+TEST(StillScreen, AnythingTheRenderersReadThatChangesIsDrawn) {
     struct Case {
         const char* what;
         void (*change)(StartScreen&);
@@ -62,7 +62,7 @@ TEST(StillScreen, anythingTheRenderersReadThatChangesIsDrawn) {
 
 // The character breathing on the start screen moves a little every frame; once the screen has
 // settled its frames are drawn only as often as keeps their cost within a quarter of a core.
-TEST(StillScreen, aScreenWaitingForAPressDrawsItsSlowMotionWithinABudget) {
+TEST(StillScreen, AScreenWaitingForAPressDrawsItsSlowMotionWithinABudget) {
     StartScreen s;
     app::StillScreen still;
     int drawn = 0;

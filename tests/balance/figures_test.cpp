@@ -28,7 +28,7 @@ balance::Run Played(const char* bot, int level, bool won, std::vector<balance::C
 
 }  // namespace
 
-TEST(BalanceFigures, aWallNeedsWhatItsClimbsTookAndAChunkLosesRunsAgainstTheWallsMet) {
+TEST(BalanceFigures, AWallNeedsWhatItsClimbsTookAndAChunkLosesRunsAgainstTheWallsMet) {
     balance::SweepPlan plan;
     plan.firstLevel = 3;
     plan.lastLevel = 22;

@@ -30,7 +30,7 @@ struct Phone {
 
 }  // namespace
 
-TEST(DragHint, theFirstLevelShowsAMovingHandFromThePressUntilThePlayerDrags) {
+TEST(DragHint, TheFirstLevelShowsAMovingHandFromThePressUntilThePlayerDrags) {
     Phone p(0);
     game::PlayHeadless(p.world, 0);
     EXPECT_FALSE(p.hintShown()) << "the start screen says to tap first";
@@ -55,7 +55,7 @@ TEST(DragHint, theFirstLevelShowsAMovingHandFromThePressUntilThePlayerDrags) {
     EXPECT_FALSE(run.hintShown()) << "for good";
 }
 
-TEST(DragHint, laterLevelsShowNoHint) {
+TEST(DragHint, LaterLevelsShowNoHint) {
     Phone p(3);
     game::PlayHeadless(p.world, 2);
     EXPECT_FALSE(p.hintShown());

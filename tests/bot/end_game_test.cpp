@@ -63,7 +63,7 @@ struct Level : testing_support::GameLevel {
 }  // namespace
 
 // The first level, steered, climbs the end slope on a long ladder and flies straight on.
-TEST(EndGame, theClimbedLadderFallsOffTheEndFaceAndTheFlightGlidesToItsAimCollectingItsDiamonds) {
+TEST(EndGame, TheClimbedLadderFallsOffTheEndFaceAndTheFlightGlidesToItsAimCollectingItsDiamonds) {
     Level level(0);
     ASSERT_NE(level.slope, nullptr);
     level.Start();
@@ -129,7 +129,7 @@ TEST(EndGame, theClimbedLadderFallsOffTheEndFaceAndTheFlightGlidesToItsAimCollec
 
 // A wall between the character and the play camera pulls the camera in before it; the end
 // slope's see-through face does not.
-TEST(EndGame, aWallBetweenTheCharacterAndThePlayCameraPullsItInButTheEndFaceDoesNot) {
+TEST(EndGame, AWallBetweenTheCharacterAndThePlayCameraPullsItInButTheEndFaceDoesNot) {
     struct Case {
         int layer;
         bool pullsIn;
@@ -167,7 +167,7 @@ TEST(EndGame, aWallBetweenTheCharacterAndThePlayCameraPullsItInButTheEndFaceDoes
 // Every level played to its end meets the end slope through climb detection: the end-climb event
 // is raised once, and the first slab blips with it, whatever chunk came last (a bridge, a wall,
 // a bonus field).
-TEST(EndGame, climbDetectionMeetsTheEndSlopeOnceInEveryLevelPlayedToItsEnd) {
+TEST(EndGame, ClimbDetectionMeetsTheEndSlopeOnceInEveryLevelPlayedToItsEnd) {
     for (const int number : {0, 2, 5, 9, 19}) {
         SCOPED_TRACE(number);
         Level level(number);

@@ -79,7 +79,7 @@ Recording RunRecorded(Play& play, int frames) {
 
 }  // namespace
 
-TEST(HumanBot, winsAForgivingLevelOnEverySeedButLosesMostOfASlalomTheLanesBotWins) {
+TEST(HumanBot, WinsAForgivingLevelOnEverySeedButLosesMostOfASlalomTheLanesBotWins) {
     const OneChunkContent forgiving(ForgivingLevel());
     const OneChunkContent slalom(Slalom(), 60);
     ASSERT_EQ(Outcome(slalom, "lanes"), "success") << "the lanes bot threads every gap";
@@ -93,7 +93,7 @@ TEST(HumanBot, winsAForgivingLevelOnEverySeedButLosesMostOfASlalomTheLanesBotWin
     EXPECT_LE(slalomWins, 2) << "a late, imprecise hand touches an enemy in most runs of the slalom";
 }
 
-TEST(HumanBot, dragsTheSameForTheSameSeedAndOtherwiseForAnother) {
+TEST(HumanBot, DragsTheSameForTheSameSeedAndOtherwiseForAnother) {
     const OneChunkContent content(Slalom(), 60);
     auto drags = [&](uint32_t seed) {
         game::LaneBot::Settings hand = game::LaneBot::HumanSettings();
@@ -109,7 +109,7 @@ TEST(HumanBot, dragsTheSameForTheSameSeedAndOtherwiseForAnother) {
 
 // What the bot's finger did, replayed into a run without the bot, gives the same run to the
 // frame: the bot reads the world but changes it only by touch.
-TEST(HumanBot, changesTheRunOnlyThroughItsFinger) {
+TEST(HumanBot, ChangesTheRunOnlyThroughItsFinger) {
     const OneChunkContent content(Slalom(), 60);
     Recording botRun;
     {

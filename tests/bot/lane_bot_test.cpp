@@ -15,7 +15,7 @@
 using namespace bot_story;
 using nlohmann::json;
 
-TEST(LaneBot, steersIntoRowsOfItsColourFromLaneToLane) {
+TEST(LaneBot, SteersIntoRowsOfItsColourFromLaneToLane) {
     // Nothing in the middle lane: eight parts on the left, then eight on the right.
     const OneChunkContent content(json::array({Row(6, 1.5f, 8), Row(24, -1.5f, 8)}));
     Play bot(content, true);
@@ -28,7 +28,7 @@ TEST(LaneBot, steersIntoRowsOfItsColourFromLaneToLane) {
     EXPECT_EQ(still.stack->ladderStacked.size(), 0u) << "without a drag the character runs down the empty middle";
 }
 
-TEST(LaneBot, goesAroundAnotherColourAndAnEnemy) {
+TEST(LaneBot, GoesAroundAnotherColourAndAnEnemy) {
     const OneChunkContent content(json::array({
         Row(4, 0, 5),
         // Orange across two lanes, the level's colour in the third.
@@ -49,7 +49,7 @@ TEST(LaneBot, goesAroundAnotherColourAndAnEnemy) {
 // A gate in the level's colour across the track leads back; whether the yellow detour pays
 // depends on whether that gate still works when the character gets there: a gate passed within
 // two seconds of a colour change does nothing (17 m at 8 m/s is just over two seconds).
-TEST(LaneBot, takesAGateWhenItsPartsPayAndTheWayBackIsOpen) {
+TEST(LaneBot, TakesAGateWhenItsPartsPayAndTheWayBackIsOpen) {
     struct Case {
         const char* story;
         float wayBack;  // x of the gate back to the level's colour
@@ -77,7 +77,7 @@ TEST(LaneBot, takesAGateWhenItsPartsPayAndTheWayBackIsOpen) {
     }
 }
 
-TEST(LaneBot, planningAndDraggingAllocateNothingOnceTheLevelIsRead) {
+TEST(LaneBot, PlanningAndDraggingAllocateNothingOnceTheLevelIsRead) {
     const OneChunkContent content(json::array({Row(6, 1.5f, 8), Enemy(20, 1.5f), Row(24, -1.5f, 8)}));
     // The human-like hand too: its delay keeps the plans in a ring of fixed size.
     for (const game::LaneBot::Settings& settings : {game::LaneBot::Settings{}, game::LaneBot::HumanSettings()}) {
@@ -90,7 +90,7 @@ TEST(LaneBot, planningAndDraggingAllocateNothingOnceTheLevelIsRead) {
 }
 
 // Through `rungs sim`, as the sweep plays it.
-TEST(LaneBot, winsALevelThatNeedsSteeringWhichIsLostWithoutIt) {
+TEST(LaneBot, WinsALevelThatNeedsSteeringWhichIsLostWithoutIt) {
     // Parts only in the side lanes, then a wall three units high: about ten parts are needed.
     const OneChunkContent content(json::array({Row(4, 1.5f, 8), Row(16, -1.5f, 8), Wall(40, 3)}));
     auto sim = [&](const char* bot) {
@@ -104,7 +104,7 @@ TEST(LaneBot, winsALevelThatNeedsSteeringWhichIsLostWithoutIt) {
     EXPECT_EQ(none["outcome"], "fail-wall") << none.dump();
 }
 
-TEST(LaneBot, winsTheFirstLevelAndPlaysTheSameRowsTwice) {
+TEST(LaneBot, WinsTheFirstLevelAndPlaysTheSameRowsTwice) {
     const auto first = testing_support::RunRungs("sim --levels 0-3 --seed 1 --json --bot lanes");
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(json::parse(first.out.substr(0, first.out.find('\n')))["outcome"], "success");

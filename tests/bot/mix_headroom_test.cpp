@@ -56,7 +56,7 @@ Heard PlayAndListen(int level, double seconds) {
 }  // namespace
 
 // Level 0 has the tallest ladder: the end climb drops every part at once.
-TEST(MixHeadroom, aWholeLevelWithItsClimbsAndItsFlightPeaksUnderMinusOneDecibel) {
+TEST(MixHeadroom, AWholeLevelWithItsClimbsAndItsFlightPeaksUnderMinusOneDecibel) {
     const Heard h = PlayAndListen(0, 70);
     if (h.peak == 0) GTEST_SKIP() << "OpenAL Soft's loopback device is needed for this test";
     const float dbfs = 20 * std::log10(h.peak);

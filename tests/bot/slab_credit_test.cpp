@@ -12,7 +12,7 @@
 #include "game/GameScene.h"
 #include "services/LevelOutcome.h"
 
-TEST(SlabCredit, theSlabLandedOnShowsTheMultiplierCredited) {
+TEST(SlabCredit, TheSlabLandedOnShowsTheMultiplierCredited) {
     int landings = 0;
     for (int level = 0; level <= 5; ++level) {
         engine::World world;

@@ -98,7 +98,7 @@ int ClimbCount(const Content& c, const std::vector<std::string>& chunks) {
 
 }  // namespace
 
-TEST(ContentTest, theGamesOwnContentLoadsWithEveryLevelKind) {
+TEST(ContentTest, TheGamesOwnContentLoadsWithEveryLevelKind) {
     const Content& c = GameContent();
     EXPECT_GE(c.regular.size(), 12u);
     EXPECT_EQ(c.onboarding.size(), 3u);
@@ -110,7 +110,7 @@ TEST(ContentTest, theGamesOwnContentLoadsWithEveryLevelKind) {
         EXPECT_EQ(Count(end, t), 1) << game::PropTypeName(t);
 }
 
-TEST(ContentTest, everyWallAndGapCanBeCrossedWithThePartsLaidBeforeIt) {
+TEST(ContentTest, EveryWallAndGapCanBeCrossedWithThePartsLaidBeforeIt) {
     const Content& c = GameContent();
     for (const std::string& name : FollowedChunks(c)) {
         const auto& chunk = c.GetChunk(name);
@@ -126,7 +126,7 @@ TEST(ContentTest, everyWallAndGapCanBeCrossedWithThePartsLaidBeforeIt) {
     }
 }
 
-TEST(ContentTest, everyLevelLastsAboutHalfAMinuteToAMinuteAndAHalf) {
+TEST(ContentTest, EveryLevelLastsAboutHalfAMinuteToAMinuteAndAHalf) {
     // Running at 8 units a second, about 2 s per climb, and 8 s for the end slope and the flight.
     // The early levels are four short chunks; from level 14 on up to seven of the longer ones.
     const Content& c = GameContent();
@@ -144,7 +144,7 @@ TEST(ContentTest, everyLevelLastsAboutHalfAMinuteToAMinuteAndAHalf) {
     }
 }
 
-TEST(ContentTest, difficultyGrowsWithTheUnlockOrder) {
+TEST(ContentTest, DifficultyGrowsWithTheUnlockOrder) {
     const Content& c = GameContent();
     const auto difficulty = [&](const std::string& name) {
         const auto& chunk = c.GetChunk(name);
@@ -175,7 +175,7 @@ TEST(ContentTest, difficultyGrowsWithTheUnlockOrder) {
     EXPECT_LT(tallest(0, third), tallest(2 * third, c.regular.size()));
 }
 
-TEST(ContentTest, eachOnboardingLevelTeachesItsOwnThing) {
+TEST(ContentTest, EachOnboardingLevelTeachesItsOwnThing) {
     const Content& c = GameContent();
     const auto count = [&](std::size_t level, PropType type) {
         int n = 0;
@@ -200,7 +200,7 @@ TEST(ContentTest, eachOnboardingLevelTeachesItsOwnThing) {
     EXPECT_GE(count(2, PropType::Enemy), 2);
 }
 
-TEST(ContentTest, bonusChunksAreRicherInCrystalsThanAnyRegularChunk) {
+TEST(ContentTest, BonusChunksAreRicherInCrystalsThanAnyRegularChunk) {
     const Content& c = GameContent();
     int richestRegular = 0;
     for (const std::string& name : c.regular) richestRegular = std::max(richestRegular, Count(c.GetChunk(name), PropType::Crystal));
@@ -246,7 +246,7 @@ struct BadContentFixture : ::testing::Test {
 
 }  // namespace
 
-TEST_F(BadContentFixture, aBadPropIsNamedByItsFileAndPointer) {
+TEST_F(BadContentFixture, ABadPropIsNamedByItsFileAndPointer) {
     struct Case {
         std::string file;
         std::function<void(json&)> change;
@@ -286,7 +286,7 @@ TEST_F(BadContentFixture, aBadPropIsNamedByItsFileAndPointer) {
 
 // Text the JSON grammar allows but the game cannot hold, a value of the wrong type, and an
 // expansion past what a level can build: refused with exit 2, the file and the pointer named.
-TEST_F(BadContentFixture, contentThatCouldCrashOrExhaustTheGameIsRefusedByTheCommandToo) {
+TEST_F(BadContentFixture, ContentThatCouldCrashOrExhaustTheGameIsRefusedByTheCommandToo) {
     struct Case {
         std::string file, from, to, pointer, fragment;
     };
@@ -324,7 +324,7 @@ TEST_F(BadContentFixture, contentThatCouldCrashOrExhaustTheGameIsRefusedByTheCom
     }
 }
 
-TEST_F(BadContentFixture, aLevelsFileThatIsAFifoIsRefusedAtOnce) {
+TEST_F(BadContentFixture, ALevelsFileThatIsAFifoIsRefusedAtOnce) {
     fs::remove(dir / "levels.json");
     ASSERT_EQ(::mkfifo((dir / "levels.json").c_str(), 0644), 0);
     ExpectRejected("levels.json", "", "is a FIFO");
@@ -332,7 +332,7 @@ TEST_F(BadContentFixture, aLevelsFileThatIsAFifoIsRefusedAtOnce) {
 
 // A chunk file that is a FIFO or a directory is named as what it is, not skipped until a level
 // that lists it is refused for a chunk that seems not to exist.
-TEST_F(BadContentFixture, aChunkFileThatIsAFifoOrADirectoryIsNamedAsSuch) {
+TEST_F(BadContentFixture, AChunkFileThatIsAFifoOrADirectoryIsNamedAsSuch) {
     fs::remove(dir / "chunks" / "first_gate.json");
     ASSERT_EQ(::mkfifo((dir / "chunks" / "first_gate.json").c_str(), 0644), 0);
     ExpectRejected("chunks/first_gate.json", "", "is a FIFO (named pipe), not a chunk file");
@@ -341,28 +341,28 @@ TEST_F(BadContentFixture, aChunkFileThatIsAFifoOrADirectoryIsNamedAsSuch) {
     ExpectRejected("chunks/first_gate.json", "", "is a directory, not a chunk file");
 }
 
-TEST_F(BadContentFixture, aFileThatIsNotJsonIsNamedWithTheLineOfTheFault) {
+TEST_F(BadContentFixture, AFileThatIsNotJsonIsNamedWithTheLineOfTheFault) {
     Write("chunks/sentries.json", "{\n  \"props\": [\n    { \"type\": \"ground\" ]\n}\n");
     ExpectRejected("chunks/sentries.json", "", "line 3");
 }
 
-TEST_F(BadContentFixture, aMissingLevelsFileIsNamed) {
+TEST_F(BadContentFixture, AMissingLevelsFileIsNamed) {
     fs::remove(dir / "levels.json");
     ExpectRejected("levels.json", "", "cannot be read");
 }
 
-TEST_F(BadContentFixture, aChunkFileThatIsASymlinkLoopIsNamed) {
+TEST_F(BadContentFixture, AChunkFileThatIsASymlinkLoopIsNamed) {
     fs::create_symlink("loop.json", dir / "chunks" / "loop.json");
     ExpectRejected("chunks/loop.json", "", "cannot be read");
 }
 
-TEST_F(BadContentFixture, aDirectoryWhereTheLevelsFileShouldBeIsCalledThatNotBadJson) {
+TEST_F(BadContentFixture, ADirectoryWhereTheLevelsFileShouldBeIsCalledThatNotBadJson) {
     fs::remove(dir / "levels.json");
     fs::create_directory(dir / "levels.json");
     ExpectRejected("levels.json", "", "is a directory");
 }
 
-TEST_F(BadContentFixture, aStrayChunkFileIsCheckedTooThoughNoLevelUsesIt) {
+TEST_F(BadContentFixture, AStrayChunkFileIsCheckedTooThoughNoLevelUsesIt) {
     Write("chunks/scratch.json", R"({"props": [{"type": "wall", "position": [0, 0, 0], "height": "high"}]})");
     ExpectRejected("chunks/scratch.json", "/props/0/height", "expected a number");
 }

@@ -25,7 +25,7 @@ json Shipped() { return json::parse(std::ifstream(fs::path(RUNGS_CONTENT_DIR) / 
 
 }  // namespace
 
-TEST(Tuning, theShippedFileSetsTheGamesScaleAndALeftOutFieldKeepsItsDefault) {
+TEST(Tuning, TheShippedFileSetsTheGamesScaleAndALeftOutFieldKeepsItsDefault) {
     const game::Content content = game::LoadContent(RUNGS_CONTENT_DIR);
     EXPECT_FLOAT_EQ(content.tuning.run.forwardSpeed, 8);
     EXPECT_FLOAT_EQ(content.tuning.ladder.partSpacing, 0.3f);
@@ -43,7 +43,7 @@ TEST(Tuning, theShippedFileSetsTheGamesScaleAndALeftOutFieldKeepsItsDefault) {
     EXPECT_FLOAT_EQ(t.flight.speedUpDuration, game::FlightTuning{}.speedUpDuration);
 }
 
-TEST(Tuning, aBadFieldIsRejectedWithTheFileAndItsPointer) {
+TEST(Tuning, ABadFieldIsRejectedWithTheFileAndItsPointer) {
     struct Case {
         std::function<void(json&)> edit;
         std::string pointer;
@@ -73,7 +73,7 @@ TEST(Tuning, aBadFieldIsRejectedWithTheFileAndItsPointer) {
     }
 }
 
-TEST(Tuning, aMissingOrBrokenFileIsRejected) {
+TEST(Tuning, AMissingOrBrokenFileIsRejected) {
     TempDirectory dir;
     fs::copy(RUNGS_CONTENT_DIR, dir.path(), fs::copy_options::recursive);
     std::ofstream(dir.path() / "tuning.json") << "{ \"run\": ";
@@ -90,7 +90,7 @@ TEST(Tuning, aMissingOrBrokenFileIsRejected) {
 // What someone may leave under the tuning file's name is refused at once with the file named: a
 // FIFO would hold the game for ever, the zero device would read until memory runs out, and a
 // number no double holds is named as such, for this file and at its place.
-TEST(Tuning, aSpecialFileOrAnOverlargeNumberIsRefusedNamingTheTuningFile) {
+TEST(Tuning, ASpecialFileOrAnOverlargeNumberIsRefusedNamingTheTuningFile) {
     struct Case {
         const char* what;
         std::function<void(const fs::path&)> make;

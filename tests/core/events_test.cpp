@@ -33,7 +33,7 @@ struct EventsFixture : ::testing::Test {
 };
 }  // namespace
 
-TEST_F(EventsFixture, listenersAnswerLastRegisteredFirstThenCodeSubscribers) {
+TEST_F(EventsFixture, ListenersAnswerLastRegisteredFirstThenCodeSubscribers) {
     Listener("A", success);
     Listener("B", success);
     Listener("C", success);
@@ -42,7 +42,7 @@ TEST_F(EventsFixture, listenersAnswerLastRegisteredFirstThenCodeSubscribers) {
     EXPECT_EQ(log, (std::vector<std::string>{"C:empty", "B:empty", "A:empty", "code"}));
 }
 
-TEST_F(EventsFixture, registeringTwiceKeepsOneEntryAndReactivationRegistersAtTheEnd) {
+TEST_F(EventsFixture, RegisteringTwiceKeepsOneEntryAndReactivationRegistersAtTheEnd) {
     auto& a = Listener("A", success);
     Listener("B", success);
     success.RegisterListener(&a);
@@ -55,7 +55,7 @@ TEST_F(EventsFixture, registeringTwiceKeepsOneEntryAndReactivationRegistersAtThe
     EXPECT_EQ(success.listeners.back(), &a);
 }
 
-TEST_F(EventsFixture, aFollowUpEventIsRaisedOnItsEmptyChannelOnly) {
+TEST_F(EventsFixture, AFollowUpEventIsRaisedOnItsEmptyChannelOnly) {
     success.DefaultGameEventTOCall = &followUp;
     Listener("first", success);
     Listener("next", followUp);
@@ -63,7 +63,7 @@ TEST_F(EventsFixture, aFollowUpEventIsRaisedOnItsEmptyChannelOnly) {
     EXPECT_EQ(log, (std::vector<std::string>{"first:int3", "next:empty"}));
 }
 
-TEST_F(EventsFixture, delayedResponsesWaitOnTheEmptyAndIntChannelsOnly) {
+TEST_F(EventsFixture, DelayedResponsesWaitOnTheEmptyAndIntChannelsOnly) {
     Listener("slow", success, 0.5f);
     success.RaiseEmpty();
     success.RaiseInt(4);
@@ -75,7 +75,7 @@ TEST_F(EventsFixture, delayedResponsesWaitOnTheEmptyAndIntChannelsOnly) {
     EXPECT_EQ(log, (std::vector<std::string>{"slow:float", "slow:empty", "slow:int4"}));
 }
 
-TEST_F(EventsFixture, aDelayedResponseDiesWhenItsObjectIsDeactivated) {
+TEST_F(EventsFixture, ADelayedResponseDiesWhenItsObjectIsDeactivated) {
     auto& l = Listener("slow", success, 0.5f);
     success.RaiseEmpty();
     world.StepSeconds(0.2);
@@ -85,7 +85,7 @@ TEST_F(EventsFixture, aDelayedResponseDiesWhenItsObjectIsDeactivated) {
     EXPECT_TRUE(log.empty());
 }
 
-TEST_F(EventsFixture, theHolderIsTheScenesAndRaisingAnEmptyCallbackDoesNothing) {
+TEST_F(EventsFixture, TheHolderIsTheScenesAndRaisingAnEmptyCallbackDoesNothing) {
     auto& holder = world.CreateObject("Events").AddComponent<GlobalEventHolder>();
     EXPECT_EQ(GlobalEventHolder::geh(), &holder);
     holder.OnEnemyHit.Invoke();  // no subscriber: nothing happens
@@ -94,7 +94,7 @@ TEST_F(EventsFixture, theHolderIsTheScenesAndRaisingAnEmptyCallbackDoesNothing) 
     EXPECT_EQ(GlobalEventHolder::geh(), nullptr);
 }
 
-TEST_F(EventsFixture, aResponseThatHidesAnEarlierListenerDoesNotMakeItselfAnswerTwice) {
+TEST_F(EventsFixture, AResponseThatHidesAnEarlierListenerDoesNotMakeItselfAnswerTwice) {
     auto& hud = Listener("hud", success);  // registered first: answers last
     Listener("panel", success);
     auto& endScreen = Listener("endScreen", success);
@@ -116,7 +116,7 @@ TEST_F(EventsFixture, aResponseThatHidesAnEarlierListenerDoesNotMakeItselfAnswer
 }
 
 // Each raise walks the listeners as they stand when it starts, also a raise from inside a response.
-TEST_F(EventsFixture, aRaiseFromInsideAResponseSeesTheListenersAddedAndRemovedBeforeIt) {
+TEST_F(EventsFixture, ARaiseFromInsideAResponseSeesTheListenersAddedAndRemovedBeforeIt) {
     Listener("panel", success);
     auto& late = Listener("late", success);
     late.gameObject().SetActive(false);

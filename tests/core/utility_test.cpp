@@ -9,14 +9,14 @@
 #include "engine/Log.h"
 #include "engine/World.h"
 
-TEST(Utility, remapsWithoutClamping) {
+TEST(Utility, RemapsWithoutClamping) {
     EXPECT_FLOAT_EQ(Utility::RemapValues(0, 0.6f, 0, 1, 0.9f), 1.5f);
     EXPECT_FLOAT_EQ(Utility::RemapValues(10, 20, 1, 0, 15), 0.5f);
     EXPECT_FLOAT_EQ(Utility::InverseLerpCUstom(2, 4, 5), 1.5f);
     EXPECT_FLOAT_EQ(Utility::LerpCustom(2, 4, -1), 0);
 }
 
-TEST(Utility, equalChunksAndLayerBits) {
+TEST(Utility, EqualChunksAndLayerBits) {
     EXPECT_EQ(Utility::GetEqualChunks(10, 3), (std::vector<int>{3, 6, 10}));
     EXPECT_EQ(Utility::GetEqualChunks(4, 1), (std::vector<int>{4}));
     EXPECT_EQ(ExtensionMethods::GetSelectedLayer(0), -1);
@@ -25,7 +25,7 @@ TEST(Utility, equalChunksAndLayerBits) {
     EXPECT_FALSE(ExtensionMethods::IsInMask(4, 1u << 3));
 }
 
-TEST(Utility, theSeededShuffleIsReproducibleAndAPermutation) {
+TEST(Utility, TheSeededShuffleIsReproducibleAndAPermutation) {
     std::vector<int> a{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, b = a;
     Utility::ShuffleArray(a, 11);
     Utility::ShuffleArray(b, 11);
@@ -40,7 +40,7 @@ TEST(Utility, theSeededShuffleIsReproducibleAndAPermutation) {
     EXPECT_EQ(Utility::ShuffleArray(one, 3), (std::vector<int>{5}));
 }
 
-TEST(Utility, geometry) {
+TEST(Utility, Geometry) {
     using engine::Vector3;
     EXPECT_EQ(Utility::ClosestPointOnLine({0, 0, 0}, {2, 0, 0}, {5, 1, 0}), Vector3(2, 0, 0));
     EXPECT_EQ(Utility::ClosestPointOnLine({0, 0, 0}, {2, 0, 0}, {-1, 1, 0}), Vector3(0, 0, 0));
@@ -55,7 +55,7 @@ TEST(Utility, geometry) {
     EXPECT_FLOAT_EQ(ExtensionMethods::DistanceFlat({0, 9, 0}, {3, -2, 4}), 5);
 }
 
-TEST(Utility, debugTextIsWrittenOnlyInADeveloperRun) {
+TEST(Utility, DebugTextIsWrittenOnlyInADeveloperRun) {
     std::vector<std::string> lines;
     engine::SetLogQuiet(true);
     int sink = engine::AddLogSink([&](engine::LogLevel l, std::string_view m) {
@@ -80,7 +80,7 @@ TEST(Utility, debugTextIsWrittenOnlyInADeveloperRun) {
 
 #include "engine/Collider.h"
 
-TEST(Utility, theTerrainPositionIsTheGroundBelowOrThePointItself) {
+TEST(Utility, TheTerrainPositionIsTheGroundBelowOrThePointItself) {
     engine::World world;
     auto& ground = world.CreateObject("ground");
     ground.layer = 8;

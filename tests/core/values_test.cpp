@@ -17,7 +17,7 @@
 
 using namespace DataSystem;
 
-TEST(Values, writingTheSameValueStillCallsEverySubscriberAndAutoIncreaseAnnounces) {
+TEST(Values, WritingTheSameValueStillCallsEverySubscriberAndAutoIncreaseAnnounces) {
     engine::World world;
     auto& v = world.assets().Get<IntValue>("playerLevel");
     std::vector<int> seen;
@@ -39,7 +39,7 @@ TEST(Values, writingTheSameValueStillCallsEverySubscriberAndAutoIncreaseAnnounce
     EXPECT_EQ(seen.back(), INT32_MAX);
 }
 
-TEST(Values, theLoadStepNamesTheAssetAndResetsWhatIsNotSavable) {
+TEST(Values, TheLoadStepNamesTheAssetAndResetsWhatIsNotSavable) {
     engine::World world;
     auto& level = world.assets().Get<IntValue>("playerLevel");
     level.savable = true;
@@ -77,7 +77,7 @@ TEST(Values, theLoadStepNamesTheAssetAndResetsWhatIsNotSavable) {
     EXPECT_EQ(level.Value, 100);
 }
 
-TEST(Values, referenceValuesUseTheConstantOrTheAsset) {
+TEST(Values, ReferenceValuesUseTheConstantOrTheAsset) {
     engine::World world;
     auto& asset = world.assets().Get<IntValue>("coins");
     int announced = 0;
@@ -97,7 +97,7 @@ TEST(Values, referenceValuesUseTheConstantOrTheAsset) {
     EXPECT_EQ(r.Value(), 7);
 }
 
-TEST(Values, savedRecordsAreByteExact) {
+TEST(Values, SavedRecordsAreByteExact) {
     engine::World world;
     auto& level = world.assets().Get<IntValue>("playerLevel");
     level.Name = "playerLevel";
@@ -121,7 +121,7 @@ TEST(Values, savedRecordsAreByteExact) {
     EXPECT_THROW(level.SetMyData(SaveDataHolder("playerLevel", "{broken")), std::invalid_argument);
 }
 
-TEST(Values, aSavedNumberTheValueCannotHoldIsABadRecordNotAWrappedValue) {
+TEST(Values, ASavedNumberTheValueCannotHoldIsABadRecordNotAWrappedValue) {
     engine::World world;
     auto& level = world.assets().Get<IntValue>("playerLevel");
     level.Value = 12;

@@ -70,7 +70,7 @@ struct PathWorld : EndGameWorld {
 
 }  // namespace
 
-TEST(EndGameDiamondSpawner, theNumberOfDiamondsGrowsWithTheMultiplier) {
+TEST(EndGameDiamondSpawner, TheNumberOfDiamondsGrowsWithTheMultiplier) {
     const std::pair<int, int> cases[] = {{1, 5}, {10, 25}, {5, 13}};  // 13.89 truncated
     for (auto [multiplier, diamonds] : cases) {
         SCOPED_TRACE(multiplier);
@@ -83,7 +83,7 @@ TEST(EndGameDiamondSpawner, theNumberOfDiamondsGrowsWithTheMultiplier) {
     }
 }
 
-TEST(EndGameDiamondSpawner, diamondsLieOnTheGroundFromTwoPastTakeOffToShortOfFiftyPastTheAim) {
+TEST(EndGameDiamondSpawner, DiamondsLieOnTheGroundFromTwoPastTakeOffToShortOfFiftyPastTheAim) {
     PathWorld s;
     s.world.Step();
     s.Fly(1, {20, 3, 0}, {30, -4, 0});  // 5 diamonds from x 22 towards x 80, all over the track
@@ -98,14 +98,14 @@ TEST(EndGameDiamondSpawner, diamondsLieOnTheGroundFromTwoPastTakeOffToShortOfFif
     }
 }
 
-TEST(EndGameDiamondSpawner, aDiamondOverEmptySpaceSitsAtTheOrigin) {
+TEST(EndGameDiamondSpawner, ADiamondOverEmptySpaceSitsAtTheOrigin) {
     PathWorld s;
     s.world.Step();
     s.Fly(1, {500, 3, 0}, {600, -4, 0});  // far beyond the row: nothing below
     for (const auto& p : s.spawner->diamondPositions) EXPECT_EQ(p, engine::Vector3(0));
 }
 
-TEST(EndGameDiamondSpawner, theChestIsBroughtOntoThePathOnlyFromMultiplierEleven) {
+TEST(EndGameDiamondSpawner, TheChestIsBroughtOntoThePathOnlyFromMultiplierEleven) {
     for (int multiplier : {10, 11}) {
         SCOPED_TRACE(multiplier);
         PathWorld s;
@@ -128,7 +128,7 @@ TEST(EndGameDiamondSpawner, theChestIsBroughtOntoThePathOnlyFromMultiplierEleven
     }
 }
 
-TEST(DiamondFollower, theCounterStepsAtMostOnePointPerCallAndNeverPastTheLast) {
+TEST(DiamondFollower, TheCounterStepsAtMostOnePointPerCallAndNeverPastTheLast) {
     EndGameWorld s;
     auto& player = s.world.CreateObject("Player");
     auto& follower = player.AddComponent<DiamondFollower>();
@@ -152,7 +152,7 @@ TEST(DiamondFollower, theCounterStepsAtMostOnePointPerCallAndNeverPastTheLast) {
     EXPECT_EQ(follower.counter, 1) << "a point over empty space is no target to pass, and x 2 is not past x 3";
 }
 
-TEST(DiamondFollower, theHeightGlidesTowardsTheNextDiamondButNotDownOntoTheRow) {
+TEST(DiamondFollower, TheHeightGlidesTowardsTheNextDiamondButNotDownOntoTheRow) {
     struct Case {
         float pointY;
         float expectedY;
@@ -171,7 +171,7 @@ TEST(DiamondFollower, theHeightGlidesTowardsTheNextDiamondButNotDownOntoTheRow) 
     }
 }
 
-TEST(DiamondFollower, anEmptyPathLeavesTheHeightAlone) {
+TEST(DiamondFollower, AnEmptyPathLeavesTheHeightAlone) {
     EndGameWorld s;
     auto& player = s.world.CreateObject("Player");
     player.transform().position({0, 3, 0});
@@ -183,7 +183,7 @@ TEST(DiamondFollower, anEmptyPathLeavesTheHeightAlone) {
     EXPECT_FLOAT_EQ(player.transform().position().y, 3);
 }
 
-TEST(ChestHandler, burstsItsDiamondsWhichFlyOutAndCollectThemselves) {
+TEST(ChestHandler, BurstsItsDiamondsWhichFlyOutAndCollectThemselves) {
     EndGameWorld s(endgame_test::QuarterSecondFrames());
     int picked = 0, special = 0;
     s.geh->OnCrystalPickedUp.Add([&] { ++picked; });

@@ -72,7 +72,7 @@ struct FlightWorld : EndGameWorld {
 
 }  // namespace
 
-TEST(EndGameFlowManager, theReachedHeightGivesTheAimPointTheBandAndTheSlopeScale) {
+TEST(EndGameFlowManager, TheReachedHeightGivesTheAimPointTheBandAndTheSlopeScale) {
     struct Case {
         float height;
         float aimAhead;
@@ -109,7 +109,7 @@ TEST(EndGameFlowManager, theReachedHeightGivesTheAimPointTheBandAndTheSlopeScale
     }
 }
 
-TEST(EndGameFlowManager, theDiamondPathIsLaidAFifthOfASecondAfterTakeOff) {
+TEST(EndGameFlowManager, TheDiamondPathIsLaidAFifthOfASecondAfterTakeOff) {
     FlightWorld s;
     s.world.Step();
     s.achievedHeight.Value = 12;
@@ -124,7 +124,7 @@ TEST(EndGameFlowManager, theDiamondPathIsLaidAFifthOfASecondAfterTakeOff) {
     EXPECT_EQ(s.player->GetComponent<DiamondFollower>()->followPositions, &spawner->diamondPositions);
 }
 
-TEST(EndGameFlowManager, withoutAHeightTrackerTheFlightIsNotScheduledAndNoMultiplierIsRecorded) {
+TEST(EndGameFlowManager, WithoutAHeightTrackerTheFlightIsNotScheduledAndNoMultiplierIsRecorded) {
     FlightWorld s(false);
     s.world.Step();
     s.achievedHeight.Value = 12;
@@ -134,7 +134,7 @@ TEST(EndGameFlowManager, withoutAHeightTrackerTheFlightIsNotScheduledAndNoMultip
     EXPECT_FALSE(s.flow->IsInvoking("FlyWorker"));
 }
 
-TEST(EndGameFlowManager, leavesTheEndGameStateWhenDeactivated) {
+TEST(EndGameFlowManager, LeavesTheEndGameStateWhenDeactivated) {
     FlightWorld s;
     s.world.Step();
     s.flow->enabled(false);
@@ -146,7 +146,7 @@ TEST(EndGameFlowManager, leavesTheEndGameStateWhenDeactivated) {
     EXPECT_EQ(s.multipliersSeen.size(), 1u);
 }
 
-TEST(EndGameFlowManager, theSpeedRampsToFlyingSpeedInQuartersAndThenStaysThere) {
+TEST(EndGameFlowManager, TheSpeedRampsToFlyingSpeedInQuartersAndThenStaysThere) {
     FlightWorld s;
     auto& drive = s.player->AddComponent<MoveForward>();
     s.flow->startSpeed = 8;

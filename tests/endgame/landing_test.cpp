@@ -11,7 +11,7 @@
 
 using endgame_test::EndGameWorld;
 
-TEST(Landing, theFirstLandingWinsTheLevelAndLaterLandingsRaiseNoSecondSuccess) {
+TEST(Landing, TheFirstLandingWinsTheLevelAndLaterLandingsRaiseNoSecondSuccess) {
     EndGameWorld s;
     auto& row = s.world.CreateObject("Row");
     int hits[4] = {};
@@ -44,7 +44,7 @@ TEST(Landing, theFirstLandingWinsTheLevelAndLaterLandingsRaiseNoSecondSuccess) {
     EXPECT_TRUE(slabA.completed && slabB.completed && failSafe.completed && chest.completed);
 }
 
-TEST(Landing, theChestOrTheFailSafeTriggerWinsWhenReachedFirst) {
+TEST(Landing, TheChestOrTheFailSafeTriggerWinsWhenReachedFirst) {
     for (const char* first : {"ChestLanding", "FailSafeLanding"}) {
         SCOPED_TRACE(first);
         EndGameWorld s;
@@ -60,7 +60,7 @@ TEST(Landing, theChestOrTheFailSafeTriggerWinsWhenReachedFirst) {
     }
 }
 
-TEST(Landing, aLevelAlreadyLostIsNotWonByALandingAfterwards) {
+TEST(Landing, ALevelAlreadyLostIsNotWonByALandingAfterwards) {
     EndGameWorld s;
     s.Box("Slab", {10, 0, 0}, {2, 2, 4}, 0, true).AddComponent<MultiplierSlab>();
     auto& player = s.Runner("Player", {0, 0, 0});
@@ -72,7 +72,7 @@ TEST(Landing, aLevelAlreadyLostIsNotWonByALandingAfterwards) {
     EXPECT_EQ(LevelOutcome::Current().kind, LevelOutcomeKind::FailWall);
 }
 
-TEST(Landing, theNextLevelsSceneCanBeWonAgain) {
+TEST(Landing, TheNextLevelsSceneCanBeWonAgain) {
     EndGameWorld s;
     int built = 0;
     s.world.RegisterScene("Game", [&](engine::World& w) {
@@ -94,7 +94,7 @@ TEST(Landing, theNextLevelsSceneCanBeWonAgain) {
     EXPECT_EQ(s.successes, 2);
 }
 
-TEST(EndTarget, notesOnlyThePlayersFirstEntry) {
+TEST(EndTarget, NotesOnlyThePlayersFirstEntry) {
     EndGameWorld s;
     auto& target = s.Box("EndTarget", {10, 0, 0}, {2, 2, 4}, 0, true).AddComponent<EndTarget>();
     auto& part = s.Runner("Part", {0, 0, 0});

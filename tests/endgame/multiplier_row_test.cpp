@@ -55,7 +55,7 @@ struct RowWorld : EndGameWorld {
 
 }  // namespace
 
-TEST(EndGameMultiplier, slabWidthsSpreadTheFlightDistanceOverTenSlabs) {
+TEST(EndGameMultiplier, SlabWidthsSpreadTheFlightDistanceOverTenSlabs) {
     const std::pair<float, float> cases[] = {{1, 15}, {0, 60}, {0.5f, 37.5f}};  // mean width 30
     for (auto [curve, width] : cases) {
         SCOPED_TRACE(curve);
@@ -71,14 +71,14 @@ TEST(EndGameMultiplier, slabWidthsSpreadTheFlightDistanceOverTenSlabs) {
     }
 }
 
-TEST(EndGameMultiplier, theRowStandsFreeAtHeightMinusFive) {
+TEST(EndGameMultiplier, TheRowStandsFreeAtHeightMinusFive) {
     RowWorld s(1, [](RowWorld&) {});
     s.world.Step();
     EXPECT_EQ(s.rowObject->transform().parent(), nullptr);
     EXPECT_EQ(s.rowObject->transform().position(), engine::Vector3(410, -5, 1));
 }
 
-TEST(EndGameMultiplier, everyChildUsesUpAValueButOnlySlabsTakeOne) {
+TEST(EndGameMultiplier, EveryChildUsesUpAValueButOnlySlabsTakeOne) {
     MultiplierSlab *a = nullptr, *c = nullptr;
     RowWorld s(1, [&](RowWorld& w) {
         w.row->multiplierValues = {2, 3};
@@ -91,7 +91,7 @@ TEST(EndGameMultiplier, everyChildUsesUpAValueButOnlySlabsTakeOne) {
     EXPECT_EQ(c->SlabValue(), 2) << "B consumed the 3";
 }
 
-TEST(EndGameMultiplier, reachingTheEndClimbBlipsTheChosenSlabAndReportsMultiplierOne) {
+TEST(EndGameMultiplier, ReachingTheEndClimbBlipsTheChosenSlabAndReportsMultiplierOne) {
     BlipManager_Chained* blip = nullptr;
     RowWorld s(1, [&](RowWorld& w) {
         w.row->multiplierValues = {2};
@@ -116,7 +116,7 @@ TEST(EndGameMultiplier, reachingTheEndClimbBlipsTheChosenSlabAndReportsMultiplie
     EXPECT_EQ(reached, (std::vector<int>{1, 1})) << "a missing entry blips nothing and still reports";
 }
 
-TEST(EndGameMultiplier, theReachedMultiplierFollowsThePlayersPositionAlongTheRow) {
+TEST(EndGameMultiplier, TheReachedMultiplierFollowsThePlayersPositionAlongTheRow) {
     engine::GameObject* player = nullptr;
     RowWorld s(1, [&](RowWorld& w) {
         w.row->multiplierHeights = {10, 20, 30};
@@ -133,7 +133,7 @@ TEST(EndGameMultiplier, theReachedMultiplierFollowsThePlayersPositionAlongTheRow
     }
 }
 
-TEST(EndGameHeightTracker, measuresTheClimbUntilTheWalkResumesAndKeepsTheSlopeJustBelow) {
+TEST(EndGameHeightTracker, MeasuresTheClimbUntilTheWalkResumesAndKeepsTheSlopeJustBelow) {
     EndGameWorld s;
     FloatValue& height = s.world.assets().Get(GameAssets::kAchievedHeight);
     auto& slopeObject = s.world.CreateObject("EndSlope");

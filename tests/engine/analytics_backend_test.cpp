@@ -17,7 +17,7 @@
 
 using namespace engine;
 
-TEST(AnalyticsBackend, aWorldStartsWithARecorderThatKeepsItsCalls) {
+TEST(AnalyticsBackend, AWorldStartsWithARecorderThatKeepsItsCalls) {
     World world;
     AnalyticsBackend::Current().GameStarted("3");
     AnalyticsBackend::Current().GameFinished(false, 0, "3");
@@ -28,7 +28,7 @@ TEST(AnalyticsBackend, aWorldStartsWithARecorderThatKeepsItsCalls) {
 }
 
 // A headless run of thousands of levels must not grow the record without end.
-TEST(AnalyticsBackend, theRecorderKeepsTheLatestCallsOfALongRunInOrder) {
+TEST(AnalyticsBackend, TheRecorderKeepsTheLatestCallsOfALongRunInOrder) {
     World world;
     auto* recorder = dynamic_cast<AnalyticsRecorder*>(&AnalyticsBackend::Current());
     ASSERT_NE(recorder, nullptr);
@@ -44,7 +44,7 @@ TEST(AnalyticsBackend, theRecorderKeepsTheLatestCallsOfALongRunInOrder) {
     EXPECT_EQ(recorder->calls.front().kind, AnalyticsRecorder::Call::Started);
 }
 
-TEST(AnalyticsBackend, theFileBackendAppendsOneJsonLinePerCall) {
+TEST(AnalyticsBackend, TheFileBackendAppendsOneJsonLinePerCall) {
     testing_support::TempDirectory dir;
     World world;
     const auto file = dir / JsonlAnalyticsBackend::kFileName;
@@ -69,7 +69,7 @@ TEST(AnalyticsBackend, theFileBackendAppendsOneJsonLinePerCall) {
     EXPECT_TRUE(lines[2]["time"].is_string());
 }
 
-TEST(AnalyticsBackend, aWorldPointedAtADataDirectoryKeepsSettingsAndAnalyticsThere) {
+TEST(AnalyticsBackend, AWorldPointedAtADataDirectoryKeepsSettingsAndAnalyticsThere) {
     testing_support::TempDirectory dir;
     World world;
     UseDataDirectory(dir.path());
@@ -81,7 +81,7 @@ TEST(AnalyticsBackend, aWorldPointedAtADataDirectoryKeepsSettingsAndAnalyticsThe
 
 // The analytics log is never written through a link nor waited on as a FIFO: the call returns at
 // once, says why once, and nothing outside the data directory changes.
-TEST(AnalyticsBackend, aLogThatIsALinkOrAFifoIsRefusedAtOnce) {
+TEST(AnalyticsBackend, ALogThatIsALinkOrAFifoIsRefusedAtOnce) {
     for (const bool fifo : {false, true}) {
         SCOPED_TRACE(fifo ? "FIFO" : "link");
         testing_support::TempDirectory dir;

@@ -8,7 +8,7 @@
 #include "engine/Log.h"
 #include "engine/backends/OpenALAudio.h"
 
-TEST(SoundDevice, onlyOurOwnLineReachesTheTerminal) {
+TEST(SoundDevice, OnlyOurOwnLineReachesTheTerminal) {
     const bool editor = engine::Application::isEditor();
     engine::Application::isEditor(false);
     testing::internal::CaptureStderr();
@@ -23,7 +23,7 @@ TEST(SoundDevice, onlyOurOwnLineReachesTheTerminal) {
     EXPECT_LE(count, 1) << err;
 }
 
-TEST(SoundDevice, whatALibraryPrintsGoesToTheDebugLogInstead) {
+TEST(SoundDevice, WhatALibraryPrintsGoesToTheDebugLogInstead) {
     std::vector<std::string> debug;
     const int sink = engine::AddLogSink([&](engine::LogLevel l, std::string_view m) {
         if (l == engine::LogLevel::Debug) debug.emplace_back(m);
@@ -41,7 +41,7 @@ TEST(SoundDevice, whatALibraryPrintsGoesToTheDebugLogInstead) {
     EXPECT_EQ(debug, (std::vector<std::string>{"lib: ALSA lib pcm.c: cannot find card '0'", "lib: second line"}));
 }
 
-TEST(DebugLog, theTerminalGetsTheTextWithoutItsMarkup) {
+TEST(DebugLog, TheTerminalGetsTheTextWithoutItsMarkup) {
     EXPECT_EQ(engine::StripMarkup("<color=red>#</color><color=white> rungs_Game started</color> <b>now</b> a<b"),
               "# rungs_Game started now a<b");
     EXPECT_EQ(engine::StripMarkup("3 < 4 > 2 <notatag>"), "3 < 4 > 2 <notatag>");

@@ -18,7 +18,7 @@ struct Listener {
 };
 }  // namespace
 
-TEST(Events, orderDuplicatesAndRemovalOfTheMostRecentEqualCallback) {
+TEST(Events, OrderDuplicatesAndRemovalOfTheMostRecentEqualCallback) {
     std::vector<std::string> log;
     Listener a{&log, "a"}, b{&log, "b"};
     Event<int> e;
@@ -37,7 +37,7 @@ TEST(Events, orderDuplicatesAndRemovalOfTheMostRecentEqualCallback) {
     EXPECT_FALSE(Callback<int>::Of(&a, &Listener::On) == Callback<int>::Of(&a, &Listener::Other));
 }
 
-TEST(Events, changesDuringADeliveryApplyFromTheNextDelivery) {
+TEST(Events, ChangesDuringADeliveryApplyFromTheNextDelivery) {
     std::vector<std::string> log;
     Event<int> e;
     Callback<int> late([&](int v) { log.push_back("late" + std::to_string(v)); });
@@ -54,7 +54,7 @@ TEST(Events, changesDuringADeliveryApplyFromTheNextDelivery) {
     EXPECT_EQ(log, (std::vector<std::string>{"self1", "late2"}));
 }
 
-TEST(Events, aThrowingCallbackDoesNotStopTheOthers) {
+TEST(Events, AThrowingCallbackDoesNotStopTheOthers) {
     int reached = 0;
     Event<> e;
     e.Add(Callback<>([] { throw std::runtime_error("bad"); }));
@@ -63,7 +63,7 @@ TEST(Events, aThrowingCallbackDoesNotStopTheOthers) {
     EXPECT_EQ(reached, 1);
 }
 
-TEST(Events, aClearDuringADeliveryLetsTheRunningCallbacksFinishAndEmptiesTheEventAfterIt) {
+TEST(Events, AClearDuringADeliveryLetsTheRunningCallbacksFinishAndEmptiesTheEventAfterIt) {
     std::vector<std::string> log;
     Event<int> e;
     e.Add(Callback<int>([&](int v) {
@@ -78,7 +78,7 @@ TEST(Events, aClearDuringADeliveryLetsTheRunningCallbacksFinishAndEmptiesTheEven
     EXPECT_EQ(log.size(), 2u);
 }
 
-TEST(Events, aCallbackThrowingSomethingOtherThanAnExceptionLeavesTheEventWorking) {
+TEST(Events, ACallbackThrowingSomethingOtherThanAnExceptionLeavesTheEventWorking) {
     int late = 0;
     Event<> e;
     Callback<> adder;
@@ -96,7 +96,7 @@ TEST(Events, aCallbackThrowingSomethingOtherThanAnExceptionLeavesTheEventWorking
 
 #include "engine/World.h"
 
-TEST(Events, aCallbackOfADestroyedComponentIsSkipped) {
+TEST(Events, ACallbackOfADestroyedComponentIsSkipped) {
     engine::World world;
     struct Listening : engine::Component {
         int* calls;
@@ -114,7 +114,7 @@ TEST(Events, aCallbackOfADestroyedComponentIsSkipped) {
     EXPECT_EQ(calls, 1);
 }
 
-TEST(Events, aDeliveryStartedInsideACallbackSeesTheChangesMadeBeforeIt) {
+TEST(Events, ADeliveryStartedInsideACallbackSeesTheChangesMadeBeforeIt) {
     std::vector<std::string> log;
     Event<int> changed;
     // A one-shot listener: it leaves, then writes the value again (which delivers again).

@@ -23,14 +23,14 @@ std::string Appended(const std::string& s, bool replace) {
 
 }  // namespace
 
-TEST(JsonText, everyAsciiCharacterIsEscapedAsNlohmannDoes) {
+TEST(JsonText, EveryAsciiCharacterIsEscapedAsNlohmannDoes) {
     for (int c = 0; c < 0x80; ++c) {
         const std::string s = std::string("a") + static_cast<char>(c) + "b";
         EXPECT_EQ(Appended(s, false), Dumped(s, nlohmann::json::error_handler_t::strict)) << "byte " << c;
     }
 }
 
-TEST(JsonText, textPastAsciiKeepsNlohmannsUtf8Handling) {
+TEST(JsonText, TextPastAsciiKeepsNlohmannsUtf8Handling) {
     const std::vector<std::string> cases = {
         "",
         "playerLevel",
@@ -54,7 +54,7 @@ TEST(JsonText, textPastAsciiKeepsNlohmannsUtf8Handling) {
     }
 }
 
-TEST(JsonText, integersReadAsToString) {
+TEST(JsonText, IntegersReadAsToString) {
     for (long long v : {0LL, 7LL, -1LL, 2147483647LL, -2147483648LL, 9007199254740993LL}) {
         std::string out;
         engine::json::AppendInt(out, v);

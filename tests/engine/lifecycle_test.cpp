@@ -44,7 +44,7 @@ struct JournalFixture : ::testing::Test {
 
 }  // namespace
 
-TEST_F(JournalFixture, aLoadedSceneWakesEverythingBeforeAnyStartAndStartsBeforeTheFirstSteps) {
+TEST_F(JournalFixture, ALoadedSceneWakesEverythingBeforeAnyStartAndStartsBeforeTheFirstSteps) {
     World world;
     world.RegisterScene("Game", [](World& w) {
         for (const char* id : {"a", "b", "c"}) {
@@ -68,7 +68,7 @@ TEST_F(JournalFixture, aLoadedSceneWakesEverythingBeforeAnyStartAndStartsBeforeT
     }
 }
 
-TEST_F(JournalFixture, anInactiveObjectWakesOnItsFirstActivation) {
+TEST_F(JournalFixture, AnInactiveObjectWakesOnItsFirstActivation) {
     World world;
     auto& go = world.CreateObject("sleeper");
     go.SetActive(false);
@@ -82,7 +82,7 @@ TEST_F(JournalFixture, anInactiveObjectWakesOnItsFirstActivation) {
     EXPECT_EQ(IndexOf("s.OnDisable"), 2);
 }
 
-TEST(FrameLoop, physicsStepsFollowTheAccumulator) {
+TEST(FrameLoop, PhysicsStepsFollowTheAccumulator) {
     World world;  // fixed step 0.02
     std::vector<int> steps;
     for (int i = 0; i < 12; ++i) {
@@ -101,7 +101,7 @@ TEST(FrameLoop, physicsStepsFollowTheAccumulator) {
     EXPECT_EQ(world.physicsStepsLastFrame(), 0);
 }
 
-TEST(FrameLoop, gameTimeIsTheStepsTimeInsidePhysicsAndTheFramesOutside) {
+TEST(FrameLoop, GameTimeIsTheStepsTimeInsidePhysicsAndTheFramesOutside) {
     World world;
     struct Clock : Component {
         std::vector<double> fixedTimes, frameTimes;
@@ -130,7 +130,7 @@ struct Scheduled : Component {
 };
 }  // namespace
 
-TEST(Scheduling, deactivationStopsRoutinesButNotMethodsScheduledByName) {
+TEST(Scheduling, DeactivationStopsRoutinesButNotMethodsScheduledByName) {
     World world;
     auto& go = world.CreateObject("s");
     auto& s = go.AddComponent<Scheduled>();
@@ -147,7 +147,7 @@ TEST(Scheduling, deactivationStopsRoutinesButNotMethodsScheduledByName) {
     EXPECT_EQ(s.routineSteps, 2);  // and does not come back on reactivation
 }
 
-TEST(Scheduling, cancelInvokeAndRepeatingInvokes) {
+TEST(Scheduling, CancelInvokeAndRepeatingInvokes) {
     World world;
     auto& s = world.CreateObject("s").AddComponent<Scheduled>();
     s.Invoke("Ping", 0.2f);
@@ -160,7 +160,7 @@ TEST(Scheduling, cancelInvokeAndRepeatingInvokes) {
     EXPECT_EQ(s.invoked, 5);
 }
 
-TEST(Scheduling, aRoutineRunsAtOnceUpToItsFirstWaitAndCanWaitAFrame) {
+TEST(Scheduling, ARoutineRunsAtOnceUpToItsFirstWaitAndCanWaitAFrame) {
     World world;
     struct Stepper : Component {
         std::vector<long long> frames;
@@ -180,7 +180,7 @@ TEST(Scheduling, aRoutineRunsAtOnceUpToItsFirstWaitAndCanWaitAFrame) {
     EXPECT_EQ(s.frames, (std::vector<long long>{1, 2, 3}));
 }
 
-TEST_F(JournalFixture, destructionIsDeferredToTheEndOfTheFrameAndHandlesThenReadMissing) {
+TEST_F(JournalFixture, DestructionIsDeferredToTheEndOfTheFrameAndHandlesThenReadMissing) {
     World world;
     auto& parent = world.CreateObject("p");
     auto& child = world.CreateObject("c", &parent.transform());
@@ -211,7 +211,7 @@ struct Carried : Component, ICarried {
 };
 }  // namespace
 
-TEST(Destruction, aHandleToAnInterfaceReadsMissingOnceItsComponentIsDestroyed) {
+TEST(Destruction, AHandleToAnInterfaceReadsMissingOnceItsComponentIsDestroyed) {
     World world;
     auto& go = world.CreateObject("part");
     auto& part = go.AddComponent<Carried>();
@@ -228,7 +228,7 @@ TEST(Destruction, aHandleToAnInterfaceReadsMissingOnceItsComponentIsDestroyed) {
     EXPECT_THROW(carried->Height(), MissingReferenceError);
 }
 
-TEST(Exceptions, anExceptionInOneUpdateIsLoggedWithNamesAndTheOthersStillUpdate) {
+TEST(Exceptions, AnExceptionInOneUpdateIsLoggedWithNamesAndTheOthersStillUpdate) {
     World world;
     struct Faulty : Component {
         void Update() override { throw std::runtime_error("broken wiring"); }
@@ -254,7 +254,7 @@ TEST(Exceptions, anExceptionInOneUpdateIsLoggedWithNamesAndTheOthersStillUpdate)
     EXPECT_NE(errors[0].find("broken wiring"), std::string::npos) << errors[0];
 }
 
-TEST(Lookups, firstOfATypeInCreationOrderTagsAndAncestors) {
+TEST(Lookups, FirstOfATypeInCreationOrderTagsAndAncestors) {
     World world;
     struct Marker : Component {};
     auto& a = world.CreateObject("a");
@@ -274,7 +274,7 @@ TEST(Lookups, firstOfATypeInCreationOrderTagsAndAncestors) {
     EXPECT_EQ(world.FindObjectOfType<Marker>(), c.GetComponent<Marker>());
 }
 
-TEST(Templates, instantiationBuildsTheTreeAtTheGivenPlaceBeforeWakingIt) {
+TEST(Templates, InstantiationBuildsTheTreeAtTheGivenPlaceBeforeWakingIt) {
     World world;
     struct Probe : Component {
         float setting = 0;
@@ -294,7 +294,7 @@ TEST(Templates, instantiationBuildsTheTreeAtTheGivenPlaceBeforeWakingIt) {
     EXPECT_NEAR(childPos.z, 2, 1e-5);
 }
 
-TEST(Allocations, steadyStateFramesAllocateNothing) {
+TEST(Allocations, SteadyStateFramesAllocateNothing) {
     World world;
     struct Busy : Component {
         Event<int> changed;
@@ -316,7 +316,7 @@ TEST(Allocations, steadyStateFramesAllocateNothing) {
     EXPECT_EQ(counter.count(), 0u);
 }
 
-TEST_F(JournalFixture, startRunsBeforeTheFirstFramesInputEvenWithoutAPhysicsStep) {
+TEST_F(JournalFixture, StartRunsBeforeTheFirstFramesInputEvenWithoutAPhysicsStep) {
     World world;
     struct Pressing : System {
         std::vector<std::string>* log;
@@ -339,7 +339,7 @@ struct TakesCompanionAlong : Component {
 };
 }  // namespace
 
-TEST(Destruction, aComponentDestroyedTwiceInAFrameGoesOnce) {
+TEST(Destruction, AComponentDestroyedTwiceInAFrameGoesOnce) {
     World world;
     auto& go = world.CreateObject("pickup");
     auto& j = go.AddComponent<Journaled>();
@@ -353,7 +353,7 @@ TEST(Destruction, aComponentDestroyedTwiceInAFrameGoesOnce) {
     EXPECT_EQ(go.GetComponent<Journaled>(), nullptr);
 }
 
-TEST(Destruction, whatTheUnloadOfASceneQueuesForDestructionIsNotVisitedAfterItWasFreed) {
+TEST(Destruction, WhatTheUnloadOfASceneQueuesForDestructionIsNotVisitedAfterItWasFreed) {
     World world;
     world.RegisterScene("Game", [](World& w) {
         auto& pickup = w.CreateObject("pickup");  // goes first on unload, while its effect still exists
@@ -375,7 +375,7 @@ TEST(Destruction, whatTheUnloadOfASceneQueuesForDestructionIsNotVisitedAfterItWa
     EXPECT_NE(world.Find("effect")->GetComponent<Journaled>(), nullptr);
 }
 
-TEST(Scheduling, aRoutineThatHidesItsOwnObjectBeforeItsFirstWaitStopsThere) {
+TEST(Scheduling, ARoutineThatHidesItsOwnObjectBeforeItsFirstWaitStopsThere) {
     World world;
     struct Popup : Component {
         int shownAgain = 0;
@@ -396,7 +396,7 @@ TEST(Scheduling, aRoutineThatHidesItsOwnObjectBeforeItsFirstWaitStopsThere) {
     EXPECT_EQ(p.shownAgain, 0);
 }
 
-TEST(FrameLoop, aFastForwardThatOutrunsThePhysicsCapNeverTurnsGameTimeBack) {
+TEST(FrameLoop, AFastForwardThatOutrunsThePhysicsCapNeverTurnsGameTimeBack) {
     World world;
     struct Clock : Component {
         double last = 0;
@@ -413,7 +413,7 @@ TEST(FrameLoop, aFastForwardThatOutrunsThePhysicsCapNeverTurnsGameTimeBack) {
     EXPECT_FALSE(clock.wentBack);
 }
 
-TEST(FrameLoop, physicsResumesAfterTheFixedStepWasSetToZeroForAWhile) {
+TEST(FrameLoop, PhysicsResumesAfterTheFixedStepWasSetToZeroForAWhile) {
     World world;
     world.fixedDeltaTime(0);  // physics paused by a zero step
     world.StepFrames(3);
@@ -436,7 +436,7 @@ struct LeavesSmoke : Component {
 };
 }  // namespace
 
-TEST_F(JournalFixture, whatAnOnDestroyCreatesWhileTheWorldGoesIsTakenDownWithIt) {
+TEST_F(JournalFixture, WhatAnOnDestroyCreatesWhileTheWorldGoesIsTakenDownWithIt) {
     int smokes = 0;
     {
         World world;
@@ -448,7 +448,7 @@ TEST_F(JournalFixture, whatAnOnDestroyCreatesWhileTheWorldGoesIsTakenDownWithIt)
     EXPECT_LT(IndexOf("smoke.OnDisable"), IndexOf("smoke.OnDestroy"));
 }
 
-TEST(Exceptions, aSystemThatThrowsIsLoggedAndTheFrameGoesOn) {
+TEST(Exceptions, ASystemThatThrowsIsLoggedAndTheFrameGoesOn) {
     World world;
     struct FaultyDriver : System {
         void Input() override { throw std::runtime_error("bot lost its script"); }
@@ -470,7 +470,7 @@ TEST(Exceptions, aSystemThatThrowsIsLoggedAndTheFrameGoesOn) {
     EXPECT_NE(errors[0].find("bot lost its script"), std::string::npos) << errors[0];
 }
 
-TEST(Scheduling, aScheduledMethodMayRegisterFurtherMethodsWhileItRuns) {
+TEST(Scheduling, AScheduledMethodMayRegisterFurtherMethodsWhileItRuns) {
     World world;
     struct Growing : Component {
         int registered = 0;
@@ -489,7 +489,7 @@ TEST(Scheduling, aScheduledMethodMayRegisterFurtherMethodsWhileItRuns) {
     EXPECT_EQ(g.registered, 2);
 }
 
-TEST(Scheduling, aKnockDownRescheduledEveryFrameUnderALongNameAllocatesNothing) {
+TEST(Scheduling, AKnockDownRescheduledEveryFrameUnderALongNameAllocatesNothing) {
     World world;
     struct KnockedDown : Component {
         int recovered = 0;
@@ -508,7 +508,7 @@ TEST(Scheduling, aKnockDownRescheduledEveryFrameUnderALongNameAllocatesNothing) 
     EXPECT_EQ(counter.count(), 0u);
 }
 
-TEST(Scheduling, aMethodCanBeScheduledBeforeItsComponentWakes) {
+TEST(Scheduling, AMethodCanBeScheduledBeforeItsComponentWakes) {
     World world;
     struct Fader : Component {
         int faded = 0;
@@ -533,7 +533,7 @@ template <int... N> void NameServices(World& world, std::integer_sequence<int, N
 }
 }  // namespace
 
-TEST(Instances, aSlotHeldByReferenceStaysTheSlotWhileNewServiceTypesAreNamed) {
+TEST(Instances, ASlotHeldByReferenceStaysTheSlotWhileNewServiceTypesAreNamed) {
     World world;
     auto& owner = world.CreateObject("ticker");
     Component& ticker = owner.AddComponent<Component>();
@@ -567,7 +567,7 @@ struct OnlyLate : Component {
 };
 }  // namespace
 
-TEST(FrameLoop, everyHookAComponentOverridesIsCalledHoweverItIsDeclared) {
+TEST(FrameLoop, EveryHookAComponentOverridesIsCalledHoweverItIsDeclared) {
     World world;
     Counts a, b, c;
     GameObject& go = world.CreateObject("hooks");
@@ -583,7 +583,7 @@ TEST(FrameLoop, everyHookAComponentOverridesIsCalledHoweverItIsDeclared) {
     EXPECT_EQ(c.late, 6);
 }
 
-TEST(MainCamera, isTheFirstEnabledTaggedCameraAndNeverOneDestroyed) {
+TEST(MainCamera, IsTheFirstEnabledTaggedCameraAndNeverOneDestroyed) {
     World world;
     auto& untagged = world.CreateObject("untagged");
     untagged.AddComponent<Camera>();

@@ -19,14 +19,14 @@ void ExpectSameRotation(const Quaternion& a, const Quaternion& b) {
 }
 }  // namespace
 
-TEST(Rotations, aQuarterTurnAboutUpFacesPlusXWithRightAlongMinusZ) {
+TEST(Rotations, AQuarterTurnAboutUpFacesPlusXWithRightAlongMinusZ) {
     Quaternion q = math::Euler(0, 90, 0);
     ExpectNear(q * math::Forward, {1, 0, 0});
     ExpectNear(q * math::Right, {0, 0, -1});
     ExpectNear(q * math::Up, {0, 1, 0});
 }
 
-TEST(Rotations, eulerComposesYThenXThenZ) {
+TEST(Rotations, EulerComposesYThenXThenZ) {
     Quaternion qx = math::AngleAxis(30, math::Right), qy = math::AngleAxis(60, math::Up),
                qz = math::AngleAxis(45, math::Forward);
     ExpectSameRotation(math::Euler(30, 60, 45), qy * qx * qz);
@@ -35,7 +35,7 @@ TEST(Rotations, eulerComposesYThenXThenZ) {
     ExpectNear(math::Euler(0, 0, 90) * math::Right, {0, 1, 0});
 }
 
-TEST(Rotations, lookRotationAndEulerAnglesReadBack) {
+TEST(Rotations, LookRotationAndEulerAnglesReadBack) {
     ExpectSameRotation(math::LookRotation({1, 0, 0}, math::Up), math::Euler(0, 90, 0));
     ExpectNear(math::LookRotation({0, 0, -1}) * math::Forward, {0, 0, -1});
     ExpectNear(math::EulerAngles(math::Euler(10, 200, 30)), {10, 200, 30}, 1e-3f);
@@ -43,7 +43,7 @@ TEST(Rotations, lookRotationAndEulerAnglesReadBack) {
     ExpectNear(math::FromToRotation({1, 0, 0}, {0, 1, 0}) * Vector3(1, 0, 0), {0, 1, 0});
 }
 
-TEST(Transforms, reparentingKeepsTheWorldPlacement) {
+TEST(Transforms, ReparentingKeepsTheWorldPlacement) {
     World world;
     auto& parent = world.CreateObject("parent");
     parent.transform().position({5, 0, 0});
@@ -64,7 +64,7 @@ TEST(Transforms, reparentingKeepsTheWorldPlacement) {
     ExpectNear(child.transform().forward(), {1, 0, 0});
 }
 
-TEST(Transforms, vectorsTurnAndScaleDirectionsOnlyTurnPointsAlsoMove) {
+TEST(Transforms, VectorsTurnAndScaleDirectionsOnlyTurnPointsAlsoMove) {
     World world;
     auto& parent = world.CreateObject("parent");
     parent.transform().position({5, 1, 0});
@@ -88,7 +88,7 @@ TEST(Transforms, vectorsTurnAndScaleDirectionsOnlyTurnPointsAlsoMove) {
     ExpectNear(t.TransformVector(v), Vector3(t.localToWorldMatrix() * glm::vec4(v, 0)));
 }
 
-TEST(Curves, hermiteBetweenKeysClampedOutside) {
+TEST(Curves, HermiteBetweenKeysClampedOutside) {
     AnimationCurve line = AnimationCurve::Linear(0, 0, 2, 10);
     EXPECT_NEAR(line.Evaluate(1), 5, 1e-5);
     EXPECT_EQ(line.Evaluate(-1), 0);
@@ -98,7 +98,7 @@ TEST(Curves, hermiteBetweenKeysClampedOutside) {
     EXPECT_LT(ease.Evaluate(0.1f), 0.1f);
 }
 
-TEST(SeededRandom, reproducibleAndWithinTheHalfOpenRange) {
+TEST(SeededRandom, ReproducibleAndWithinTheHalfOpenRange) {
     SeededRandom a(42), b(42);
     for (int i = 0; i < 1000; ++i) {
         int x = a.Next(3, 9);

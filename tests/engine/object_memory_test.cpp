@@ -50,7 +50,7 @@ void RegisterSparkle(World& world) {
 
 }  // namespace
 
-TEST(ObjectMemory, propsBuiltInAFrameAfterALoadTakeNothingFromTheHeap) {
+TEST(ObjectMemory, PropsBuiltInAFrameAfterALoadTakeNothingFromTheHeap) {
     World world;
     RegisterSparkle(world);
     world.RegisterScene("Level", [](World& w) {
@@ -71,7 +71,7 @@ TEST(ObjectMemory, propsBuiltInAFrameAfterALoadTakeNothingFromTheHeap) {
     for (GameObject* go : spawner->made) EXPECT_EQ(go->GetComponent<Sparkle>()->shines, 1);
 }
 
-TEST(ObjectMemory, aHandleToADestroyedObjectStaysMissingWhenItsMemoryIsHandedOutAgain) {
+TEST(ObjectMemory, AHandleToADestroyedObjectStaysMissingWhenItsMemoryIsHandedOutAgain) {
     World world;
     RegisterSparkle(world);
     std::vector<Ref<GameObject>> gone;
@@ -99,7 +99,7 @@ TEST(ObjectMemory, aHandleToADestroyedObjectStaysMissingWhenItsMemoryIsHandedOut
     }
 }
 
-TEST(ObjectMemory, aComponentThatNeedsWiderAlignmentGetsIt) {
+TEST(ObjectMemory, AComponentThatNeedsWiderAlignmentGetsIt) {
     World world;
     struct Wide : Component {
         alignas(64) float lanes[16] = {};

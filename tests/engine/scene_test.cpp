@@ -24,7 +24,7 @@ struct Loader : Component {
 };
 }  // namespace
 
-TEST(Scenes, aLoadDuringAFrameReplacesTheSceneAtItsEnd) {
+TEST(Scenes, ALoadDuringAFrameReplacesTheSceneAtItsEnd) {
     World world;
     world.RegisterScene("Game", [](World& w) { w.CreateObject("level").AddComponent<Loader>(); });
     world.RegisterScene("Overlay", [](World& w) { w.CreateObject("overlay"); });
@@ -59,7 +59,7 @@ struct Counted : Component {
 };
 }  // namespace
 
-TEST(Scenes, aSceneThatLoadsTheNextOneWhileItWakesIsReplacedCleanly) {
+TEST(Scenes, ASceneThatLoadsTheNextOneWhileItWakesIsReplacedCleanly) {
     World world;
     int splashParts = 0, gameParts = 0;
     world.RegisterScene("Splash", [&](World& w) {
@@ -77,7 +77,7 @@ TEST(Scenes, aSceneThatLoadsTheNextOneWhileItWakesIsReplacedCleanly) {
     EXPECT_EQ(world.Find("logo"), nullptr);
 }
 
-TEST(Worlds, aWorldReplacedByANewOneIsNeverCurrentAgainOnceFreed) {
+TEST(Worlds, AWorldReplacedByANewOneIsNeverCurrentAgainOnceFreed) {
     auto first = std::make_unique<World>();
     auto second = std::make_unique<World>();  // a fixture making a fresh world before dropping the old
     first.reset();
@@ -107,7 +107,7 @@ struct Counter : Component {
 };
 }  // namespace
 
-TEST(Scenes, anAssetFirstNamedByASceneLoadsInThatSceneBeforeItWakes) {
+TEST(Scenes, AnAssetFirstNamedByASceneLoadsInThatSceneBeforeItWakes) {
     // Reloading the scene, or adding one, must keep what the first scene wrote.
     for (bool additive : {false, true}) {
         SCOPED_TRACE(additive ? "additive" : "reload");
@@ -130,7 +130,7 @@ TEST(Scenes, anAssetFirstNamedByASceneLoadsInThatSceneBeforeItWakes) {
     }
 }
 
-TEST(Scenes, aNameFirstMetOnceTheSceneStandsIsLoggedAsAMisspelling) {
+TEST(Scenes, ANameFirstMetOnceTheSceneStandsIsLoggedAsAMisspelling) {
     // "EndGameReached" where the scene made "endGameReached": a second asset nobody sets.
     World world;
     world.RegisterScene("Game", [](World& w) { w.assets().Get<SharedCount>("endGameReached"); });
@@ -164,7 +164,7 @@ struct Panel : Component {
 };
 }  // namespace
 
-TEST(Scenes, aLoadAskedForDuringADeliveryOutsideAFrameWaitsUntilTheDeliveryEnds) {
+TEST(Scenes, ALoadAskedForDuringADeliveryOutsideAFrameWaitsUntilTheDeliveryEnds) {
     // The load comes from the outer delivery or from one nested inside it.
     for (bool nested : {false, true}) {
         SCOPED_TRACE(nested ? "nested" : "direct");

@@ -310,7 +310,7 @@ TEST(DataDirectory, TheOptionWinsThenXdgDataHomeThenHome) {
 }
 
 // The XDG rules ignore a relative XDG_DATA_HOME; with no usable HOME either, the message says both.
-TEST(DataDirectory, aRelativeXdgDataHomeWithoutHomeIsNamedInTheRefusal) {
+TEST(DataDirectory, ARelativeXdgDataHomeWithoutHomeIsNamedInTheRefusal) {
     const char* oldXdg = std::getenv("XDG_DATA_HOME");
     const char* oldHome = std::getenv("HOME");
     const std::string keepXdg = oldXdg ? oldXdg : "", keepHome = oldHome ? oldHome : "";
@@ -333,7 +333,7 @@ TEST(DataDirectory, aRelativeXdgDataHomeWithoutHomeIsNamedInTheRefusal) {
 
 // A link left in the data directory under the name of the temporary save is never written
 // through: the save replaces the link, and the file it pointed at, outside, is untouched.
-TEST(StoredSettingsOddPaths, aLinkUnderTheTemporarysNameIsNotWrittenThrough) {
+TEST(StoredSettingsOddPaths, ALinkUnderTheTemporarysNameIsNotWrittenThrough) {
     TempDirectory dir;
     TempDirectory outside;
     const fs::path target = outside / "victim";
@@ -352,7 +352,7 @@ TEST(StoredSettingsOddPaths, aLinkUnderTheTemporarysNameIsNotWrittenThrough) {
 
 // A settings path that is no regular file is refused at once (a FIFO would block the read
 // forever), named for what it is, and left where it is; the store keeps its values in memory.
-TEST(StoredSettingsOddPaths, aPathThatIsNoRegularFileIsRefusedWithoutBlocking) {
+TEST(StoredSettingsOddPaths, APathThatIsNoRegularFileIsRefusedWithoutBlocking) {
     struct Case {
         const char* what;
         std::function<void(const fs::path&)> make;
@@ -399,7 +399,7 @@ std::string TreeSerialized(const std::vector<std::pair<std::string, std::string>
 }
 }  // namespace
 
-TEST(StoredSettings, theFileTextIsTheSameAsADumpedDocument) {
+TEST(StoredSettings, TheFileTextIsTheSameAsADumpedDocument) {
     struct Case {
         std::vector<std::pair<std::string, std::string>> strings;
         std::vector<std::pair<std::string, int>> ints;
@@ -424,7 +424,7 @@ TEST(StoredSettings, theFileTextIsTheSameAsADumpedDocument) {
     }
 }
 
-TEST(StoredSettings, aSaveOverTheSameKeyAllocatesNothingOnceWarm) {
+TEST(StoredSettings, ASaveOverTheSameKeyAllocatesNothingOnceWarm) {
     TempDirectory dir;
     StoredSettings s;
     s.Open(dir.path());

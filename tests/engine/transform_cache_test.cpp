@@ -70,7 +70,7 @@ struct Chain {
 
 }  // namespace
 
-TEST(TransformCache, everyChangeUpTheChainReachesTheWorldPlacementRead) {
+TEST(TransformCache, EveryChangeUpTheChainReachesTheWorldPlacementRead) {
     Chain c;
     Transform& g = c.grand.transform();
     Transform& p = c.parent.transform();
@@ -112,7 +112,7 @@ struct PlacementOnEnable : Component {
 };
 }  // namespace
 
-TEST(TransformCache, aHookRunByReparentingReadsTheNewPlacement) {
+TEST(TransformCache, AHookRunByReparentingReadsTheNewPlacement) {
     World world;
     auto& hidden = world.CreateObject("hidden");
     hidden.transform().position({10, 0, 0});
@@ -130,7 +130,7 @@ TEST(TransformCache, aHookRunByReparentingReadsTheNewPlacement) {
     EXPECT_TRUE(SameBits(item.transform().position(), WalkPosition(item.transform())));
 }
 
-TEST(TransformCache, linksThatNeitherTurnNorScaleGiveTheSameBitsAsTheFullSum) {
+TEST(TransformCache, LinksThatNeitherTurnNorScaleGiveTheSameBitsAsTheFullSum) {
     World world;
     auto& root = world.CreateObject("root");
     auto& plain = world.CreateObject("plain", &root.transform());

@@ -23,7 +23,7 @@ RectTransform& MakeRect(World& world, const char* name, Transform* parent = null
 
 }  // namespace
 
-TEST(UIModel, rectsAreLaidOutAgainstTheirParentOrTheScreen) {
+TEST(UIModel, RectsAreLaidOutAgainstTheirParentOrTheScreen) {
     World world;
     Screen::Current().width = 1280;
     Screen::Current().height = 720;
@@ -50,7 +50,7 @@ TEST(UIModel, rectsAreLaidOutAgainstTheirParentOrTheScreen) {
     EXPECT_EQ(popup.screenRect(), (Rect{260, 180, 80, 40}));
 }
 
-TEST(UIModel, aPressReachesTheTopmostElementAndBubblesToItsParent) {
+TEST(UIModel, APressReachesTheTopmostElementAndBubblesToItsParent) {
     World world;
     RectTransform& canvas = MakeRect(world, "Canvas");
     canvas.StretchToParent();
@@ -96,7 +96,7 @@ TEST(UIModel, aPressReachesTheTopmostElementAndBubblesToItsParent) {
     EXPECT_EQ(order[0], &canvas);
 }
 
-TEST(UIModel, fillsAndSlidersStayInRangeAndLabelsCountTheirWrites) {
+TEST(UIModel, FillsAndSlidersStayInRangeAndLabelsCountTheirWrites) {
     World world;
     GameObject& go = world.CreateObject("Progress");
     auto& fill = go.AddComponent<Image>();
@@ -126,7 +126,7 @@ TEST(UIModel, fillsAndSlidersStayInRangeAndLabelsCountTheirWrites) {
     EXPECT_EQ(label.revision(), 2u);
 }
 
-TEST(UIModel, aRectIsScaledAboutItsPivotWithWhatItHoldsAndItsScreenPositionCanBeRead) {
+TEST(UIModel, ARectIsScaledAboutItsPivotWithWhatItHoldsAndItsScreenPositionCanBeRead) {
     World world;
     Screen::Current().width = 1000;
     Screen::Current().height = 500;

@@ -217,7 +217,7 @@ TEST(Logger, ShowsTheLogInItsPanelKeepingTheLatestText) {
 
 // Another component may schedule these before their own component wakes (an inactive popup, a
 // mixer in a scene still being built): the methods exist from the moment the component is added.
-TEST(ScheduledFeedback, thePopupsAndTheMixersMethodsCanBeScheduledBeforeTheyWake) {
+TEST(ScheduledFeedback, ThePopupsAndTheMixersMethodsCanBeScheduledBeforeTheyWake) {
     World world;
     std::vector<std::string> errors;
     int sink = AddLogSink([&](LogLevel l, std::string_view m) { if (l == LogLevel::Error) errors.emplace_back(m); });

@@ -58,7 +58,7 @@ struct Writers : ::testing::Test {
 
 }  // namespace
 
-TEST_F(Writers, anIntLabelShowsPrefixValueAndSuffixAndFollowsChanges) {
+TEST_F(Writers, AnIntLabelShowsPrefixValueAndSuffixAndFollowsChanges) {
     score.Value = 42;
     engine::Text* text = nullptr;
     int changes = 0;
@@ -82,7 +82,7 @@ TEST_F(Writers, anIntLabelShowsPrefixValueAndSuffixAndFollowsChanges) {
     EXPECT_EQ(text->text(), "x7") << "and shows the value again when it comes back";
 }
 
-TEST_F(Writers, anIntLabelCountsUpInHalfASecondFromTwoThirdsOfTheWay) {
+TEST_F(Writers, AnIntLabelCountsUpInHalfASecondFromTwoThirdsOfTheWay) {
     engine::Text* text = nullptr;
     auto& writer = MakeWriter<WriteUI_INT>([&](WriteUI_INT& w) {
         w.intValue = &score;
@@ -99,7 +99,7 @@ TEST_F(Writers, anIntLabelCountsUpInHalfASecondFromTwoThirdsOfTheWay) {
     EXPECT_EQ(writer.oldValue, 300);
 }
 
-TEST_F(Writers, aCountUpInStepsOfFiveEndsOnTheFirstStepAtOrAboveTheValue) {
+TEST_F(Writers, ACountUpInStepsOfFiveEndsOnTheFirstStepAtOrAboveTheValue) {
     engine::Text* text = nullptr;
     int steps = 0;
     auto& writer = MakeWriter<WriteUIScriptable>([&](WriteUIScriptable& w) {
@@ -133,7 +133,7 @@ TEST_F(Writers, aCountUpInStepsOfFiveEndsOnTheFirstStepAtOrAboveTheValue) {
     EXPECT_TRUE(label.writes.empty()) << "it never counts down";
 }
 
-TEST_F(Writers, countingUpRewritesLabelsEveryFrameWithoutAllocating) {
+TEST_F(Writers, CountingUpRewritesLabelsEveryFrameWithoutAllocating) {
     MakeWriter<WriteUI_INT>([&](WriteUI_INT& w) {
         w.intValue = &score;
         w.animateValueChage = true;
@@ -152,7 +152,7 @@ TEST_F(Writers, countingUpRewritesLabelsEveryFrameWithoutAllocating) {
     EXPECT_EQ(counter.count(), 0u);
 }
 
-TEST_F(Writers, aFloatLabelShowsOneDecimal) {
+TEST_F(Writers, AFloatLabelShowsOneDecimal) {
     ratio.Value = 2.5f;
     engine::Text* text = nullptr;
     MakeWriter<WriteUIScriptable>([&](WriteUIScriptable& w) {
@@ -165,7 +165,7 @@ TEST_F(Writers, aFloatLabelShowsOneDecimal) {
     EXPECT_EQ(text->text(), "3.0");
 }
 
-TEST_F(Writers, anUpgradeLabelShowsTheCurveAtTheLevel) {
+TEST_F(Writers, AnUpgradeLabelShowsTheCurveAtTheLevel) {
     auto& price = world.assets().Get<UpgradeProgressionCurveInt>("price");
     price.startLevel = 10;
     price.maxLevel = 110;
@@ -200,7 +200,7 @@ TEST_F(Writers, anUpgradeLabelShowsTheCurveAtTheLevel) {
     EXPECT_EQ(bonusText->text(), "1.8x");
 }
 
-TEST_F(Writers, aBarShowsTheFloatValueOnItsSliderOrFill) {
+TEST_F(Writers, ABarShowsTheFloatValueOnItsSliderOrFill) {
     ratio.Value = 0.37f;
     engine::GameObject& bar = world.CreateObject("Bar");
     auto& fill = bar.AddComponent<engine::Image>();
@@ -225,7 +225,7 @@ TEST_F(Writers, aBarShowsTheFloatValueOnItsSliderOrFill) {
     EXPECT_FLOAT_EQ(slider.value(), 0.8f);
 }
 
-TEST_F(Writers, aTextThatReadsAnUnsetVariableIsAReportedConfigurationError) {
+TEST_F(Writers, ATextThatReadsAnUnsetVariableIsAReportedConfigurationError) {
     auto& writer = MakeWriter<WriteUIScriptable>([](WriteUIScriptable& w) { w.autSubscribe = false; });
     EXPECT_THROW(writer.SetMeUp(), engine::MissingReferenceError);
 }

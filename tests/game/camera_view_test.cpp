@@ -12,7 +12,7 @@
 
 namespace {
 
-TEST(CameraView, staysWellBehindTheCharacterThroughALevelWithALowWallAndItsStepDown) {
+TEST(CameraView, StaysWellBehindTheCharacterThroughALevelWithALowWallAndItsStepDown) {
     testing_support::GameLevel level(1);
     level.Start();
     float nearest = 1e9f;

@@ -49,7 +49,7 @@ struct Figure : testing_support::GameLevel {
     float Stride() { return Bone("LowerLeg.L").position().x - Bone("UpperLeg.L").position().x; }
 };
 
-TEST(CharacterFigure, stridesWhileRunningReachesUpOnTheLadderAndCheersAtTheCameraAfterTheLanding) {
+TEST(CharacterFigure, StridesWhileRunningReachesUpOnTheLadderAndCheersAtTheCameraAfterTheLanding) {
     Figure f;
     // The run: the left knee passes from ahead of the hip to behind it and back, more than once a second.
     for (int i = 0; i < 60; ++i) f.world.Step();
@@ -80,7 +80,7 @@ TEST(CharacterFigure, stridesWhileRunningReachesUpOnTheLadderAndCheersAtTheCamer
     EXPECT_GT(f.Bone("Head").position().y - f.player->transform().position().y, 1.4f) << "standing, not flying";
 }
 
-TEST(CharacterFigure, liesFlatWhileTheFallPlaysAndStandsUpAtItsEnd) {
+TEST(CharacterFigure, LiesFlatWhileTheFallPlaysAndStandsUpAtItsEnd) {
     Figure f;
     for (int i = 0; i < 30; ++i) f.world.Step();
     auto* animator = f.player->transform().Find("Model")->gameObject().GetComponent<engine::Animator>();

@@ -44,7 +44,7 @@ struct Level : testing_support::GameLevel {
 };
 
 // The first level lays its parts in the side lanes: played with steering, it climbs its wall.
-TEST(CharacterRun, steeringThroughTheFirstLevelClimbsTheWallFliesAndTheScoreFlowsIn) {
+TEST(CharacterRun, SteeringThroughTheFirstLevelClimbsTheWallFliesAndTheScoreFlowsIn) {
     Level level(0);
     level.Steer();
     auto& mainScore = level.world.assets().Get(GameAssets::kMainScore);
@@ -58,7 +58,7 @@ TEST(CharacterRun, steeringThroughTheFirstLevelClimbsTheWallFliesAndTheScoreFlow
     EXPECT_GT(mainScore.Value, before);
 }
 
-TEST(CharacterRun, aDragOfAThirdOfTheScreenCrossesOneLane) {
+TEST(CharacterRun, ADragOfAThirdOfTheScreenCrossesOneLane) {
     Level level(0);
     level.script.Drag(level.world.time() + 0.5, level.world.time() + 0.8, {500, 300}, {500 + 1280 / 3.0f, 300});
     level.Play(2);
@@ -66,7 +66,7 @@ TEST(CharacterRun, aDragOfAThirdOfTheScreenCrossesOneLane) {
     EXPECT_GT(level.position().x, 8);
 }
 
-TEST(CharacterRun, aDragOnTheLadderDoesNotHoldUpTheClimbAndSteeringComesBackAfterIt) {
+TEST(CharacterRun, ADragOnTheLadderDoesNotHoldUpTheClimbAndSteeringComesBackAfterIt) {
     Level level(0);
     level.Steer();  // the bot gathers the parts and lets go once the climb begins
     ASSERT_TRUE(level.PlayUntilClimbing(true, 50)) << "the onboarding level's low wall is climbed";
@@ -91,7 +91,7 @@ TEST(CharacterRun, aDragOnTheLadderDoesNotHoldUpTheClimbAndSteeringComesBackAfte
     EXPECT_EQ(LevelOutcome::Current().kind, LevelOutcomeKind::Success);
 }
 
-TEST(CharacterRun, withoutPartsTheCharacterStopsAtTheFirstWallAndTheLevelFails) {
+TEST(CharacterRun, WithoutPartsTheCharacterStopsAtTheFirstWallAndTheLevelFails) {
     Level level(0);
     for (LadderPartPickup* part : level.world.FindObjectsOfType<LadderPartPickup>()) part->gameObject().SetActive(false);
     level.Play(60);

@@ -77,7 +77,7 @@ struct EndPieceScene {
 
 }  // namespace
 
-TEST(EndPiece, theContentsMultipliersAndLengthsAreTheRowsAndTheFlightsNumbers) {
+TEST(EndPiece, TheContentsMultipliersAndLengthsAreTheRowsAndTheFlightsNumbers) {
     EndPieceScene s(3);
     const game::Content& content = world_content(s.world);
     const game::EndRowNumbers numbers = game::EndRowNumbersOf(content);
@@ -111,7 +111,7 @@ TEST(EndPiece, theContentsMultipliersAndLengthsAreTheRowsAndTheFlightsNumbers) {
     EXPECT_EQ(s.player->GetComponent<EndGameDiamondSpawner>()->maxMultiplier, numbers.maxMultiplier);
 }
 
-TEST(EndPiece, reachingTheSlopeStartsTheEndGameAndTheFirstLandingWinsOnceWithItsScoreFlowing) {
+TEST(EndPiece, ReachingTheSlopeStartsTheEndGameAndTheFirstLandingWinsOnceWithItsScoreFlowing) {
     EndPieceScene s(3);
     GameObject* slope = s.world.Find("EndSlope");
     ASSERT_NE(slope, nullptr);
@@ -169,7 +169,7 @@ TEST(EndPiece, reachingTheSlopeStartsTheEndGameAndTheFirstLandingWinsOnceWithIts
     EXPECT_EQ(s.mainScore.Value, before + m);
 }
 
-TEST(EndPiece, aContinueBeforeTheScoreHasFlowedKeepsTheLevelsScore) {
+TEST(EndPiece, AContinueBeforeTheScoreHasFlowedKeepsTheLevelsScore) {
     EndPieceScene s(3);
     const int before = s.mainScore.Value;
     s.inGameScore.MyValue(7);
@@ -187,7 +187,7 @@ TEST(EndPiece, aContinueBeforeTheScoreHasFlowedKeepsTheLevelsScore) {
     EXPECT_EQ(s.mainScore.Value, before + 7) << "the next level's load keeps the score that had not flowed yet";
 }
 
-TEST(EndPiece, aBonusLevelEndsOnTheBonusScreen) {
+TEST(EndPiece, ABonusLevelEndsOnTheBonusScreen) {
     for (int level : {5, 4}) {
         SCOPED_TRACE(level);
         EndPieceScene s(level);

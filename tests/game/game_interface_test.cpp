@@ -83,7 +83,7 @@ struct Game {
 
 }  // namespace
 
-TEST(GameInterface, upgradesArePaidInCrystalsShowTheirEffectAndReachTheSaveAtOnce) {
+TEST(GameInterface, UpgradesArePaidInCrystalsShowTheirEffectAndReachTheSaveAtOnce) {
     Game g;
     g.Int("mainScore").MyValue(200);
     EXPECT_EQ(g.TextOf("Upgrade START PARTS", "Effect"), "+0 \u2192 +3 PARTS") << "what the next level buys";
@@ -111,7 +111,7 @@ TEST(GameInterface, upgradesArePaidInCrystalsShowTheirEffectAndReachTheSaveAtOnc
     EXPECT_EQ(g.Saved("mainScore"), 70);
 }
 
-TEST(GameInterface, theSoundSwitchTurnsSoundOffAndTheSaveKeepsItAtOnce) {
+TEST(GameInterface, TheSoundSwitchTurnsSoundOffAndTheSaveKeepsItAtOnce) {
     Game g;
     ASSERT_TRUE(g.Bool("soundON").Value);
     g.Press("Sound Toggle");
@@ -124,7 +124,7 @@ TEST(GameInterface, theSoundSwitchTurnsSoundOffAndTheSaveKeepsItAtOnce) {
     EXPECT_EQ(g.TextOf("Sound Toggle", "Label"), "SOUND ON");
 }
 
-TEST(GameInterface, theLevelLabelNamesTheLevelOrSaysBonus) {
+TEST(GameInterface, TheLevelLabelNamesTheLevelOrSaysBonus) {
     struct Case {
         int level;
         const char* label;
@@ -135,7 +135,7 @@ TEST(GameInterface, theLevelLabelNamesTheLevelOrSaysBonus) {
     }
 }
 
-TEST(GameInterface, aWonAndALostLevelEachShowTheirOwnEndScreen) {
+TEST(GameInterface, AWonAndALostLevelEachShowTheirOwnEndScreen) {
     {
         Game g;
         g.world.assets().Get(GameAssets::kOnGameSuccess).RaiseEmpty();
@@ -154,7 +154,7 @@ TEST(GameInterface, aWonAndALostLevelEachShowTheirOwnEndScreen) {
 
 // The score flows into the crystals over a second on the end screen; a game killed as soon as
 // it has flowed keeps it, though nobody pressed continue or quit.
-TEST(GameInterface, crystalsCountedUpOnTheEndScreenAreSavedWithoutAPress) {
+TEST(GameInterface, CrystalsCountedUpOnTheEndScreenAreSavedWithoutAPress) {
     Game g;
     g.world.assets().Get(GameAssets::kOnGameSuccess).RaiseEmpty();
     auto& crystals = g.Int("mainScore");
@@ -169,7 +169,7 @@ TEST(GameInterface, crystalsCountedUpOnTheEndScreenAreSavedWithoutAPress) {
 
 // The win tells how the crystals came: the slab's multiplier, the flight's crystals times it, the
 // income bonus and the new total, which counts up and stays once the level's score has flowed.
-TEST(GameInterface, theWinScreenTalliesWhatTheLevelEarnedAndStaysOnIt) {
+TEST(GameInterface, TheWinScreenTalliesWhatTheLevelEarnedAndStaysOnIt) {
     Game g;
     g.Int("levelIncome").Value = 5;
     g.Int("mainScore").MyValue(100);
@@ -190,7 +190,7 @@ TEST(GameInterface, theWinScreenTalliesWhatTheLevelEarnedAndStaysOnIt) {
     EXPECT_EQ(g.TextOf("Total", "Figure"), "153");
 }
 
-TEST(GameInterface, theFailScreenSaysWhyTheRunEndedAndOffersARetry) {
+TEST(GameInterface, TheFailScreenSaysWhyTheRunEndedAndOffersARetry) {
     struct Case {
         bool overGap;
         int carried, needed;
@@ -226,7 +226,7 @@ TEST(GameInterface, theFailScreenSaysWhyTheRunEndedAndOffersARetry) {
 }
 
 // The bar under the level label fills as the character runs towards the end slope.
-TEST(GameInterface, theProgressBarFillsAsTheRunGoesOn) {
+TEST(GameInterface, TheProgressBarFillsAsTheRunGoesOn) {
     engine::World world;
     auto& screen = world.Singleton<engine::Screen>();
     screen.width = 390;
@@ -247,7 +247,7 @@ TEST(GameInterface, theProgressBarFillsAsTheRunGoesOn) {
     EXPECT_LE(on, 1.0f);
 }
 
-TEST(GameInterface, startPartsBoughtOnTheStartScreenFlyOntoTheCharacterAtOnce) {
+TEST(GameInterface, StartPartsBoughtOnTheStartScreenFlyOntoTheCharacterAtOnce) {
     Game g(0);
     g.Int("mainScore").MyValue(100);
     auto* stack = g.world.FindObjectOfType<LadderStackWorker>();
@@ -259,7 +259,7 @@ TEST(GameInterface, startPartsBoughtOnTheStartScreenFlyOntoTheCharacterAtOnce) {
     EXPECT_TRUE(g.Object("TapToStart").activeSelf());
 }
 
-TEST(GameInterface, withoutASoundDeviceTheSoundSwitchSaysSo) {
+TEST(GameInterface, WithoutASoundDeviceTheSoundSwitchSaysSo) {
     engine::World world;
     world.MakeCurrent();
     engine::Audio::SetBackend(std::make_unique<engine::SilentAudio>(true));
@@ -270,7 +270,7 @@ TEST(GameInterface, withoutASoundDeviceTheSoundSwitchSaysSo) {
     EXPECT_EQ(label->gameObject().GetComponent<engine::Text>()->text(), "NO SOUND\nDEVICE");
 }
 
-TEST(GameInterface, aPurchaseRingsUpAndAPressWithoutTheCrystalsFallsFlat) {
+TEST(GameInterface, APurchaseRingsUpAndAPressWithoutTheCrystalsFallsFlat) {
     engine::World world;
     world.MakeCurrent();
     auto& heard = static_cast<engine::RecordingAudio&>(engine::Audio::SetBackend(std::make_unique<engine::RecordingAudio>()));

@@ -32,7 +32,7 @@
 #include "services/LevelOutcome.h"
 #include "support/GameLevel.h"
 
-TEST(GameScene, pointsGainedOnTheEndScreenSurviveTheNextLevelsLoad) {
+TEST(GameScene, PointsGainedOnTheEndScreenSurviveTheNextLevelsLoad) {
     engine::World world;
     auto& screen = world.Singleton<engine::Screen>();
     screen.width = 1280;
@@ -69,7 +69,7 @@ TEST(GameScene, pointsGainedOnTheEndScreenSurviveTheNextLevelsLoad) {
 // The services and the character that the character's components will look up: the effect pool,
 // the popups, the haptics caller, the follow point the camera frames, the tagged play camera, and
 // the character with its children, animator on the model and state driver on its own object.
-TEST(GameScene, theCharacterAndTheServicesItLooksUpAreInTheScene) {
+TEST(GameScene, TheCharacterAndTheServicesItLooksUpAreInTheScene) {
     engine::World world;
     game::SetUpWorld(world, {RUNGS_CONTENT_DIR, 3});
     world.LoadScene(0);
@@ -122,7 +122,7 @@ TEST(GameScene, theCharacterAndTheServicesItLooksUpAreInTheScene) {
 
 // A name the store first meets once the world is set up is a misspelt one: a level played to its
 // end screen names none, and the character reads the end-game flag under the game's own name.
-TEST(GameScene, aLevelPlayedToItsEndScreenNamesNoAssetTheSetUpDidNotMake) {
+TEST(GameScene, ALevelPlayedToItsEndScreenNamesNoAssetTheSetUpDidNotMake) {
     std::vector<std::string> late;
     const int sink = engine::AddLogSink([&](engine::LogLevel level, std::string_view m) {
         if (level == engine::LogLevel::Error && m.find("first named after") != std::string_view::npos) late.emplace_back(m);

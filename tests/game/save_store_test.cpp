@@ -86,7 +86,7 @@ const std::string kSoundOff = Record("soundON", R"({\"Name\":\"soundON\",\"value
 
 }  // namespace
 
-TEST_F(SaveStore, theDocumentIsByteExact) {
+TEST_F(SaveStore, TheDocumentIsByteExact) {
     Saved("");
     level.Value = 3;
     DataCenter& store = Start({&level});
@@ -104,7 +104,7 @@ TEST_F(SaveStore, theDocumentIsByteExact) {
     EXPECT_EQ(store.rawData.saveDataHolders.size(), 3u);
 }
 
-TEST_F(SaveStore, aScoreCountingUpIsSavedWithoutAllocating) {
+TEST_F(SaveStore, AScoreCountingUpIsSavedWithoutAllocating) {
     Saved(Doc({kLevel7, kRatio2, kSoundOff}));
     DataCenter& store = Start();
     store.SaveUsingSaveDataHolder();
@@ -118,7 +118,7 @@ TEST_F(SaveStore, aScoreCountingUpIsSavedWithoutAllocating) {
               Doc({Record("playerLevel", R"({\"Name\":\"playerLevel\",\"Value\":1948})"), kRatio2, kSoundOff}));
 }
 
-TEST_F(SaveStore, theFirstRunResetsEverythingAndMarksTheBuild) {
+TEST_F(SaveStore, TheFirstRunResetsEverythingAndMarksTheBuild) {
     PlayerPrefs::SetString("someoneElses", "key");
     level.Value = 9;
     ratio.Value = 3;
@@ -135,7 +135,7 @@ TEST_F(SaveStore, theFirstRunResetsEverythingAndMarksTheBuild) {
                    Record("soundON", R"({\"Name\":\"soundON\",\"value\":true})")}));
 }
 
-TEST_F(SaveStore, aMarkedBuildWithoutADocumentSavesWhatTheValuesHold) {
+TEST_F(SaveStore, AMarkedBuildWithoutADocumentSavesWhatTheValuesHold) {
     PlayerPrefs::SetInt("FRESHBUILD", 1);
     level.Value = 4;
     Start();
@@ -144,7 +144,7 @@ TEST_F(SaveStore, aMarkedBuildWithoutADocumentSavesWhatTheValuesHold) {
 }
 
 // Records are matched to the list by position; a name check guards a list of unchanged length.
-TEST_F(SaveStore, recordsLoadByPosition) {
+TEST_F(SaveStore, RecordsLoadByPosition) {
     struct Case {
         const char* story;
         std::string document;
@@ -179,7 +179,7 @@ TEST_F(SaveStore, recordsLoadByPosition) {
 
 // A name that is not UTF-8 (a hand-made asset name, a damaged build) is saved with U+FFFD and
 // still names its record when the document is loaded again.
-TEST_F(SaveStore, aRecordNameThatIsNotUtf8IsSavedWithAReplacementAndLoadsBack) {
+TEST_F(SaveStore, ARecordNameThatIsNotUtf8IsSavedWithAReplacementAndLoadsBack) {
     std::vector<std::string> errors;
     int errorSink = engine::AddLogSink([&](engine::LogLevel l, std::string_view m) {
         if (l == engine::LogLevel::Error) errors.emplace_back(m);
@@ -199,7 +199,7 @@ TEST_F(SaveStore, aRecordNameThatIsNotUtf8IsSavedWithAReplacementAndLoadsBack) {
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
-TEST_F(SaveStore, anAppendedAssetJoinsTheDocumentAtTheNextSave) {
+TEST_F(SaveStore, AnAppendedAssetJoinsTheDocumentAtTheNextSave) {
     Saved(Doc({kLevel7, kRatio2}));
     DataCenter& store = Start();
     store.SaveUsingSaveDataHolder();
@@ -207,7 +207,7 @@ TEST_F(SaveStore, anAppendedAssetJoinsTheDocumentAtTheNextSave) {
               Doc({kLevel7, kRatio2, Record("soundON", R"({\"Name\":\"soundON\",\"value\":false})")}));
 }
 
-TEST_F(SaveStore, loadingAssignsWithoutAnnouncingAndLogsFloats) {
+TEST_F(SaveStore, LoadingAssignsWithoutAnnouncingAndLogsFloats) {
     int announced = 0;
     sound.MyValueChanged.Add([&](bool) { ++announced; });
     level.MyValueChanged.Add([&](int) { ++announced; });
@@ -232,7 +232,7 @@ TEST_F(SaveStore, loadingAssignsWithoutAnnouncingAndLogsFloats) {
 
 // A document that does not load whole keeps every value that did not load, writes nothing at
 // load, and is kept aside by the next save instead of being overwritten unseen.
-TEST_F(SaveStore, aDamagedDocumentLosesNothing) {
+TEST_F(SaveStore, ADamagedDocumentLosesNothing) {
     struct Case {
         const char* story;
         std::string document;
@@ -270,7 +270,7 @@ TEST_F(SaveStore, aDamagedDocumentLosesNothing) {
     }
 }
 
-TEST_F(SaveStore, aResetOutsideStartUpAlsoForgetsTheFirstRunMark) {
+TEST_F(SaveStore, AResetOutsideStartUpAlsoForgetsTheFirstRunMark) {
     Saved(Doc({kLevel7, kRatio2, kSoundOff}));
     DataCenter& store = Start();
     store.ResetData();
@@ -281,7 +281,7 @@ TEST_F(SaveStore, aResetOutsideStartUpAlsoForgetsTheFirstRunMark) {
 
 // Without the previous generation an unreadable settings file would look like a first run, and
 // the first-run reset would delete the player's progress.
-TEST(SaveStoreOnDisk, aDamagedSettingsFileDoesNotResetTheProgress) {
+TEST(SaveStoreOnDisk, ADamagedSettingsFileDoesNotResetTheProgress) {
     testing_support::TempDirectory dir;
     auto start = [&](engine::World& world) {
         engine::StoredSettings::Current().Open(dir.path());
@@ -313,7 +313,7 @@ TEST(SaveStoreOnDisk, aDamagedSettingsFileDoesNotResetTheProgress) {
     EXPECT_EQ(engine::PlayerPrefs::GetInt("FRESHBUILD"), 1);
 }
 
-TEST(SaveAssets, theSaveOrderOnlyEverGrowsAtItsEnd) {
+TEST(SaveAssets, TheSaveOrderOnlyEverGrowsAtItsEnd) {
     // Every player's document matches records by position: these names and their order are fixed.
     const std::vector<std::string> order = {"playerLevel", "levelSeed", "lastBonusLoaded", "mainScore",
                                             "currency",    "lastColor", "soundON"};
@@ -332,7 +332,7 @@ TEST(SaveAssets, theSaveOrderOnlyEverGrowsAtItsEnd) {
 // A file with the player's save document but a first-run mark that is missing or not the integer
 // 1 is not a first run: the file is copied aside, the progress loads, and saving on (three times
 // over, past every generation the store keeps) loses nothing of the original.
-TEST(SaveStoreOnDisk, aSaveWithoutAValidFirstRunMarkIsKeptAndLoaded) {
+TEST(SaveStoreOnDisk, ASaveWithoutAValidFirstRunMarkIsKeptAndLoaded) {
     const std::string document =
         R"({"saveDataHolders":[{"name":"playerLevel","jsondata":"{\"Name\":\"playerLevel\",\"Value\":12}"}]})";
     const std::vector<std::pair<std::string, std::function<void(nlohmann::json&)>>> marks = {
@@ -390,7 +390,7 @@ TEST(SaveStoreOnDisk, aSaveWithoutAValidFirstRunMarkIsKeptAndLoaded) {
 // A document the store cannot match record by record, or a number where the document belongs, is
 // not lost to the next save: one warning, and the next save keeps it under a key of its own (a
 // second such document under another), beside a copy of the settings file.
-TEST_F(SaveStore, aDocumentThatCannotBeMatchedIsKeptAsideUnderANameOfItsOwn) {
+TEST_F(SaveStore, ADocumentThatCannotBeMatchedIsKeptAsideUnderANameOfItsOwn) {
     struct Case {
         const char* story;
         std::function<void()> save;
@@ -432,7 +432,7 @@ TEST_F(SaveStore, aDocumentThatCannotBeMatchedIsKeptAsideUnderANameOfItsOwn) {
 
 // A save edited to the 32-bit edge is read into the range the game can add to, with a warning;
 // what the game adds to a value at the edge stays there instead of wrapping around.
-TEST_F(SaveStore, aScoreAtTheThirtyTwoBitEdgeIsHeldToTheGamesRangeAndAddsWithoutWrapping) {
+TEST_F(SaveStore, AScoreAtTheThirtyTwoBitEdgeIsHeldToTheGamesRangeAndAddsWithoutWrapping) {
     auto containers = game::SavableDataContainers(world.assets());
     auto& score = world.assets().Get(GameAssets::kMainScore);
     auto& income = world.assets().Get(GameAssets::kLevelIncomeLevel);

@@ -98,7 +98,7 @@ struct PopupWorld {
 
 }  // namespace
 
-TEST(RealWorldToUIPopupDisplay, showsPlusOneDuringTheRunAndTheMultiplierInTheEndGame) {
+TEST(RealWorldToUIPopupDisplay, ShowsPlusOneDuringTheRunAndTheMultiplierInTheEndGame) {
     PopupWorld s(2);
     s.world.Step();
     ASSERT_EQ(RealWorldToUIPopupDisplay::rwPop(), s.display);
@@ -113,7 +113,7 @@ TEST(RealWorldToUIPopupDisplay, showsPlusOneDuringTheRunAndTheMultiplierInTheEnd
     EXPECT_EQ(s.texts[0]->text(), "+5") << "the prepared popups are reused in rotation";
 }
 
-TEST(RealWorldToUIPopupDisplay, anIconStartsAboveTheStackAndVanishesWhenItReachesTheCounter) {
+TEST(RealWorldToUIPopupDisplay, AnIconStartsAboveTheStackAndVanishesWhenItReachesTheCounter) {
     PopupWorld s(1);
     s.world.Step();
     s.display->PopHere({});
@@ -134,7 +134,7 @@ TEST(RealWorldToUIPopupDisplay, anIconStartsAboveTheStackAndVanishesWhenItReache
     EXPECT_TRUE(s.display->lerpers.empty());
 }
 
-TEST(RealWorldToUIPopupDisplay, everyArrivingIconReplaysTheCountersPulse) {
+TEST(RealWorldToUIPopupDisplay, EveryArrivingIconReplaysTheCountersPulse) {
     PopupWorld s(2);
     s.world.Step();
     const auto scaleX = [&] { return s.counter->transform().localScale().x; };

@@ -38,7 +38,7 @@ void ExpectNear(const Vector3& got, const Vector3& want) {
 
 }  // namespace
 
-TEST_F(CurveFixture, fourPointsSampleTheCurveFromAQuarterToItsEndAndLeaveTheRest) {
+TEST_F(CurveFixture, FourPointsSampleTheCurveFromAQuarterToItsEndAndLeaveTheRest) {
     MakeBezierCurve& curve = Curve();
     curve.positions[4] = {7, 7, 7};
     curve.numberOfPoints = 4;
@@ -52,7 +52,7 @@ TEST_F(CurveFixture, fourPointsSampleTheCurveFromAQuarterToItsEndAndLeaveTheRest
     EXPECT_EQ(curve.positions.size(), 100u);
 }
 
-TEST_F(CurveFixture, theLineShowsAllHundredPointsWhenAsked) {
+TEST_F(CurveFixture, TheLineShowsAllHundredPointsWhenAsked) {
     MakeBezierCurve& curve = Curve();
     auto& line = world.CreateObject("line").AddComponent<engine::LineRenderer>();
     curve.lineRend = &line;
@@ -63,7 +63,7 @@ TEST_F(CurveFixture, theLineShowsAllHundredPointsWhenAsked) {
     ExpectNear(line.positions[9], c.transform().position());
 }
 
-TEST_F(CurveFixture, tooManyPointsNeverWritePastTheArray) {
+TEST_F(CurveFixture, TooManyPointsNeverWritePastTheArray) {
     MakeBezierCurve& curve = Curve();
     curve.numberOfPoints = 150;
     curve.DrawBezierCurve();
@@ -72,7 +72,7 @@ TEST_F(CurveFixture, tooManyPointsNeverWritePastTheArray) {
     ExpectNear(curve.positions[99], {10 * t, 20 * t * (1 - t), 0});
 }
 
-TEST_F(CurveFixture, propsFollowTheCurveCreatedLast) {
+TEST_F(CurveFixture, PropsFollowTheCurveCreatedLast) {
     MakeBezierCurve& first = Curve();
     EXPECT_EQ(MakeBezierCurve::Instance(), &first);
     MakeBezierCurve& second = Curve();
@@ -82,7 +82,7 @@ TEST_F(CurveFixture, propsFollowTheCurveCreatedLast) {
     EXPECT_EQ(MakeBezierCurve::Instance(), nullptr) << "a destroyed curve is not followed";
 }
 
-TEST(TargetTest, aTargetTakesANewTurnAboutZAndANewDepthEveryTimeItIsSwitchedOn) {
+TEST(TargetTest, ATargetTakesANewTurnAboutZAndANewDepthEveryTimeItIsSwitchedOn) {
     engine::World world;
     GameObject& target = world.CreateObject("target");
     GameObject& element = world.CreateObject("element", &target.transform());
@@ -104,7 +104,7 @@ TEST(TargetTest, aTargetTakesANewTurnAboutZAndANewDepthEveryTimeItIsSwitchedOn) 
     EXPECT_NE(depths.front(), depths.back());
 }
 
-TEST(TargetTest, theSpawnerLaysOutAHundredTargetsEachAtItsOwnSpacing) {
+TEST(TargetTest, TheSpawnerLaysOutAHundredTargetsEachAtItsOwnSpacing) {
     engine::World world;
     const engine::Template& t = world.RegisterTemplate("target", [](GameObject&) {});
     auto& spawner = world.CreateObject("spawner").AddComponent<TargetSpawner>();

@@ -125,7 +125,7 @@ struct LevelBuilderFixture : ::testing::Test {
 
 }  // namespace
 
-TEST_F(LevelBuilderFixture, theFirstLevelIsOnboardingLevelZeroAndIsAnnouncedOnce) {
+TEST_F(LevelBuilderFixture, TheFirstLevelIsOnboardingLevelZeroAndIsAnnouncedOnce) {
     Play(0, 0);
     EXPECT_EQ(PieceNames(), (std::vector<std::string>{"start", "onboard0", "end"}));
     EXPECT_FALSE(bonusLoaded.Value);
@@ -133,7 +133,7 @@ TEST_F(LevelBuilderFixture, theFirstLevelIsOnboardingLevelZeroAndIsAnnouncedOnce
     ExpectChained();
 }
 
-TEST_F(LevelBuilderFixture, aRegularLevelLaysOutTheDrawnChunksAlongTheMarkers) {
+TEST_F(LevelBuilderFixture, ARegularLevelLaysOutTheDrawnChunksAlongTheMarkers) {
     // Level 3 with seed 7: chunk 7 (3 + the unlock offset 4) is new and comes first.
     LevelBuilder& builder = Play(3, 7);
     ASSERT_GE(builder.numberOfChunks, 3);
@@ -148,7 +148,7 @@ TEST_F(LevelBuilderFixture, aRegularLevelLaysOutTheDrawnChunksAlongTheMarkers) {
     ExpectChained();
 }
 
-TEST_F(LevelBuilderFixture, aBonusLevelComesBackUntilWonThenTheNumberIsPlayedAsARegularLevel) {
+TEST_F(LevelBuilderFixture, ABonusLevelComesBackUntilWonThenTheNumberIsPlayedAsARegularLevel) {
     lastBonus.Value = 0;
     Play(5, 11);
     EXPECT_TRUE(bonusLoaded.Value);
@@ -184,7 +184,7 @@ TEST_F(LevelBuilderFixture, aBonusLevelComesBackUntilWonThenTheNumberIsPlayedAsA
     EXPECT_EQ(spawnedCount, 3);
 }
 
-TEST_F(LevelBuilderFixture, aBonusBuilderWithoutItsFlagStopsListeningWhenItIsGone) {
+TEST_F(LevelBuilderFixture, ABonusBuilderWithoutItsFlagStopsListeningWhenItIsGone) {
     withBonusFlag = false;
     const std::size_t listenersBefore = success.OnRaiseEmpty.size();
     Play(5, 11);
@@ -196,7 +196,7 @@ TEST_F(LevelBuilderFixture, aBonusBuilderWithoutItsFlagStopsListeningWhenItIsGon
     EXPECT_EQ(lastBonus.Value, 0);
 }
 
-TEST_F(LevelBuilderFixture, theTestLayoutIsBuiltOnRequest) {
+TEST_F(LevelBuilderFixture, TheTestLayoutIsBuiltOnRequest) {
     Play(0, 0);
     LevelBuilder& b = *world.FindObjectOfType<LevelBuilder>();
     b.testChunks = {&world.GetTemplate("chunk3"), &world.GetTemplate("chunk0")};
@@ -206,7 +206,7 @@ TEST_F(LevelBuilderFixture, theTestLayoutIsBuiltOnRequest) {
               (std::vector<std::string>{"start", "chunk3", "chunk0", "end"}));
 }
 
-TEST_F(LevelBuilderFixture, aPieceWithoutItsMarkerIsReportedAndTheChainGoesOn) {
+TEST_F(LevelBuilderFixture, APieceWithoutItsMarkerIsReportedAndTheChainGoesOn) {
     world.RegisterTemplate("chunk1", [](GameObject&) {});
     engine::SetLogQuiet(true);
     std::vector<std::string> errors;
@@ -225,7 +225,7 @@ TEST_F(LevelBuilderFixture, aPieceWithoutItsMarkerIsReportedAndTheChainGoesOn) {
     EXPECT_EQ(pieces[pieces.size() - 2]->transform().position(), pieces[pieces.size() - 3]->transform().position());
 }
 
-TEST(ChunkTest, theEndPointIsAnOffsetThatTheChunksTurnDoesNotTurn) {
+TEST(ChunkTest, TheEndPointIsAnOffsetThatTheChunksTurnDoesNotTurn) {
     engine::World world;
     GameObject& go = world.CreateObject("chunk");
     auto& chunk = go.AddComponent<Levels::Chunk>();
@@ -237,7 +237,7 @@ TEST(ChunkTest, theEndPointIsAnOffsetThatTheChunksTurnDoesNotTurn) {
     EXPECT_EQ(chunk.GetEndPoint(), Vector3(0, 0, 65));
 }
 
-TEST(LevelManagerTest, regularChunksFollowEachOthersEndPointsAndTheEndPieceCloses) {
+TEST(LevelManagerTest, RegularChunksFollowEachOthersEndPointsAndTheEndPieceCloses) {
     engine::World world;
     for (int i = 0; i < 3; ++i)
         world.RegisterTemplate(fmt::format("m{}", i), [i](GameObject& root) {

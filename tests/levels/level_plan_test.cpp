@@ -25,7 +25,7 @@ void ExpectNoDrawnNeighboursEqual(const std::vector<int>& order, std::size_t fir
 
 }  // namespace
 
-TEST(LevelKindTest, theBonusTestComesBeforeTheOnboardingTest) {
+TEST(LevelKindTest, TheBonusTestComesBeforeTheOnboardingTest) {
     struct Case { int level, lastBonus, onboarding; LevelKind kind; };
     const Case cases[] = {
         {0, -1, 3, LevelKind::Onboarding},  // 0 mod 5 = 0, but below 3: never a bonus level
@@ -44,7 +44,7 @@ TEST(LevelKindTest, theBonusTestComesBeforeTheOnboardingTest) {
             << "level " << c.level << ", last bonus " << c.lastBonus << ", " << c.onboarding << " onboarding levels";
 }
 
-TEST(ChunkCountTest, theLevelIsClampedToTheChunkBoundsBeforeTheRemap) {
+TEST(ChunkCountTest, TheLevelIsClampedToTheChunkBoundsBeforeTheRemap) {
     // min 3, max 8, L = 20: v = 8, upper = 13/3 truncated to 4, so only 3 can be drawn.
     for (int seed = 0; seed < 20; ++seed) {
         int max = 8;
@@ -64,7 +64,7 @@ TEST(ChunkCountTest, theLevelIsClampedToTheChunkBoundsBeforeTheRemap) {
     EXPECT_TRUE(seen.count(3) && seen.count(29)) << "both ends of the range are drawn";
 }
 
-TEST(ChunkOrderTest, aNewlyUnlockedChunkComesFirstAndTheRestAreDrawnFromTheUnlockedOnes) {
+TEST(ChunkOrderTest, ANewlyUnlockedChunkComesFirstAndTheRestAreDrawnFromTheUnlockedOnes) {
     // 12 chunks, unlock offset 4, L = 5: chunks 0-8 are unlocked and chunk 9 unlocks now.
     const int maxIndex = Levels::MaxChunkIndex(5, 4, 12);
     ASSERT_EQ(maxIndex, 9);
@@ -80,7 +80,7 @@ TEST(ChunkOrderTest, aNewlyUnlockedChunkComesFirstAndTheRestAreDrawnFromTheUnloc
     }
 }
 
-TEST(ChunkOrderTest, onceEveryChunkIsUnlockedEveryEntryIsDrawn) {
+TEST(ChunkOrderTest, OnceEveryChunkIsUnlockedEveryEntryIsDrawn) {
     const int maxIndex = Levels::MaxChunkIndex(20, 4, 12);
     ASSERT_EQ(maxIndex, 12);
     std::set<int> firsts, all;
@@ -98,7 +98,7 @@ TEST(ChunkOrderTest, onceEveryChunkIsUnlockedEveryEntryIsDrawn) {
     EXPECT_EQ(all.size(), 12u);
 }
 
-TEST(ChunkOrderTest, aSingleCandidateIsRepeatedInsteadOfRedrawnForever) {
+TEST(ChunkOrderTest, ASingleCandidateIsRepeatedInsteadOfRedrawnForever) {
     // One chunk in all: every drawn entry can only be chunk 0.
     EXPECT_EQ(Levels::RandomizeIndexes(7, Levels::MaxChunkIndex(3, 0, 1), 5, 1), (std::vector<int>{0, 0, 0, 0, 0}));
     // One unlocked chunk and a new one: the new one first, then the unlocked one again and again.
@@ -108,7 +108,7 @@ TEST(ChunkOrderTest, aSingleCandidateIsRepeatedInsteadOfRedrawnForever) {
     EXPECT_TRUE(Levels::RandomizeIndexes(7, 5, 0, 6).empty());
 }
 
-TEST(ChunkOrderTest, aDamagedNegativeLevelStillIndexesRealChunks) {
+TEST(ChunkOrderTest, ADamagedNegativeLevelStillIndexesRealChunks) {
     EXPECT_EQ(Levels::MaxChunkIndex(-50, 4, 12), 0);
     for (int i : Levels::PlanLevel(-7, 3, 0, {4, 3, 8, 12, 0, 4}).chunkIndexes) {
         EXPECT_GE(i, 0);
@@ -116,7 +116,7 @@ TEST(ChunkOrderTest, aDamagedNegativeLevelStillIndexesRealChunks) {
     }
 }
 
-TEST(LevelPlanTest, theSameLevelAndSeedGiveTheSameOrderAndTheNextSeedANewOne) {
+TEST(LevelPlanTest, TheSameLevelAndSeedGiveTheSameOrderAndTheNextSeedANewOne) {
     const Levels::LevelPlanSettings settings{4, 3, 30, 12, 3, 4};
     for (int seed = 1; seed <= 20; ++seed) {
         const auto plan = Levels::PlanLevel(21, seed, 15, settings);
@@ -127,7 +127,7 @@ TEST(LevelPlanTest, theSameLevelAndSeedGiveTheSameOrderAndTheNextSeedANewOne) {
     }
 }
 
-TEST(LevelPlanTest, aBonusLevelUsesEveryBonusChunkInASeededShuffle) {
+TEST(LevelPlanTest, ABonusLevelUsesEveryBonusChunkInASeededShuffle) {
     const Levels::LevelPlanSettings settings{4, 3, 8, 12, 3, 6};
     const auto plan = Levels::PlanLevel(10, 42, 5, settings);
     ASSERT_EQ(plan.kind, LevelKind::Bonus);

@@ -70,7 +70,7 @@ struct ScoreWorld {
 
 }  // namespace
 
-TEST(CrystalPickup, aCrystalTouchedDuringTheRunAddsOneToTheMainScoreAndDisappears) {
+TEST(CrystalPickup, ACrystalTouchedDuringTheRunAddsOneToTheMainScoreAndDisappears) {
     ScoreWorld s;
     s.mainScore.Value = 7;
     CrystalPickup& crystal = s.Crystal(3);
@@ -85,7 +85,7 @@ TEST(CrystalPickup, aCrystalTouchedDuringTheRunAddsOneToTheMainScoreAndDisappear
     EXPECT_FALSE(crystal.gameObject().activeSelf());
 }
 
-TEST(CrystalPickup, aCrystalEnteredByTwoBodiesInOneStepCountsOnce) {
+TEST(CrystalPickup, ACrystalEnteredByTwoBodiesInOneStepCountsOnce) {
     ScoreWorld s;
     s.Crystal(3);
     auto& a = s.Runner("Player", 0);
@@ -98,7 +98,7 @@ TEST(CrystalPickup, aCrystalEnteredByTwoBodiesInOneStepCountsOnce) {
 }
 
 // The four ways a crystal is credited.
-TEST(CrystalPickup, creditsTheMainScoreOrTheLevelScoreByTheReachedMultiplier) {
+TEST(CrystalPickup, CreditsTheMainScoreOrTheLevelScoreByTheReachedMultiplier) {
     struct Case {
         const char* story;
         bool fromChest;
@@ -139,7 +139,7 @@ TEST(CrystalPickup, creditsTheMainScoreOrTheLevelScoreByTheReachedMultiplier) {
     }
 }
 
-TEST(ScoreManager, onSuccessTheLevelScoreFlowsIntoTheMainScoreOverOneSecondAfterOne) {
+TEST(ScoreManager, OnSuccessTheLevelScoreFlowsIntoTheMainScoreOverOneSecondAfterOne) {
     ScoreWorld s(QuarterSecondFrames());
     s.world.Step();
     s.inGameScore.Value = 10;
@@ -168,7 +168,7 @@ TEST(ScoreManager, onSuccessTheLevelScoreFlowsIntoTheMainScoreOverOneSecondAfter
     EXPECT_EQ(finished, 1);
 }
 
-TEST(ScoreManager, anEmptyLevelScoreLeavesTheMainScoreButStillFinishesTheFlow) {
+TEST(ScoreManager, AnEmptyLevelScoreLeavesTheMainScoreButStillFinishesTheFlow) {
     ScoreWorld s(QuarterSecondFrames());
     s.world.Step();
     s.mainScore.Value = 42;
@@ -180,7 +180,7 @@ TEST(ScoreManager, anEmptyLevelScoreLeavesTheMainScoreButStillFinishesTheFlow) {
     EXPECT_EQ(s.mainScore.Value, 42);
 }
 
-TEST(ScoreManager, leavingTheSceneResetsTheLevelScoreAndAPendingFlowIsDropped) {
+TEST(ScoreManager, LeavingTheSceneResetsTheLevelScoreAndAPendingFlowIsDropped) {
     ScoreWorld s(QuarterSecondFrames());
     s.inGameScore.defaultValue = 0;
     s.world.Step();
@@ -193,7 +193,7 @@ TEST(ScoreManager, leavingTheSceneResetsTheLevelScoreAndAPendingFlowIsDropped) {
     EXPECT_EQ(s.mainScore.Value, 100);
 }
 
-TEST(BonusLevelCanvasEnabler, aBonusLevelShowsTheBonusScreenTwoSecondsInARegularOneKeepsItsScreen) {
+TEST(BonusLevelCanvasEnabler, ABonusLevelShowsTheBonusScreenTwoSecondsInARegularOneKeepsItsScreen) {
     for (bool bonus : {true, false}) {
         SCOPED_TRACE(bonus ? "bonus level" : "regular level");
         engine::World world(QuarterSecondFrames());

@@ -22,7 +22,7 @@ Curve& MakeCurve(engine::World& world, const char* name, float start, float max,
 }
 }  // namespace
 
-TEST(UpgradeCurves, theTableSamplesTheCurveAndTheIntVariantContinuesItsLastStep) {
+TEST(UpgradeCurves, TheTableSamplesTheCurveAndTheIntVariantContinuesItsLastStep) {
     engine::World world;
     auto& price = MakeCurve<UpgradeProgressionCurveInt>(world, "price", 10, 110, 5);
     auto& effect = MakeCurve<UpgradeProgressionCurveFloat>(world, "effect", 10, 110, 5);
@@ -45,7 +45,7 @@ TEST(UpgradeCurves, theTableSamplesTheCurveAndTheIntVariantContinuesItsLastStep)
     EXPECT_EQ(blend.levels, (std::vector<int32_t>{12, 12}));
 }
 
-TEST(UpgradeCurves, aPurchasePaysThePriceAtTheCurrentLevelAndAnnouncesCurrencyFirst) {
+TEST(UpgradeCurves, APurchasePaysThePriceAtTheCurrentLevelAndAnnouncesCurrencyFirst) {
     engine::World world;
     auto& price = MakeCurve<UpgradeProgressionCurveInt>(world, "speedPrice", 50, 150, 4);  // 50, 75, 100, 125
     world.assets().LoadAll();
@@ -84,7 +84,7 @@ TEST(UpgradeCurves, aPurchasePaysThePriceAtTheCurrentLevelAndAnnouncesCurrencyFi
     EXPECT_EQ(currency.Value, 74);
 }
 
-TEST(UpgradeCurves, valueReadersFollowTheUpgradeLevel) {
+TEST(UpgradeCurves, ValueReadersFollowTheUpgradeLevel) {
     engine::World world;
     auto& ints = MakeCurve<UpgradeProgressionCurveInt>(world, "magnetInt", 10, 110, 5);
     auto& floats = MakeCurve<UpgradeProgressionCurveFloat>(world, "magnetFloat", 1, 2, 4);  // 1, 1.25, 1.5, 1.75

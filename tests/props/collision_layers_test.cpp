@@ -58,7 +58,7 @@ struct Track {
 
 }  // namespace
 
-TEST(CollisionLayers, onlyTheCharacterStartsTheEndGameAndADroppedPartIsNeverPickedUp) {
+TEST(CollisionLayers, OnlyTheCharacterStartsTheEndGameAndADroppedPartIsNeverPickedUp) {
     struct Case {
         int layer;
         bool entersPickup;
@@ -87,7 +87,7 @@ TEST(CollisionLayers, onlyTheCharacterStartsTheEndGameAndADroppedPartIsNeverPick
     }
 }
 
-TEST(CollisionLayers, aPartKnockedOffFallsThroughTheTriggersAndLandsOnTheGround) {
+TEST(CollisionLayers, APartKnockedOffFallsThroughTheTriggersAndLandsOnTheGround) {
     Track t;
     std::vector<engine::GameObject*> parts;
     // Above the pickup's trigger and the end game's strip.
@@ -108,7 +108,7 @@ TEST(CollisionLayers, aPartKnockedOffFallsThroughTheTriggersAndLandsOnTheGround)
 
 // A part that leaves the stack over a crystal (knocked off, scattered, climbed) falls through it
 // onto the track and takes nothing: its obstacle sensor leaves the carried layer with it.
-TEST(CollisionLayers, aPartThatLeavesTheStackOverACrystalTakesNothing) {
+TEST(CollisionLayers, APartThatLeavesTheStackOverACrystalTakesNothing) {
     Track t;
     CrystalPickup* crystal = nullptr;
     engine::GameObject* carried = nullptr;

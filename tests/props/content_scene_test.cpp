@@ -60,7 +60,7 @@ bool StandsOnItsOwn(const GameObject& go) {
 
 }  // namespace
 
-TEST_F(ContentSceneFixture, everyChunkTemplateLaysOutItsPropsMarkerAndFlag) {
+TEST_F(ContentSceneFixture, EveryChunkTemplateLaysOutItsPropsMarkerAndFlag) {
     for (const game::ChunkLayout& chunk : content.chunks) {
         SCOPED_TRACE(chunk.name);
         GameObject& go = world.Instantiate(chunk.name, {100, 0, 0});
@@ -87,7 +87,7 @@ TEST_F(ContentSceneFixture, everyChunkTemplateLaysOutItsPropsMarkerAndFlag) {
     }
 }
 
-TEST_F(ContentSceneFixture, climbDetectionAndGroundSensingFindTheSurfacesTheyLookFor) {
+TEST_F(ContentSceneFixture, ClimbDetectionAndGroundSensingFindTheSurfacesTheyLookFor) {
     // twin_walls: track at 0, a wall of 2 at x 15-17 and one of 3.5 at x 39-41.
     world.Instantiate("twin_walls", {0, 0, 0});
     engine::RaycastHit hit;
@@ -107,7 +107,7 @@ TEST_F(ContentSceneFixture, climbDetectionAndGroundSensingFindTheSurfacesTheyLoo
     EXPECT_NEAR(hit.point.z, 2.8f, 1e-3);
 }
 
-TEST_F(ContentSceneFixture, propsCarryTheTagsTriggersAndPartsTheGameReads) {
+TEST_F(ContentSceneFixture, PropsCarryTheTagsTriggersAndPartsTheGameReads) {
     GameObject& plateau = world.Instantiate("plateau_steps");
     const auto steps = plateau.GetComponentsInChildren<engine::BoxCollider>();
     int stairs = 0;
@@ -159,7 +159,7 @@ TEST_F(ContentSceneFixture, propsCarryTheTagsTriggersAndPartsTheGameReads) {
     }
 }
 
-TEST_F(ContentSceneFixture, theEndPieceHasItsSlopeRowChestAndCatchAll) {
+TEST_F(ContentSceneFixture, TheEndPieceHasItsSlopeRowChestAndCatchAll) {
     GameObject& end = world.Instantiate(content.end);
     GameObject* row = world.Find("MultiplierRow");  // it stands on its own once set up
     ASSERT_NE(row, nullptr);
@@ -191,7 +191,7 @@ TEST_F(ContentSceneFixture, theEndPieceHasItsSlopeRowChestAndCatchAll) {
     ASSERT_NE(Child(*ChildrenNamed(end, "Chest").front(), "ChestSlab"), nullptr);
 }
 
-TEST_F(ContentSceneFixture, everyPropTypeIsATemplateWithSomethingToSeeOrTouch) {
+TEST_F(ContentSceneFixture, EveryPropTypeIsATemplateWithSomethingToSeeOrTouch) {
     for (int i = 0; i < game::kPropTypeCount; ++i) {
         const auto type = static_cast<PropType>(i);
         GameObject& go = world.Instantiate(game::PropTemplateName(type));
@@ -202,7 +202,7 @@ TEST_F(ContentSceneFixture, everyPropTypeIsATemplateWithSomethingToSeeOrTouch) {
     }
 }
 
-TEST_F(ContentSceneFixture, theBuilderSetUpFromTheContentBuildsTheLevelThatIsListed) {
+TEST_F(ContentSceneFixture, TheBuilderSetUpFromTheContentBuildsTheLevelThatIsListed) {
     auto& level = world.assets().Get(GameAssets::kPlayerLevel);
     auto& seed = world.assets().Get(GameAssets::kLevelSeed);
     auto& lastBonus = world.assets().Get(GameAssets::kLastBonusLoaded);
@@ -247,7 +247,7 @@ TEST_F(ContentSceneFixture, theBuilderSetUpFromTheContentBuildsTheLevelThatIsLis
 
 // The ladder settings of tuning.json reach the props that use them: a lose-one zone set to take
 // a part every 5 s takes one every 5 s, and a picked-up part flies and stacks as tuned.
-TEST(PropTuning, theLadderSettingsOfTheTuningFileReachThePartsAndTheLoseOneZone) {
+TEST(PropTuning, TheLadderSettingsOfTheTuningFileReachThePartsAndTheLoseOneZone) {
     engine::World world;
     game::Content content = GameContent();
     content.tuning.ladder.loseOneFrequency = 5;

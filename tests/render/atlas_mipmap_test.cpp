@@ -16,7 +16,7 @@
 #include "render/UiRenderer.h"
 #include "support/RenderSupport.h"
 
-TEST(FontAtlas, theMipmapsMadeAtStartAreTheDriversTexelForTexel) {
+TEST(FontAtlas, TheMipmapsMadeAtStartAreTheDriversTexelForTexel) {
     render_test::Context();
     const render::Font font;
     int size = font.atlasWidth();

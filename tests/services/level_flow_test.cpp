@@ -59,7 +59,7 @@ struct LevelFlow : ::testing::Test {
 
 }  // namespace
 
-TEST_F(LevelFlow, aPressOnTheStartElementStartsTheLevelAndTellsAnalytics) {
+TEST_F(LevelFlow, APressOnTheStartElementStartsTheLevelAndTellsAnalytics) {
     playerLevel.Value = 0;
     world.LoadScene(0);
     world.Step();
@@ -69,7 +69,7 @@ TEST_F(LevelFlow, aPressOnTheStartElementStartsTheLevelAndTellsAnalytics) {
     EXPECT_EQ(calls(), (std::vector<Call>{{Call::Started, "0"}}));
 }
 
-TEST_F(LevelFlow, aWonLevelAdvancesTheCounterThenTheSeedAndReportsTheLevelPlayed) {
+TEST_F(LevelFlow, AWonLevelAdvancesTheCounterThenTheSeedAndReportsTheLevelPlayed) {
     playerLevel.Value = 4;
     levelSeed.Value = 10;
     world.LoadScene(0);
@@ -91,7 +91,7 @@ TEST_F(LevelFlow, aWonLevelAdvancesTheCounterThenTheSeedAndReportsTheLevelPlayed
     EXPECT_EQ(calls().back(), (Call{Call::Finished, "5", false, 0}));
 }
 
-TEST_F(LevelFlow, aWonBonusLevelLeavesTheCounterForTheRegularLevelOfTheSameNumber) {
+TEST_F(LevelFlow, AWonBonusLevelLeavesTheCounterForTheRegularLevelOfTheSameNumber) {
     playerLevel.Value = 5;
     levelSeed.Value = 3;
     bonusLoaded.Value = true;
@@ -105,7 +105,7 @@ TEST_F(LevelFlow, aWonBonusLevelLeavesTheCounterForTheRegularLevelOfTheSameNumbe
     EXPECT_EQ(announced, 0);
 }
 
-TEST_F(LevelFlow, aFailedLevelIsPlayedAgainAfterTheReload) {
+TEST_F(LevelFlow, AFailedLevelIsPlayedAgainAfterTheReload) {
     playerLevel.Value = 2;
     auto& endScreen = world.assets().Get<SceneHandler_Scriptable>("EndScreen");
     world.LoadScene(0);
@@ -117,7 +117,7 @@ TEST_F(LevelFlow, aFailedLevelIsPlayedAgainAfterTheReload) {
     EXPECT_EQ(playerLevel.Value, 2);
 }
 
-TEST_F(LevelFlow, theSceneLoadingOperationsReplaceOrAddTheScene) {
+TEST_F(LevelFlow, TheSceneLoadingOperationsReplaceOrAddTheScene) {
     int extras = 0;
     world.RegisterScene("Extra", [&](engine::World& w) {
         ++extras;
@@ -145,7 +145,7 @@ TEST_F(LevelFlow, theSceneLoadingOperationsReplaceOrAddTheScene) {
     EXPECT_EQ(extras, 2);
 }
 
-TEST_F(LevelFlow, theRestartVolumeReloadsTheGameSceneOnlyForThePlayer) {
+TEST_F(LevelFlow, TheRestartVolumeReloadsTheGameSceneOnlyForThePlayer) {
     world.RegisterScene("Fall", [](engine::World& w) {
         engine::GameObject& volume = w.CreateObject("KillVolume");
         volume.AddComponent<engine::BoxCollider>().isTrigger(true);
@@ -170,7 +170,7 @@ TEST_F(LevelFlow, theRestartVolumeReloadsTheGameSceneOnlyForThePlayer) {
     EXPECT_EQ(scenesBuilt, 1);
 }
 
-TEST_F(LevelFlow, aWinAtTheLargestLevelAndSeedAStaysThereAndTheSeedWrapsAround) {
+TEST_F(LevelFlow, AWinAtTheLargestLevelAndSeedAStaysThereAndTheSeedWrapsAround) {
     playerLevel.Value = INT32_MAX;  // a damaged or hand-edited save
     levelSeed.Value = INT32_MAX;
     world.LoadScene(0);

@@ -25,7 +25,7 @@ struct StatesFixture : ::testing::Test {
 };
 }  // namespace
 
-TEST_F(StatesFixture, activatingASetCompletesTheOldOneThenStartsAndDrivesTheNewInOrder) {
+TEST_F(StatesFixture, ActivatingASetCompletesTheOldOneThenStartsAndDrivesTheNewInOrder) {
     auto& a = Make("A");
     auto& b = Make("B");
     auto& c = Make("C");
@@ -38,7 +38,7 @@ TEST_F(StatesFixture, activatingASetCompletesTheOldOneThenStartsAndDrivesTheNewI
     EXPECT_EQ(log, (std::vector<std::string>{"A-drive", "B-drive"}));
 }
 
-TEST_F(StatesFixture, clearedStatesAreNotCompletedAndAnActiveStateRestarts) {
+TEST_F(StatesFixture, ClearedStatesAreNotCompletedAndAnActiveStateRestarts) {
     auto& a = Make("A");
     auto& d = Make("D");
     auto& silent = world.assets().Get<State_Scriptable>("silent");
@@ -53,7 +53,7 @@ TEST_F(StatesFixture, clearedStatesAreNotCompletedAndAnActiveStateRestarts) {
     EXPECT_EQ(driver.activeStates.size(), 1u);
 }
 
-TEST(GameInitializer, withNoInitializablesTheEventComesFirstThenTheGameLogicCopiesAtHeightMinus500) {
+TEST(GameInitializer, WithNoInitializablesTheEventComesFirstThenTheGameLogicCopiesAtHeightMinus500) {
     engine::World world;
     std::vector<std::string> log;
     auto& initialized = world.assets().Get(GameAssets::kOnGameInitialized);
@@ -87,7 +87,7 @@ struct Slow : engine::Component, IInitializable {
 };
 }  // namespace
 
-TEST(GameInitializer, startsInitializablesOneAfterAnotherInAscendingOrder) {
+TEST(GameInitializer, StartsInitializablesOneAfterAnotherInAscendingOrder) {
     engine::World world;
     std::vector<std::string> log;
     auto& done = world.assets().Get(GameAssets::kOnGameInitialized);

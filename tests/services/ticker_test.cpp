@@ -28,7 +28,7 @@ struct Ticking : engine::Component {
 };
 }  // namespace
 
-TEST_F(TickerFixture, aDelayedCommandRunsOnceAtLeastItsDelayLaterThenCompletes) {
+TEST_F(TickerFixture, ADelayedCommandRunsOnceAtLeastItsDelayLaterThenCompletes) {
     world.Step();
     ticker.CommandExecutionService(1, Note("a"), "x", Note("c"), 0, false);
     world.StepSeconds(0.98);
@@ -40,7 +40,7 @@ TEST_F(TickerFixture, aDelayedCommandRunsOnceAtLeastItsDelayLaterThenCompletes) 
     EXPECT_TRUE(ticker.commandStack.empty());
 }
 
-TEST_F(TickerFixture, aWorkerCommandRunsTwiceAFrameAndOnceMoreWhenItCompletes) {
+TEST_F(TickerFixture, AWorkerCommandRunsTwiceAFrameAndOnceMoreWhenItCompletes) {
     world.Step();
     int runs = 0;
     int completed = 0;
@@ -59,7 +59,7 @@ TEST_F(TickerFixture, aWorkerCommandRunsTwiceAFrameAndOnceMoreWhenItCompletes) {
     EXPECT_EQ(runs, 74);
 }
 
-TEST_F(TickerFixture, aDurationOverridesTheDelayAndIsStrictlyGreater) {
+TEST_F(TickerFixture, ADurationOverridesTheDelayAndIsStrictlyGreater) {
     world.Step();
     ticker.CommandExecutionService(3, Note("a"), "flow", Note("c"), 0.5f, false);
     world.StepSeconds(0.5);
@@ -68,7 +68,7 @@ TEST_F(TickerFixture, aDurationOverridesTheDelayAndIsStrictlyGreater) {
     EXPECT_EQ(log, (std::vector<std::string>{"a", "c"}));
 }
 
-TEST_F(TickerFixture, commandsDueInTheSameFrameCompleteInScheduleOrder) {
+TEST_F(TickerFixture, CommandsDueInTheSameFrameCompleteInScheduleOrder) {
     world.Step();
     ticker.CommandExecutionService(0.1f, Note("first"), "x", Note("first done"), 0, false);
     ticker.CommandExecutionService(0.05f, Note("second"), "x", Note("second done"), 0, false);
@@ -81,7 +81,7 @@ TEST_F(TickerFixture, commandsDueInTheSameFrameCompleteInScheduleOrder) {
     EXPECT_EQ(log, (std::vector<std::string>{"p", "q", "q done"}));
 }
 
-TEST_F(TickerFixture, aZeroDelayCommandScheduledDuringTheTickRunsInTheSameFrame) {
+TEST_F(TickerFixture, AZeroDelayCommandScheduledDuringTheTickRunsInTheSameFrame) {
     world.Step();
     ticker.CommandExecutionService(0, Note("now"), "x", nullptr, 0, false);
     EXPECT_TRUE(log.empty());
@@ -89,7 +89,7 @@ TEST_F(TickerFixture, aZeroDelayCommandScheduledDuringTheTickRunsInTheSameFrame)
     EXPECT_EQ(log, (std::vector<std::string>{"now"}));
 }
 
-TEST_F(TickerFixture, subscribersAreKeptOnceAndMayRemoveThemselvesDuringTheirTick) {
+TEST_F(TickerFixture, SubscribersAreKeptOnceAndMayRemoveThemselvesDuringTheirTick) {
     auto& t = world.CreateObject("t").AddComponent<Ticking>();
     ticker.AddSubscriber(&t, &Ticking::Tick);
     ticker.AddSubscriber(&t, &Ticking::Tick);  // same method, same object: ignored
@@ -109,7 +109,7 @@ TEST_F(TickerFixture, subscribersAreKeptOnceAndMayRemoveThemselvesDuringTheirTic
     EXPECT_EQ(t.ticks, 4);
 }
 
-TEST(SceneReload, keepsDataAssetsAndDropsObjectsTickCallbacksAndCommands) {
+TEST(SceneReload, KeepsDataAssetsAndDropsObjectsTickCallbacksAndCommands) {
     engine::World world;
     auto& level = world.assets().Get(GameAssets::kPlayerLevel);
     level.savable = true;
@@ -139,7 +139,7 @@ TEST(SceneReload, keepsDataAssetsAndDropsObjectsTickCallbacksAndCommands) {
     EXPECT_EQ(world.objects().size(), 1u);
 }
 
-TEST_F(TickerFixture, aCommandWhoseActionThrowsDoesNotHoldBackTheCommandsBehindIt) {
+TEST_F(TickerFixture, ACommandWhoseActionThrowsDoesNotHoldBackTheCommandsBehindIt) {
     world.Step();
     int moves = 0;
     // A move that reaches for an object that is gone: it throws on every pass.
@@ -153,7 +153,7 @@ TEST_F(TickerFixture, aCommandWhoseActionThrowsDoesNotHoldBackTheCommandsBehindI
     EXPECT_TRUE(ticker.commandStack.empty());
 }
 
-TEST_F(TickerFixture, aCommandGivenForAComponentDoesNothingOnceItIsGoneButStillLeavesTheList) {
+TEST_F(TickerFixture, ACommandGivenForAComponentDoesNothingOnceItIsGoneButStillLeavesTheList) {
     world.Step();
     auto& mover = world.CreateObject("Mover").AddComponent<Ticking>();
     auto& other = world.CreateObject("Other").AddComponent<Ticking>();
@@ -173,7 +173,7 @@ TEST_F(TickerFixture, aCommandGivenForAComponentDoesNothingOnceItIsGoneButStillL
 
 // A player who leaves the game running for days still gets the same timings: the frames until a
 // command comes due do not depend on how long the session has run.
-TEST(TickerClock, aCommandTakesTheSameFramesAfterDaysOfPlayAsAtTheStart) {
+TEST(TickerClock, ACommandTakesTheSameFramesAfterDaysOfPlayAsAtTheStart) {
     auto framesUntilDone = [](double startTime, float delay, float duration) {
         engine::WorldSettings settings;
         settings.startTime = startTime;
