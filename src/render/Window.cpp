@@ -12,6 +12,14 @@
 #include "render/DriverScope.h"
 #include "render/Shader.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// The leak checker skips threads' local storage in a sanitizer build. After Mesa's software driver
+// has loaded its shaders from its disk cache, one thread's dynamic TLS block reads as a bogus
+// range and the checker itself crashes at exit (exit status 1, no report), for pictures of a
+// single 64-pixel tile. Nothing of ours lives only in thread-local storage.
+extern "C" const char* __lsan_default_options() { return "use_tls=0"; }
+#endif
+
 namespace render {
 
 struct Window::Impl {
