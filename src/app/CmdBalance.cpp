@@ -86,6 +86,17 @@ std::vector<balance::UpgradeTable> UpgradeTables() {
     return tables;
 }
 
+// The same upgrade levels with START PARTS at `level` (level 0 leaves it out, as a fresh save has it).
+std::vector<game::UpgradeLevel> WithStartParts(const std::vector<game::UpgradeLevel>& levels, const game::UpgradeDefinition* start,
+                                               int level) {
+    std::vector<game::UpgradeLevel> out;
+    for (const game::UpgradeLevel& l : levels)
+        if (l.definition != start) out.push_back(l);
+    if (level > 0 || std::any_of(levels.begin(), levels.end(), [&](const game::UpgradeLevel& l) { return l.definition == start; }))
+        out.push_back({start, level});
+    return out;
+}
+
 bool WriteFile(const fs::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
@@ -117,6 +128,23 @@ int app::RunBalance(const BalanceOptions& o) {
         std::fprintf(stderr, "rungs balance: --out wants the directory to write the report into\n");
         return 2;
     }
+    std::vector<game::UpgradeLevel> upgrades;
+    std::string upgradeError;
+    if (!game::ParseUpgradeLevels(o.upgrades, upgrades, upgradeError)) {
+        std::fprintf(stderr, "rungs balance: --upgrades: %s\n", upgradeError.c_str());
+        return 2;
+    }
+    int startFrom = 0, startTo = -1;
+    if (!o.startParts.empty() && (!app::ParseLevelRange(o.startParts, startFrom, startTo) || startTo > 1000)) {
+        std::fprintf(stderr, "rungs balance: --start-parts wants START PARTS levels A-B with 0 <= A <= B <= 1000, got \"%s\"\n",
+                     o.startParts.c_str());
+        return 2;
+    }
+    engine::World upgradeWorld;
+    const std::vector<game::GameUpgrade> shop = game::PrepareUpgrades(upgradeWorld.assets());
+    game::GameUpgrade startTable{};
+    for (const game::GameUpgrade& u : shop)
+        if (u.definition->effectAsset == GameAssets::kStartingParts) startTable = u;
     game::Content content;
     try {
         content = game::LoadContent(o.content);
@@ -139,6 +167,7 @@ int app::RunBalance(const BalanceOptions& o) {
         std::string bot;
         int level;
         int32_t seed;
+        int sweep = -1;  // the START PARTS sweep's entry this run belongs to; -1: the main runs
     };
     std::vector<Job> jobs;
     std::vector<std::vector<std::string>> commands;
@@ -146,17 +175,40 @@ int app::RunBalance(const BalanceOptions& o) {
     run.timeout = o.timeout;
     run.detail = true;
     run.human = o.human;
-    for (const std::string& bot : plan.bots)
+    run.upgrades = upgrades;
+    auto add = [&](const std::string& bot, int sweep, const app::LevelRunOptions& r) {
         for (long long level = plan.firstLevel; level <= plan.lastLevel; ++level)
             for (int32_t seed : plan.seeds) {
-                app::ParseBot(bot, run.bot);
+                app::LevelRunOptions one = r;
+                app::ParseBot(bot, one.bot);
                 // Once every chunk is unlocked a layout follows the seed alone: with the same seeds
                 // for every level the late levels repeat five layouts. Seeds of their own per level
                 // give each level its own.
                 if (o.levelSeeds) seed = static_cast<int32_t>(static_cast<uint32_t>(seed) * 1000u + static_cast<uint32_t>(level));
-                jobs.push_back({bot, static_cast<int>(level), seed});
-                commands.push_back(app::ChildSimArgs({static_cast<int>(level), seed, static_cast<int>(level)}, bot, run, o.content));
+                jobs.push_back({bot, static_cast<int>(level), seed, sweep});
+                commands.push_back(app::ChildSimArgs({static_cast<int>(level), seed, static_cast<int>(level)}, bot, one, o.content));
             }
+    };
+    for (const std::string& bot : plan.bots) add(bot, -1, run);
+    // START PARTS levels the main runs already played with the human-like bot are not played again.
+    int baseStart = 0;
+    for (const game::UpgradeLevel& u : upgrades)
+        if (u.definition == startTable.definition) baseStart = u.level;
+    const bool humanPlayed = std::find(plan.bots.begin(), plan.bots.end(), "human") != plan.bots.end();
+    std::vector<balance::StartPartsRuns> sweeps;
+    for (int level = startFrom; level <= startTo; ++level) {
+        balance::StartPartsRuns sweep;
+        sweep.level = level;
+        sweep.parts = startTable.effectCurve ? startTable.effectCurve->GetValueAtLevel(level) : 0;
+        sweep.upgrades = WithStartParts(upgrades, startTable.definition, level);
+        sweep.main = humanPlayed && level == baseStart;
+        if (!sweep.main) {
+            app::LevelRunOptions r = run;
+            r.upgrades = sweep.upgrades;
+            add("human", static_cast<int>(sweeps.size()), r);
+        }
+        sweeps.push_back(sweep);
+    }
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const int parallel = o.jobs > 0 ? o.jobs : cores;
     std::fprintf(stderr, "rungs balance: %zu runs, %d at a time\n", jobs.size(), parallel);
@@ -176,6 +228,8 @@ int app::RunBalance(const BalanceOptions& o) {
             any = true;
             nlohmann::ordered_json j = nlohmann::ordered_json::parse(line);
             j["bot"] = job.bot;
+            const auto& played = job.sweep < 0 ? upgrades : sweeps[static_cast<std::size_t>(job.sweep)].upgrades;
+            if (!played.empty()) j["upgrades"] = game::UpgradeLevelsText(played);
             rows += j.dump() + "\n";
             break;  // the level itself; nothing follows a regular level
         }
@@ -188,7 +242,8 @@ int app::RunBalance(const BalanceOptions& o) {
             one.outcome = "crash";
         }
         one.bot = job.bot;
-        runs.push_back(one);
+        if (job.sweep < 0) runs.push_back(one);
+        else sweeps[static_cast<std::size_t>(job.sweep)].runs.push_back(one);
         ++done;
         if (done * 10 / jobs.size() != reported) {
             reported = done * 10 / jobs.size();
@@ -199,8 +254,12 @@ int app::RunBalance(const BalanceOptions& o) {
         std::fprintf(stderr, "rungs balance: %s\n", error.c_str());
         return 1;
     }
+    for (balance::StartPartsRuns& sweep : sweeps)
+        if (sweep.main)
+            for (const balance::Run& r : runs)
+                if (r.bot == "human") sweep.runs.push_back(r);
 
-    const nlohmann::ordered_json figures = balance::Figures(plan, runs, UpgradeTables());
+    const nlohmann::ordered_json figures = balance::Figures(plan, runs, UpgradeTables(), sweeps);
     const fs::path dir(o.out);
     if (!WriteFile(dir / "runs.jsonl", rows) || !WriteFile(dir / "report.json", figures.dump(2) + "\n") ||
         !WriteFile(dir / "index.html", balance::ReportPage(figures)))

@@ -23,6 +23,7 @@
 #include "engine/World.h"
 #include "content/Content.h"
 #include "game/GameScene.h"
+#include "interface/Upgrades.h"
 #include "balance/Sweep.h"
 #include "bot/LaneBot.h"
 
@@ -118,6 +119,16 @@ int app::RunSim(const SimOptions& o) {
     }
     run.human = o.human;
     run.detail = o.detail;
+    std::string upgradeError;
+    if (!game::ParseUpgradeLevels(o.upgrades, run.upgrades, upgradeError)) {
+        std::fprintf(stderr, "rungs sim: --upgrades: %s\n", upgradeError.c_str());
+        return 2;
+    }
+    // A player's bought levels are theirs: a sweep with other levels must not overwrite them.
+    if (!run.upgrades.empty() && !app::Common().dataDir.empty()) {
+        std::fprintf(stderr, "rungs sim: --upgrades plays on a save in memory, not with --data-dir\n");
+        return 2;
+    }
     if (o.detail && !o.json) {
         std::fprintf(stderr, "rungs sim: --detail adds to the JSON rows: give --json too\n");
         return 2;
@@ -163,6 +174,7 @@ int app::RunSim(const SimOptions& o) {
         return row;
     };
     if (o.lastBonus) game::OverrideLastBonus(world, *o.lastBonus);
+    game::OverrideUpgradeLevels(world, run.upgrades);
     if (range) {
         // Counted wide: a range that ends at the largest level number must not wrap around.
         for (long long wide = first; wide <= last; ++wide) {

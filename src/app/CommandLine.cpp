@@ -174,6 +174,9 @@ void AddSim(CLI::App& root, int& status) {
     cmd->add_option("--last-bonus", options.lastBonus,
                     "the last bonus level won, as the save keeps it: that number plays as a regular level")
         ->check(WholeNumber(0));
+    cmd->add_option("--upgrades", options.upgrades,
+                    "start with these upgrade levels as if bought, e.g. start=3,income=2 (start: START PARTS, "
+                    "income: INCOME); a save in memory only");
     cmd->add_flag("--detail", options.detail,
                   "with --json: each object also holds earned (what the main score gained), chunks (the level's "
                   "chunks in order), climbs (each climb's chunk, parts carried, parts used, passed, across a gap), "
@@ -196,6 +199,10 @@ void AddBalance(CLI::App& root, int& status) {
                   "seed S plays level L with the level seed 1000 S + L, so every level of every seed has a layout of "
                   "its own (without it each level plays the seeds as given, as sim --level L --seed S does)");
     cmd->add_option("--bots", options.bots, "bots to play with (none, lanes, human), with commas")->capture_default_str();
+    cmd->add_option("--upgrades", options.upgrades, "every run starts with these upgrade levels, as sim --upgrades");
+    cmd->add_option("--start-parts", options.startParts,
+                    "START PARTS levels A-B: the human-like bot plays every level and seed again at each, for the "
+                    "chart of lost walls and wins against START PARTS");
     cmd->add_option("--jobs", options.jobs, "runs at once, each a process of its own (default: one per core)")
         ->check(WholeNumber(1, 256));
     cmd->add_option("--out", options.out,

@@ -39,6 +39,7 @@ struct SimOptions {
     game::LaneBot::Settings human = game::LaneBot::HumanSettings();
     bool json = false;
     bool detail = false;
+    std::string upgrades;  // "start=2,income=1"
     std::optional<int> lastBonus;
     std::optional<int> jobs;
     double timeout = 240;
@@ -86,6 +87,8 @@ struct BalanceOptions {
     std::string seeds = "1-5";
     std::string bots = "lanes,human,none";
     bool levelSeeds = false;  // seed S plays level L with 1000 S + L
+    std::string upgrades;     // "start=2,income=1": every run starts with these
+    std::string startParts;   // "A-B": the human-like bot again at each of these START PARTS levels
     int jobs = 0;  // 0: one per core
     std::string out;
     double timeout = 240;

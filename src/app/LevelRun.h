@@ -7,10 +7,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "balance/RunWatch.h"
 #include "bot/LaneBot.h"
 #include "engine/World.h"
+#include "interface/Upgrades.h"
 #include "levels/LevelPlan.h"
 
 namespace app {
@@ -45,6 +47,8 @@ struct LevelRunOptions {
     game::LaneBot::Settings human = game::LaneBot::HumanSettings();
     double timeout = 240;  // game seconds a level may take before it counts as "timeout"
     bool detail = false;   // watch the run for the balance report's figures
+    // Upgrade levels the first level starts with, as if bought (the save keeps them after).
+    std::vector<game::UpgradeLevel> upgrades;
     std::function<void(engine::World&)> everyFrame;  // after each frame of the run
     std::function<void(engine::World&)> decided;     // on the frame the level's end is known
 };

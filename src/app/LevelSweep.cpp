@@ -21,6 +21,7 @@ std::vector<std::string> ChildSimArgs(const ChildLevel& l, const std::string& bo
                        "--timeout", Exact(run.timeout), "--content", content, "--json"});
     if (l.lastBonus) a.insert(a.end(), {"--last-bonus", std::to_string(*l.lastBonus)});
     if (run.detail) a.push_back("--detail");
+    if (!run.upgrades.empty()) a.insert(a.end(), {"--upgrades", game::UpgradeLevelsText(run.upgrades)});
     if (run.bot == Bot::Human) {
         const game::LaneBot::Settings& h = run.human;
         a.insert(a.end(), {"--reaction-delay", Exact(h.reactionDelay), "--lead", Exact(h.lead), "--aim-noise",

@@ -71,7 +71,8 @@ std::vector<WallKey> WallKeys(const Run& run) {
 
 }  // namespace
 
-ordered_json Figures(const SweepPlan& plan, const std::vector<Run>& runs, const std::vector<UpgradeTable>& upgrades) {
+ordered_json Figures(const SweepPlan& plan, const std::vector<Run>& runs, const std::vector<UpgradeTable>& upgrades,
+                     const std::vector<StartPartsRuns>& startParts) {
     const std::vector<Band> bands = Bands(plan.firstLevel, plan.lastLevel);
     auto bandOf = [&](int level) {
         for (std::size_t i = 0; i < bands.size(); ++i)
@@ -259,6 +260,38 @@ ordered_json Figures(const SweepPlan& plan, const std::vector<Run>& runs, const 
         chunks.push_back(ordered_json{{"name", name}, {"wallNeeds", needs}, {"laid", laid}, {"wallsMet", met}, {"lost", lost}, {"lostPerWall", rate}});
     }
     out["chunks"] = chunks;
+
+    // START PARTS: do more parts on the back at the start lose fewer walls? The walls' needs are
+    // the main runs', so a wall counts short by the same measure at every level of the upgrade.
+    ordered_json sweep = ordered_json::array();
+    for (const StartPartsRuns& s : startParts) {
+        int played = 0, won = 0, met = 0, lost = 0, shortN = 0;
+        Mean spareMean;
+        for (const Run& r : s.runs) {
+            ++played;
+            won += r.won();
+            lost += !r.won() && !r.detail.failChunk.empty();
+            const auto keys = WallKeys(r);
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                if (r.detail.climbs[i].across) continue;
+                ++met;
+                const double spare = r.detail.climbs[i].carried - need(keys[i]);
+                spareMean.Add(spare);
+                shortN += spare < 0;
+            }
+        }
+        sweep.push_back(ordered_json{{"level", s.level},
+                                     {"parts", s.parts},
+                                     {"upgrades", game::UpgradeLevelsText(s.upgrades)},
+                                     {"runs", played},
+                                     {"winRate", Percent(won, played)},
+                                     {"wallsMet", met},
+                                     {"lostAtWalls", lost},
+                                     {"lostPerWall", Percent(lost, met)},
+                                     {"wallsMetShort", Percent(shortN, met)},
+                                     {"spareAtWalls", spareMean.Json(1)}});
+    }
+    out["startParts"] = sweep;
     return out;
 }
 

@@ -9,6 +9,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "balance/RunJson.h"
+#include "interface/Upgrades.h"
 
 namespace balance {
 
@@ -27,6 +28,16 @@ struct SweepPlan {
     std::vector<std::string> chunkOrder;  // the regular chunks in unlock order; others follow by name
 };
 
-nlohmann::ordered_json Figures(const SweepPlan& plan, const std::vector<Run>& runs, const std::vector<UpgradeTable>& upgrades);
+// The human-like bot's runs at one START PARTS level, every level and seed of the sweep again.
+struct StartPartsRuns {
+    int level = 0;  // the upgrade's level
+    int parts = 0;  // the parts it lays on the back at the start
+    std::vector<game::UpgradeLevel> upgrades;  // all the levels the runs started with
+    bool main = false;  // the main runs' own setting: their human-like runs are these
+    std::vector<Run> runs;
+};
+
+nlohmann::ordered_json Figures(const SweepPlan& plan, const std::vector<Run>& runs, const std::vector<UpgradeTable>& upgrades,
+                               const std::vector<StartPartsRuns>& startParts = {});
 
 }  // namespace balance

@@ -64,7 +64,8 @@ std::string Number(double v) {
 std::string LineChart(const std::string& title, const std::string& yUnit, const std::vector<std::string>& xs,
                       const std::vector<Series>& series, std::optional<double> fixedMin = std::nullopt,
                       std::optional<double> fixedMax = std::nullopt, std::optional<double> mark = std::nullopt,
-                      const std::string& markLabel = "") {
+                      const std::string& markLabel = "", std::optional<std::pair<double, double>> zone = std::nullopt,
+                      const std::string& zoneLabel = "", const std::string& xUnit = "") {
     const double W = 640, H = 300, left = 56, right = 130, top = 34, bottom = 46;
     double lo = 0, hi = 1;
     for (const Series& s : series)
@@ -74,6 +75,7 @@ std::string LineChart(const std::string& title, const std::string& yUnit, const 
                 hi = std::max(hi, *v);
             }
     if (mark) hi = std::max(hi, *mark);
+    if (zone) hi = std::max(hi, zone->second * 1.1);
     if (fixedMin) lo = *fixedMin;
     if (fixedMax) hi = *fixedMax;
     const double step = NiceStep(hi - lo);
@@ -85,6 +87,13 @@ std::string LineChart(const std::string& title, const std::string& yUnit, const 
     auto Y = [&](double v) { return top + plotH * (1 - (v - lo) / (hi - lo)); };
     std::string svg = fmt::format("<svg viewBox=\"0 0 {} {}\" width=\"{}\" height=\"{}\" role=\"img\">", W, H, W, H);
     svg += fmt::format("<text x=\"{}\" y=\"20\" class=\"title\">{}</text>", left, Escape(title));
+    if (zone) {
+        const double z0 = std::clamp(Y(zone->second), top, top + plotH), z1 = std::clamp(Y(zone->first), top, top + plotH);
+        svg += fmt::format("<rect x=\"{}\" y=\"{:.1f}\" width=\"{}\" height=\"{:.1f}\" class=\"zone\"/>", left, z0, plotW, z1 - z0);
+        svg += fmt::format("<text x=\"{}\" y=\"{:.1f}\" class=\"axis\">{}</text>", left + plotW + 4, (z0 + z1) / 2 + 4, Escape(zoneLabel));
+    }
+    if (!xUnit.empty())
+        svg += fmt::format("<text x=\"{:.1f}\" y=\"{}\" class=\"axis\" text-anchor=\"middle\">{}</text>", left + plotW / 2, H - 6, Escape(xUnit));
     for (double v = lo; v <= hi + step * 0.01; v += step) {
         svg += fmt::format("<line x1=\"{}\" x2=\"{}\" y1=\"{:.1f}\" y2=\"{:.1f}\" class=\"grid\"/>", left, left + plotW, Y(v), Y(v));
         svg += fmt::format("<text x=\"{}\" y=\"{:.1f}\" class=\"axis\" text-anchor=\"end\">{}{}</text>", left - 6, Y(v) + 4, Number(v), yUnit);
@@ -183,7 +192,7 @@ figure { display: inline-block; vertical-align: top; margin: 8px 16px 16px 0; ma
 figcaption { color: #555; font-size: 13px; max-width: 620px; }
 svg { background: #fff; border: 1px solid #e3e3e3; display: block; height: auto; max-width: 100%; }
 .title { font-size: 14px; font-weight: 600; fill: #222; } .axis { font-size: 11px; fill: #555; }
-.grid { stroke: #eee; } .mark { stroke: #999; stroke-dasharray: 4 3; }
+.grid { stroke: #eee; } .mark { stroke: #999; stroke-dasharray: 4 3; } .zone { fill: #2a9d4a; opacity: 0.12; }
 table { border-collapse: collapse; font-size: 13px; } td, th { padding: 3px 10px; border-bottom: 1px solid #eee; text-align: right; }
 th:first-child, td:first-child { text-align: left; }
 </style></head><body>
@@ -271,6 +280,43 @@ th:first-child, td:first-child { text-align: left; }
         page += Figure(LineChart(title + ": won levels per step", "", steps, series, 0.0),
                        "For each step of " + title + " (its price from the start screen), the won levels it takes to afford at each bot's mean earnings" +
                            (payback.values.empty() ? std::string(".") : std::string("; 'pays back': the won levels its extra income takes to repay its price.")));
+    }
+
+    for (const auto& u : f["upgrades"]) {
+        if (!u.value("income", false)) continue;
+        std::vector<std::string> prices;
+        Series payback{"won levels", {}};
+        for (const auto& s : u["steps"]) {
+            if (!s.contains("wonLevelsToPayBack")) continue;
+            prices.push_back(std::to_string(s["price"].get<int>()));
+            const auto& v = s["wonLevelsToPayBack"];
+            payback.values.push_back(v.is_number() ? std::optional<double>(v.get<double>()) : std::nullopt);
+        }
+        const std::string title = u["title"].get<std::string>();
+        page += Figure(LineChart(title + ": price against won levels to pay back", "", prices, {payback}, 0.0, std::nullopt,
+                                 std::nullopt, "", std::pair<double, double>{10, 20}, "10-20 levels", "price of the step (crystals)"),
+                       "Each step of " + title + " by its price: the won levels its extra crystals take to repay it. "
+                       "The green band is the aim, 10 to 20 won levels.");
+    }
+    if (!f.value("startParts", ordered_json::array()).empty()) {
+        std::vector<std::string> levels;
+        Series won{"levels won", {}}, lost{"runs lost per wall met", {}}, shortW{"walls met short", {}};
+        for (const auto& s : f["startParts"]) {
+            levels.push_back(fmt::format("{} (+{})", s["level"].get<int>(), s["parts"].get<int>()));
+            auto value = [](const ordered_json& v) { return v.is_number() ? std::optional<double>(v.get<double>()) : std::nullopt; };
+            won.values.push_back(value(s["winRate"]));
+            lost.values.push_back(value(s["lostPerWall"]));
+            shortW.values.push_back(value(s["wallsMetShort"]));
+        }
+        page += "<h2>START PARTS</h2>\n";
+        page += Figure(LineChart("Human-like bot: walls lost against START PARTS", " %", levels, {lost, shortW}, 0.0, std::nullopt,
+                                 std::nullopt, "", std::nullopt, "", "START PARTS level (parts on the back at the start)"),
+                       "The human-like bot plays every level and seed again at each START PARTS level. "
+                       "Runs lost at a wall per wall met, and the share of walls reached with fewer parts than the climb takes: "
+                       "both should fall as the upgrade rises.");
+        page += Figure(LineChart("Human-like bot: levels won against START PARTS", " %", levels, {won}, 0.0, 100.0, std::nullopt, "",
+                                 std::nullopt, "", "START PARTS level (parts on the back at the start)"),
+                       "The share of its runs the human-like bot wins at each START PARTS level; it should rise.");
     }
 
     page += "<h2>Where bots fail</h2>\n";

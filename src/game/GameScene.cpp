@@ -183,6 +183,10 @@ void OverrideNextLevel(World& world, int level, std::optional<int32_t> seed) {
 
 void OverrideLastBonus(World& world, int level) { world.Singleton<GameSetup>().lastBonusOverride = level; }
 
+void OverrideUpgradeLevels(World& world, std::span<const UpgradeLevel> levels) {
+    world.Singleton<GameSetup>().upgradeOverride.assign(levels.begin(), levels.end());
+}
+
 Vector2 TapToStartPoint() {
     const auto& s = engine::Screen::Current();
     return {static_cast<float>(s.width) * 0.5f, static_cast<float>(s.height) * 0.5f};

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "engine/Math.h"
@@ -13,6 +14,7 @@
 namespace game {
 
 struct Content;
+struct UpgradeLevel;
 
 inline constexpr const char* kGameSceneName = "Game";
 
@@ -34,6 +36,8 @@ void OverrideNextLevel(engine::World& world, int level, std::optional<int32_t> s
 // The next build takes `level` as the last bonus level won: that number's bonus level is past,
 // and it plays as a regular (or onboarding) level.
 void OverrideLastBonus(engine::World& world, int level);
+// The next build starts with these upgrade levels, as if bought; the save keeps them after.
+void OverrideUpgradeLevels(engine::World& world, std::span<const UpgradeLevel> levels);
 
 // Where a press starts the run: the middle of the screen, inside the full-screen start element.
 engine::Vector2 TapToStartPoint();

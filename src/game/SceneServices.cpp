@@ -63,6 +63,8 @@ public:
             lastBonusLoaded->Value = *setup.lastBonusOverride;
             setup.lastBonusOverride.reset();
         }
+        for (const UpgradeLevel& u : setup.upgradeOverride) world().assets().Get(u.definition->levelAsset).Value = u.level;
+        setup.upgradeOverride.clear();
         // The counter may come from a damaged save or the command line: the label stops at the
         // largest number rather than overflowing.
         startedLevel->Value = playerLevel->Value < INT32_MAX ? playerLevel->Value + 1 : INT32_MAX;

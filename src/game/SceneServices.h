@@ -4,12 +4,14 @@
 // level flow's bookkeeping, the object pool and the haptics caller.
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "core/BoolValue.h"
 #include "core/GameEvent.h"
 #include "core/IntValue.h"
 #include "engine/World.h"
 #include "content/Content.h"
+#include "interface/Upgrades.h"
 
 namespace DataSystem {
 class DataCenter;
@@ -29,6 +31,7 @@ struct GameSetup {
     int levelOverride = -1;  // applied once, after the save store has loaded, at the next build
     std::optional<int32_t> seedOverride;
     std::optional<int> lastBonusOverride;  // the same, for the last bonus level won
+    std::vector<UpgradeLevel> upgradeOverride;  // the same, for the upgrade levels
 };
 
 // Assets the scene wires together (they outlive scene loads).

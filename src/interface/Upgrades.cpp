@@ -1,5 +1,7 @@
 #include "interface/Upgrades.h"
 
+#include <algorithm>
+#include <charconv>
 #include <string>
 
 #include "engine/World.h"
@@ -9,14 +11,18 @@ namespace game {
 
 namespace {
 
+// The save keeps at most this level (a damaged one is clamped there); a run asked for more would
+// play something no player can reach.
+constexpr int kMostLevels = 1000;
+
 // A won level earns about 40 to 70 crystals. START PARTS adds three parts a step: enough to
 // cover a part or two lost to a beam before the first wall. INCOME adds 10 crystals a won level
 // a step and costs 100, 110, ... 200 for its first eleven steps, so each of them pays for
 // itself within 10 to 20 won levels; later steps go on by 10 a step and take longer.
 constexpr UpgradeDefinition kUpgrades[] = {
-    {"startingPartsUpgrade", "START PARTS", GameAssets::kStartingPartsLevel, GameAssets::kStartingParts, "+", " PARTS",
+    {"startingPartsUpgrade", "start", "START PARTS", GameAssets::kStartingPartsLevel, GameAssets::kStartingParts, "+", " PARTS",
      {40, 480, 11}, {0, 33, 11}},
-    {"levelIncomeUpgrade", "INCOME", GameAssets::kLevelIncomeLevel, GameAssets::kLevelIncome, "+", " / LEVEL",
+    {"levelIncomeUpgrade", "income", "INCOME", GameAssets::kLevelIncomeLevel, GameAssets::kLevelIncome, "+", " / LEVEL",
      {100, 210, 11}, {0, 110, 11}},
 };
 
@@ -38,6 +44,51 @@ UpgradeProgressionCurveInt& Curve(engine::AssetStore& assets, const std::string&
 }  // namespace
 
 std::span<const UpgradeDefinition> UpgradeDefinitions() { return kUpgrades; }
+
+bool ParseUpgradeLevels(std::string_view text, std::vector<UpgradeLevel>& levels, std::string& error) {
+    levels.clear();
+    std::string keys;
+    for (const UpgradeDefinition& d : kUpgrades) keys += (keys.empty() ? "" : ", ") + std::string(d.key);
+    std::size_t from = 0;
+    while (from < text.size()) {
+        const std::size_t comma = std::min(text.find(',', from), text.size());
+        const std::string_view part = text.substr(from, comma - from);
+        const std::size_t eq = part.find('=');
+        const UpgradeDefinition* found = nullptr;
+        for (const UpgradeDefinition& d : kUpgrades)
+            if (eq != std::string_view::npos && part.substr(0, eq) == d.key) found = &d;
+        if (!found) {
+            error = "\"" + std::string(part) + "\" is not an upgrade and its level (upgrades: " + keys + ")";
+            return false;
+        }
+        const std::string_view number = part.substr(eq + 1);
+        int level = -1;
+        const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), level);
+        if (ec != std::errc{} || end != number.data() + number.size() || number.empty() || level < 0 || level > kMostLevels) {
+            error = "the level of " + std::string(found->key) + " wants a whole number from 0 to " + std::to_string(kMostLevels) +
+                    ", got \"" + std::string(number) + "\"";
+            return false;
+        }
+        for (const UpgradeLevel& l : levels)
+            if (l.definition == found) {
+                error = std::string(found->key) + " is given twice";
+                return false;
+            }
+        levels.push_back({found, level});
+        from = comma + 1;
+        if (comma + 1 == text.size()) {
+            error = "a comma ends \"" + std::string(text) + "\"";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string UpgradeLevelsText(std::span<const UpgradeLevel> levels) {
+    std::string out;
+    for (const UpgradeLevel& l : levels) out += (out.empty() ? "" : ",") + std::string(l.definition->key) + "=" + std::to_string(l.level);
+    return out;
+}
 
 std::vector<GameUpgrade> PrepareUpgrades(engine::AssetStore& assets) {
     std::vector<GameUpgrade> out;

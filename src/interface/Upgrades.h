@@ -5,6 +5,7 @@
 // start), the level flow pays `kLevelIncome` (crystals for every won level).
 #include <algorithm>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +26,7 @@ struct CurveSetting {
 
 struct UpgradeDefinition {
     std::string_view name;        // the UpgradeScriptable asset
+    std::string_view key;         // its word in `--upgrades start=2,income=1`
     std::string_view title;       // the button's title
     engine::AssetName<DataSystem::IntValue> levelAsset;   // the savable value holding the bought level
     engine::AssetName<DataSystem::IntValue> effectAsset;  // the value the effect is read from
@@ -35,6 +37,17 @@ struct UpgradeDefinition {
 
 // In the order of the buttons.
 std::span<const UpgradeDefinition> UpgradeDefinitions();
+
+// Upgrade levels as if bought: headless runs play with them to show what an upgrade does.
+struct UpgradeLevel {
+    const UpgradeDefinition* definition;
+    int level;
+};
+// "start=2,income=1" (keys as in UpgradeDefinition::key, levels 0 to 1000; empty text: none).
+// False, with the reason in `error`, for anything else.
+bool ParseUpgradeLevels(std::string_view text, std::vector<UpgradeLevel>& levels, std::string& error);
+// The same text back, in the order given.
+std::string UpgradeLevelsText(std::span<const UpgradeLevel> levels);
 
 // One upgrade's assets, created with their settings on first request.
 struct GameUpgrade {

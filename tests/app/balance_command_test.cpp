@@ -60,10 +60,37 @@ TEST(BalanceCommand, BadArgumentsAreRefusedWithTheReason) {
     testing_support::TempDirectory dir;
     const std::string out = " --out " + (dir / "r").string();
     for (const std::string& args : {"balance --levels 9-3" + out, "balance --seeds x" + out, "balance --bots lanes,robot" + out,
-                                   "balance --jobs 0" + out, std::string("balance --levels 1-2")}) {
+                                   "balance --jobs 0" + out, std::string("balance --levels 1-2"), "balance --start-parts 3-1" + out,
+                                   "balance --upgrades speed=1" + out}) {
         auto r = RunRungs(args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_FALSE(r.err.empty()) << args;
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "r")) << "nothing is written for bad arguments";
+}
+
+// The START PARTS chart: the human-like bot plays the range again at each level of the upgrade;
+// the main runs stand for the level they were played at.
+TEST(BalanceCommand, StartPartsPlaysTheHumanLikeBotAgainAtEachLevelOfTheUpgrade) {
+    testing_support::TempDirectory dir;
+    auto r = RunRungs("balance --levels 3-3 --seeds 1 --bots human --start-parts 0-2 --jobs 2 --out " + dir.path().string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto figures = nlohmann::json::parse(Read(dir / "report.json"));
+    const auto& sweep = figures["startParts"];
+    ASSERT_EQ(sweep.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(sweep[i]["level"], i);
+        EXPECT_EQ(sweep[i]["parts"], 3 * i);
+        EXPECT_EQ(sweep[i]["runs"], 1);
+    }
+    EXPECT_EQ(sweep[1]["upgrades"], "start=1");
+
+    std::istringstream rows(Read(dir / "runs.jsonl"));
+    std::vector<nlohmann::json> played;
+    for (std::string line; std::getline(rows, line);) played.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(played.size(), 3u) << "level 0 of the upgrade is the main run, not played twice";
+    EXPECT_FALSE(played[0].contains("upgrades"));
+    EXPECT_EQ(played[2]["upgrades"], "start=2");
+    EXPECT_GT(played[2]["climbs"][0]["carried"].get<int>(), played[0]["climbs"][0]["carried"].get<int>());
+    EXPECT_NE(Read(dir / "index.html").find("walls lost against START PARTS"), std::string::npos);
 }

@@ -242,7 +242,8 @@ TEST(SimCommand, BadArgumentsAreRefusedWithTheReason) {
     for (const char* args : {"sim --levels 5-2", "sim --bot wander", "sim --trace-every 0", "sim --trace /no/such/dir/t", "sim --level -1", "sim --timeout 0",
                              "sim --timeout nan", "sim --timeout inf", "sim --count 0", "sim --count 2 --level 1",
                              "sim --count 2 --levels 1-2", "sim --level 3 --jobs 2", "sim --levels 1-2 --jobs 0",
-                             "sim --level 3 --detail", "sim --bot human --aim-noise -1", "sim --bot human --reaction-delay 9"}) {
+                             "sim --level 3 --detail", "sim --bot human --aim-noise -1", "sim --bot human --reaction-delay 9",
+                             "sim --level 3 --upgrades start=x", "sim --level 3 --upgrades start=1 --data-dir /tmp/rungs-save"}) {
         Result r = RunRungs(args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_FALSE(r.err.empty()) << args;
@@ -298,4 +299,18 @@ TEST(SimCommand, ABonusNumberWhoseBonusIsWonPlaysRegularAndTheDetailNamesTheChun
         }
     }
     EXPECT_EQ(rows[0]["earned"], rows[0]["score"]) << "a fresh save starts with nothing";
+}
+
+// START PARTS bought on the start screen are on the character's back when the run reaches its
+// first wall: each level of the upgrade brings three parts more to it.
+TEST(SimCommand, BoughtStartPartsReachTheFirstWallOnTheBack) {
+    auto firstClimb = [](const std::string& upgrades) {
+        const auto rows = Sim("--level 3 --seed 1 --bot lanes --detail" + upgrades);
+        EXPECT_EQ(rows.size(), 1u);
+        EXPECT_FALSE(rows[0]["climbs"].empty());
+        return rows[0]["climbs"][0]["carried"].get<int>();
+    };
+    const int bare = firstClimb("");
+    EXPECT_EQ(firstClimb(" --upgrades start=1"), bare + 3);
+    EXPECT_EQ(firstClimb(" --upgrades start=4,income=2"), bare + 12);
 }

@@ -69,5 +69,43 @@ TEST(BalanceFigures, AWallNeedsWhatItsClimbsTookAndAChunkLosesRunsAgainstTheWall
 
     const std::string page = balance::ReportPage(f);
     EXPECT_NE(page.find("sentries"), std::string::npos);
+    EXPECT_EQ(page.find("against START PARTS"), std::string::npos) << "no chart without the runs for it";
     EXPECT_EQ(page.find("nan"), std::string::npos) << "empty figures leave gaps, not numbers";
+}
+
+// The START PARTS sweep: at each level of the upgrade, the runs lost at a wall per wall met, and
+// the walls reached short of what the main runs' climbs took.
+TEST(BalanceFigures, StartPartsCountLostWallsAgainstTheWallsMetAtEachLevel) {
+    balance::SweepPlan plan;
+    plan.firstLevel = 11;
+    plan.lastLevel = 12;
+    plan.seeds = {1};
+    plan.bots = {"human"};
+    const std::vector<balance::Run> bare = {
+        Played("human", 11, true, {{"sentries", 12, 9, true, false}, {"summit", 14, 13, true, false}}, 3),
+        Played("human", 12, false, {{"sentries", 7, 7, false, false}}),
+    };
+    const std::vector<balance::Run> bought = {
+        Played("human", 11, true, {{"sentries", 18, 9, true, false}, {"summit", 20, 13, true, false}}, 5),
+        Played("human", 12, true, {{"sentries", 13, 9, true, false}, {"summit", 12, 12, false, false}}, 4),
+    };
+    std::vector<balance::StartPartsRuns> sweep(2);
+    sweep[0].runs = bare;
+    sweep[0].main = true;
+    sweep[1].level = 2;
+    sweep[1].parts = 6;
+    sweep[1].runs = bought;
+    sweep[1].runs[1].outcome = "fail-wall";
+    sweep[1].runs[1].detail.failChunk = "summit";
+    const auto f = balance::Figures(plan, bare, {}, sweep);
+
+    const auto& s = f["startParts"];
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(s[0]["lostPerWall"], 33.3) << "one run lost over three walls met";
+    EXPECT_EQ(s[0]["wallsMetShort"], 33.3) << "sentries with 7 where it takes 9";
+    EXPECT_EQ(s[1]["parts"], 6);
+    EXPECT_EQ(s[1]["winRate"], 50.0);
+    EXPECT_EQ(s[1]["lostPerWall"], 25.0);
+    EXPECT_EQ(s[1]["wallsMetShort"], 25.0) << "summit with 12 where it takes 13";
+    EXPECT_NE(balance::ReportPage(f).find("walls lost against START PARTS"), std::string::npos);
 }
