@@ -136,7 +136,7 @@ void AddSim(CLI::App& root, int& status) {
                     "none, lanes (plans the track ahead and drags at once) or human (the lanes bot with a "
                     "person's hand: it reacts late and aims off, as the options below set)")
         ->capture_default_str();
-    game::LaneBot::Settings& human = options.human;
+    game::LaneBotSettings& human = options.human;
     cmd->add_option("--reaction-delay", human.reactionDelay,
                     "human bot: seconds between what it sees and its finger's move")
         ->check(Number(0, 2, "seconds"))
@@ -211,7 +211,7 @@ void AddBalance(CLI::App& root, int& status) {
     cmd->add_option("--timeout", options.timeout, "game seconds before a level counts as a timeout")
         ->check(Number(0.001, 3600, "seconds"))
         ->capture_default_str();
-    game::LaneBot::Settings& human = options.human;
+    game::LaneBotSettings& human = options.human;
     cmd->add_option("--reaction-delay", human.reactionDelay, "human bot: seconds between what it sees and its finger's move")
         ->check(Number(0, 2, "seconds"))
         ->capture_default_str();

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench/Scenarios.h"
-#include "bot/LaneBot.h"
+#include "bot/LaneBotSettings.h"
 
 namespace app {
 
@@ -36,7 +36,7 @@ struct SimOptions {
     int count = 1;       // without a level: how many levels to play on from the save
     std::optional<int32_t> seed;
     std::string bot = "lanes";
-    game::LaneBot::Settings human = game::LaneBot::HumanSettings();
+    game::LaneBotSettings human = game::HumanLaneBotSettings();
     bool json = false;
     bool detail = false;
     std::string upgrades;  // "start=2,income=1"
@@ -92,7 +92,7 @@ struct BalanceOptions {
     int jobs = 0;  // 0: one per core
     std::string out;
     double timeout = 240;
-    game::LaneBot::Settings human = game::LaneBot::HumanSettings();
+    game::LaneBotSettings human = game::HumanLaneBotSettings();
     std::string content = RUNGS_CONTENT_DIR;
 };
 int RunBalance(const BalanceOptions& options);

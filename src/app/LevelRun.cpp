@@ -66,7 +66,7 @@ LevelRow PlayOneLevel(engine::World& world, const Levels::LevelPlanSettings& pla
     std::unique_ptr<game::LaneBot> bot;
     if (o.bot == Bot::Lanes) bot = game::LaneBot::Attach(world, input);
     if (o.bot == Bot::Human) {
-        game::LaneBot::Settings hand = o.human;
+        game::LaneBotSettings hand = o.human;
         hand.noiseSeed = (o.human.noiseSeed * 0x9E3779B1u) ^ (static_cast<uint32_t>(row.level) * 0x85EBCA6Bu) ^
                          (static_cast<uint32_t>(row.seed) * 0xC2B2AE35u);
         bot = game::LaneBot::Attach(world, input, hand);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "balance/RunWatch.h"
-#include "bot/LaneBot.h"
+#include "bot/LaneBotSettings.h"
 #include "engine/World.h"
 #include "interface/Upgrades.h"
 #include "levels/LevelPlan.h"
@@ -44,7 +44,7 @@ struct LevelRunOptions {
     Bot bot = Bot::Lanes;
     // The human-like bot's hand and horizon. Its seed is mixed with the level's number and seed, so its errors
     // differ from level to level and repeat for the same level, seed and bot seed.
-    game::LaneBot::Settings human = game::LaneBot::HumanSettings();
+    game::LaneBotSettings human = game::HumanLaneBotSettings();
     double timeout = 240;  // game seconds a level may take before it counts as "timeout"
     bool detail = false;   // watch the run for the balance report's figures
     // Upgrade levels the first level starts with, as if bought (the save keeps them after).

@@ -23,7 +23,7 @@ std::vector<std::string> ChildSimArgs(const ChildLevel& l, const std::string& bo
     if (run.detail) a.push_back("--detail");
     if (!run.upgrades.empty()) a.insert(a.end(), {"--upgrades", game::UpgradeLevelsText(run.upgrades)});
     if (run.bot == Bot::Human) {
-        const game::LaneBot::Settings& h = run.human;
+        const game::LaneBotSettings& h = run.human;
         a.insert(a.end(), {"--reaction-delay", Exact(h.reactionDelay), "--lead", Exact(h.lead), "--aim-noise",
                            Exact(h.aimNoise), "--horizon", Exact(h.lookAhead), "--bot-seed", std::to_string(h.noiseSeed)});
     }

@@ -94,8 +94,8 @@ double Uniform(uint64_t& state) {
 
 }  // namespace
 
-LaneBot::Settings LaneBot::HumanSettings() {
-    Settings s;
+LaneBotSettings HumanLaneBotSettings() {
+    LaneBotSettings s;
     s.reactionDelay = 0.25f;
     s.lead = 2;
     s.aimNoise = 0.3f;
