@@ -13,6 +13,7 @@
 #include "engine/UI.h"
 #include "game/GameScene.h"
 #include "props/PropTemplates.h"
+#include "support/GameLevel.h"
 #include "support/RenderSupport.h"
 
 using namespace engine;
@@ -26,11 +27,9 @@ constexpr Size kSizes[] = {{720, 1280}, {1280, 720}, {390, 844}, {1920, 1080}};
 
 std::string Name(const Size& s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
 
-void StartWorld(World& world, const Size& s) {
-    auto& screen = world.Singleton<Screen>();
-    screen.width = s.width;
-    screen.height = s.height;
-    game::SetUpWorld(world, {RUNGS_CONTENT_DIR, 3});
+// Level 3 on a screen of this size, set up and left for the test to play.
+testing_support::GameLevelOptions On(const Size& s) {
+    return {.level = 3, .width = s.width, .height = s.height, .until = testing_support::Until::SetUp};
 }
 
 bool Overlap(const Rect& a, const Rect& b) {
@@ -85,8 +84,8 @@ Rect CharacterOnScreen(const World& world) {
 
 TEST(InterfaceLayout, TheStartScreenFitsEveryScreenAndLeavesTheMiddleToTheStartPress) {
     for (const Size& s : kSizes) {
-        World world;
-        StartWorld(world, s);
+        testing_support::GameLevel level(On(s));
+        World& world = level.world;
         game::PlayHeadless(world, 0);
         ExpectAllOnScreen(world, s, "at the start");
         ExpectApart(world, {"Crystals", "Level", "Sound Toggle", "Hint", "Upgrade START PARTS", "Upgrade INCOME"}, s,
@@ -99,8 +98,8 @@ TEST(InterfaceLayout, TheStartScreenFitsEveryScreenAndLeavesTheMiddleToTheStartP
 
 TEST(InterfaceLayout, MidRunTheHudStaysOnScreenApartAndClearOfTheCharacter) {
     for (const Size& s : {kSizes[0], kSizes[1]}) {
-        World world;
-        StartWorld(world, s);
+        testing_support::GameLevel level(On(s));
+        World& world = level.world;
         game::PlayHeadless(world, 2);
         ExpectAllOnScreen(world, s, "mid-run");
         ExpectApart(world, {"Crystals", "Level"}, s, "mid-run");
@@ -119,8 +118,8 @@ TEST(InterfaceLayout, TheEndScreensFitAndLeaveTheCharacterFree) {
     };
     for (const Size& s : kSizes) {
         for (const End e : {End{"OnGameSuccess", "RegularEndScreen"}, End{"OnGameFailed", "FailScreen"}}) {
-            World world;
-            StartWorld(world, s);
+            testing_support::GameLevel level(On(s));
+            World& world = level.world;
             game::PlayHeadless(world, 2);
             world.assets().Get<DataSystem::GameEvent>(e.event).RaiseEmpty();
             world.Step();
@@ -150,8 +149,8 @@ TEST(InterfaceLayout, TheEndScreensFitAndLeaveTheCharacterFree) {
 // The interface is drawn unlit: the icon's shaded half shows the crystal material's own colour.
 TEST(InterfaceLayout, TheCrystalCounterShowsTheCrystalsColour) {
     for (const Size& s : {kSizes[0], kSizes[1]}) {
-        World world;
-        StartWorld(world, s);
+        testing_support::GameLevel level(On(s));
+        World& world = level.world;
         game::PlayHeadless(world, 0);
         Transform* icon = world.Find("Crystals")->transform().Find("Crystal Icon");
         ASSERT_NE(icon, nullptr);
@@ -169,8 +168,8 @@ TEST(InterfaceLayout, NoLabelIsSmallerThanFourteenPixelsOnAPhone) {
     for (double at : {0.0, 2.0}) {
         for (const char* end : {"", "OnGameSuccess", "OnGameFailed"}) {
             if (at == 0 && *end) continue;
-            World world;
-            StartWorld(world, phone);
+            testing_support::GameLevel level(On(phone));
+            World& world = level.world;
             game::PlayHeadless(world, at);
             if (*end) {
                 world.assets().Get<DataSystem::GameEvent>(end).RaiseEmpty();

@@ -15,6 +15,7 @@
 #include "engine/GameObject.h"
 #include "engine/UI.h"
 #include "game/GameScene.h"
+#include "support/GameLevel.h"
 #include "support/RenderSupport.h"
 
 using namespace engine;
@@ -103,10 +104,8 @@ TEST(Shot, TheFirstLevelShowsTrackSkyLadderColoursAndTheInterface) {
     ASSERT_EQ(pic.height, kH);
 
     // The same world, played the same way, tells what the picture should show.
-    World world;
-    world.Singleton<Screen>().width = kW;
-    world.Singleton<Screen>().height = kH;
-    game::SetUpWorld(world, {RUNGS_CONTENT_DIR, 0});
+    testing_support::GameLevel level({.width = kW, .height = kH, .until = testing_support::Until::SetUp});
+    World& world = level.world;
     game::PlayHeadless(world, 2);
     Camera* cam = Camera::main();
     ASSERT_NE(cam, nullptr);

@@ -19,6 +19,7 @@
 #include "ladders/LadderStackWorker.h"
 #include "ladders/LadderTypeWorker.h"
 #include "services/LevelOutcome.h"
+#include "support/GameLevel.h"
 #include "support/TempDirectory.h"
 
 namespace bot_story {
@@ -53,30 +54,18 @@ struct OneChunkContent {
 };
 
 // Level 0 of that content in the game scene, started by a press, with or without the bot.
-struct Play {
-    engine::World world;
+struct Play : testing_support::GameLevel {
     engine::TouchInput& input = engine::TouchInput::For(world);
-    engine::InputScript script;
-    std::unique_ptr<game::LaneBot> bot;
-    engine::GameObject* player = nullptr;
     LadderStackWorker* stack = nullptr;
     int partsLost = 0;  // parts that left the stack other than by a climb
 
     Play(const OneChunkContent& content, bool withBot) : Play(content, withBot, game::LaneBot::Settings{}) {}
     Play(const OneChunkContent& content, const game::LaneBot::Settings& settings) : Play(content, true, settings) {}
-    Play(const OneChunkContent& content, bool withBot, const game::LaneBot::Settings& settings) {
-        game::SetUpWorld(world, {content.path(), 0});
-        game::OverrideNextLevel(world, 0, 1);
-        world.LoadScene(0);
-        script.Tap(world.time(), game::TapToStartPoint());
-        script.AttachTo(input);
-        if (withBot) bot = game::LaneBot::Attach(world, input, settings);
-        player = world.FindWithTag(game::kCharacterTag);
+    Play(const OneChunkContent& content, bool withBot, const game::LaneBot::Settings& settings)
+        : GameLevel({.seed = 1, .content = content.path(), .until = testing_support::Until::Loaded}) {
+        Start(0);
+        if (withBot) Steer(settings);
         stack = player ? player->GetComponent<LadderStackWorker>() : nullptr;
-    }
-    ~Play() {
-        bot.reset();
-        input.driver = nullptr;
     }
 
     // Plays until the character has run to `x` (in the chunk: the start piece comes first).

@@ -11,17 +11,12 @@
 #include "engine/UI.h"
 #include "engine/World.h"
 #include "game/GameScene.h"
+#include "support/GameLevel.h"
 
 namespace {
 
-struct Phone {
-    engine::World world;
-    explicit Phone(int level) {
-        auto& screen = world.Singleton<engine::Screen>();
-        screen.width = 390;
-        screen.height = 844;
-        game::SetUpWorld(world, {RUNGS_CONTENT_DIR, level});
-    }
+struct Phone : testing_support::GameLevel {
+    explicit Phone(int level) : GameLevel({.level = level, .width = 390, .height = 844, .until = testing_support::Until::SetUp}) {}
     bool hintShown() const { return world.Find("Drag Hint Panel") != nullptr; }
     float handX() const {
         return world.Find("Drag Hint Panel")->transform().Find("Hand")->gameObject().GetComponent<engine::RectTransform>()->screenRect().x;

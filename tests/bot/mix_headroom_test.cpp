@@ -6,13 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "bot/LaneBot.h"
-#include "engine/Audio.h"
-#include "engine/Input.h"
-#include "engine/Rendering.h"
-#include "engine/World.h"
 #include "engine/backends/OpenALAudio.h"
-#include "game/GameScene.h"
+#include "support/GameLevel.h"
 
 namespace {
 
@@ -23,19 +18,14 @@ struct Heard {
 
 Heard PlayAndListen(int level, double seconds) {
     Heard h;
-    engine::World world;
-    world.MakeCurrent();
     auto owned = engine::backends::OpenALAudio::OpenLoopback(48000);
     if (!owned) return h;
-    auto& audio = static_cast<engine::backends::OpenALAudio&>(engine::Audio::SetBackend(std::move(owned)));
+    testing_support::GameLevel played({.level = level, .audio = std::move(owned), .until = testing_support::Until::Loaded});
+    engine::World& world = played.world;
+    auto& audio = static_cast<engine::backends::OpenALAudio&>(*played.audio);
     {
-        game::SetUpWorld(world, {RUNGS_CONTENT_DIR, level});
-        world.LoadScene(0);
-        engine::TouchInput& input = engine::TouchInput::For(world);
-        engine::InputScript script;
-        script.Tap(world.time(), game::TapToStartPoint());
-        script.AttachTo(input);
-        auto bot = game::LaneBot::Attach(world, input);
+        played.Start(0);
+        played.Steer();
         std::vector<float> out;
         int frames = 0;
         while (world.time() < seconds) {
@@ -47,8 +37,8 @@ Heard PlayAndListen(int level, double seconds) {
             for (float s : out)
                 if (std::fabs(s) > h.peak) h.peak = std::fabs(s), h.loudestAt = world.time();
         }
-        bot.reset();
-        input.driver = nullptr;
+        played.LetGo();
+        engine::TouchInput::For(world).driver = nullptr;
     }
     return h;
 }

@@ -4,28 +4,21 @@
 
 #include <string>
 
-#include "bot/LaneBot.h"
 #include "core/IntValue.h"
 #include "endgame/MultiplierSlab.h"
-#include "engine/Input.h"
-#include "engine/World.h"
-#include "game/GameScene.h"
 #include "services/LevelOutcome.h"
+#include "support/GameLevel.h"
 
 TEST(SlabCredit, TheSlabLandedOnShowsTheMultiplierCredited) {
     int landings = 0;
     for (int level = 0; level <= 5; ++level) {
-        engine::World world;
-        game::SetUpWorld(world, {RUNGS_CONTENT_DIR, level});
-        world.LoadScene(0);
-        engine::TouchInput& input = engine::TouchInput::For(world);
-        engine::InputScript script;
-        script.Tap(world.time(), game::TapToStartPoint());
-        script.AttachTo(input);
-        auto bot = game::LaneBot::Attach(world, input);
+        testing_support::GameLevel played({.level = level, .until = testing_support::Until::Loaded});
+        played.Start(0);
+        played.Steer();
+        engine::World& world = played.world;
         while (!LevelOutcome::Current().decided() && world.time() < 200) world.Step();
-        bot.reset();
-        input.driver = nullptr;
+        played.LetGo();
+        engine::TouchInput::For(world).driver = nullptr;
         if (LevelOutcome::Current().kind != LevelOutcomeKind::Success) continue;
         const LandingTrigger* landed = nullptr;
         for (const auto* slab : world.FindObjectsOfType<MultiplierSlab>())

@@ -32,6 +32,7 @@
 #include "services/LevelOutcome.h"
 #include "services/StateDriver.h"
 #include "services/GameAssets.h"
+#include "support/GameLevel.h"
 
 using engine::GameObject;
 using engine::Vector3;
@@ -40,27 +41,19 @@ namespace {
 
 const game::Content& world_content(engine::World& w) { return w.Singleton<game::GameSetup>().content; }
 
-struct EndPieceScene {
-    engine::World world;
+struct EndPieceScene : testing_support::GameLevel {
     DataSystem::IntValue& mainScore = world.assets().Get(GameAssets::kMainScore);
     DataSystem::IntValue& inGameScore = world.assets().Get(GameAssets::kInGameScore);
     DataSystem::IntValue& reachedMultiplier = world.assets().Get(GameAssets::kReachedMultiplier);
     int successes = 0;
     int flights = 0;
-    GameObject* player = nullptr;
 
-    explicit EndPieceScene(int level) {
-        auto& screen = world.Singleton<engine::Screen>();
-        screen.width = 1280;
-        screen.height = 720;
-        game::SetUpWorld(world, {RUNGS_CONTENT_DIR, level});
+    explicit EndPieceScene(int level) : GameLevel({.level = level, .until = testing_support::Until::SetUp}) {
         world.assets().Get(GameAssets::kOnGameSuccess).OnRaiseEmpty.Add([this] { ++successes; });
         world.assets().Get(GameAssets::kOnFly).OnRaiseEmpty.Add([this] { ++flights; });
-        world.LoadScene(0);
-        world.Step();
+        Load(1);
         // The character's own kinematic body, moved by hand here: its drive and ground following
         // stay out of it.
-        player = world.FindWithTag("Player");
         player->GetComponent<MoveForward>()->enabled(false);
         player->GetComponentInChildren<GroundCheck>()->enabled(false);
     }

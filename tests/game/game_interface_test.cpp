@@ -21,30 +21,18 @@
 #include "ladders/LadderStackWorker.h"
 #include "services/LevelOutcome.h"
 #include "progression/DataCenter.h"
-#include "support/TempDirectory.h"
+#include "support/GameLevel.h"
 #include "services/GameAssets.h"
 
 namespace {
 
 using DataSystem::BoolValue;
 using DataSystem::IntValue;
+using testing_support::Until;
 
 // A game on a portrait phone whose save lives in a directory of its own.
-struct Game {
-    testing_support::TempDirectory dir;
-    engine::World world;
-
-    explicit Game(int level = 3) { Start(level); }
-
-    void Start(int level) {
-        auto& screen = world.Singleton<engine::Screen>();
-        screen.width = 720;
-        screen.height = 1280;
-        game::SetUpWorld(world, {RUNGS_CONTENT_DIR, level});
-        engine::StoredSettings::Current().Open(dir.path());
-        world.LoadScene(0);
-        world.Step();
-    }
+struct Game : testing_support::GameLevel {
+    explicit Game(int level = 3) : GameLevel({.level = level, .width = 720, .height = 1280, .save = true}) {}
 
     IntValue& Int(const char* name) { return world.assets().Get<IntValue>(name); }
     BoolValue& Bool(const char* name) { return world.assets().Get<BoolValue>(name); }
@@ -68,7 +56,7 @@ struct Game {
     // The record of a saved value in the settings file on disk, read by a store of its own.
     nlohmann::json Saved(const std::string& name) const {
         engine::StoredSettings disk;
-        disk.Open(dir.path());
+        disk.Open(savePath());
         std::string error;
         auto doc = DataSystem::DataRaw::FromJson(disk.GetString("JsonData"), error);
         if (!doc) return {};
@@ -206,11 +194,8 @@ TEST(GameInterface, TheFailScreenSaysWhyTheRunEndedAndOffersARetry) {
     EXPECT_EQ(game::FailReason::Describe(false, 9, 13, true), "The ladder was too short:\n9 parts, 13 needed");
 
     // A level whose first wall is higher than the ladder the run brings to it.
-    engine::World world;
-    auto& screen = world.Singleton<engine::Screen>();
-    screen.width = 1280;
-    screen.height = 720;
-    game::SetUpWorld(world, {RUNGS_CONTENT_DIR, 6});
+    testing_support::GameLevel level({.level = 6, .until = Until::SetUp});
+    engine::World& world = level.world;
     game::PlayHeadless(world, 20);
     const LevelOutcome& outcome = LevelOutcome::Current();
     ASSERT_EQ(outcome.kind, LevelOutcomeKind::FailWall);
@@ -227,17 +212,13 @@ TEST(GameInterface, TheFailScreenSaysWhyTheRunEndedAndOffersARetry) {
 
 // The bar under the level label fills as the character runs towards the end slope.
 TEST(GameInterface, TheProgressBarFillsAsTheRunGoesOn) {
-    engine::World world;
-    auto& screen = world.Singleton<engine::Screen>();
-    screen.width = 390;
-    screen.height = 844;
-    game::SetUpWorld(world, {RUNGS_CONTENT_DIR, 0});
-    game::PlayHeadless(world, 0);
-    auto* fill = world.Find("Progress Fill")->GetComponent<engine::Image>();
+    auto onAPhone = [] { return testing_support::GameLevelOptions{.width = 390, .height = 844, .until = Until::SetUp}; };
+    testing_support::GameLevel first(onAPhone());
+    game::PlayHeadless(first.world, 0);
+    auto* fill = first.world.Find("Progress Fill")->GetComponent<engine::Image>();
     EXPECT_EQ(fill->fillAmount(), 0.0f);
-    engine::World later;
-    later.Singleton<engine::Screen>() = screen;
-    game::SetUpWorld(later, {RUNGS_CONTENT_DIR, 0});
+    testing_support::GameLevel level(onAPhone());
+    engine::World& later = level.world;
     game::PlayHeadless(later, 10);
     const float early = later.Find("Progress Fill")->GetComponent<engine::Image>()->fillAmount();
     later.StepSeconds(10);
@@ -260,26 +241,16 @@ TEST(GameInterface, StartPartsBoughtOnTheStartScreenFlyOntoTheCharacterAtOnce) {
 }
 
 TEST(GameInterface, WithoutASoundDeviceTheSoundSwitchSaysSo) {
-    engine::World world;
-    world.MakeCurrent();
-    engine::Audio::SetBackend(std::make_unique<engine::SilentAudio>(true));
-    game::SetUpWorld(world, {RUNGS_CONTENT_DIR, 0});
-    world.LoadScene(0);
-    world.Step();
+    testing_support::GameLevel level({.audio = std::make_unique<engine::SilentAudio>(true)});
+    engine::World& world = level.world;
     engine::Transform* label = world.Find("Sound Toggle")->transform().Find("Label");
     EXPECT_EQ(label->gameObject().GetComponent<engine::Text>()->text(), "NO SOUND\nDEVICE");
 }
 
 TEST(GameInterface, APurchaseRingsUpAndAPressWithoutTheCrystalsFallsFlat) {
-    engine::World world;
-    world.MakeCurrent();
-    auto& heard = static_cast<engine::RecordingAudio&>(engine::Audio::SetBackend(std::make_unique<engine::RecordingAudio>()));
-    auto& screen = world.Singleton<engine::Screen>();
-    screen.width = 720;
-    screen.height = 1280;
-    game::SetUpWorld(world, {RUNGS_CONTENT_DIR, 0});
-    world.LoadScene(0);
-    world.Step();
+    testing_support::GameLevel level({.width = 720, .height = 1280, .audio = std::make_unique<engine::RecordingAudio>()});
+    engine::World& world = level.world;
+    auto& heard = static_cast<engine::RecordingAudio&>(*level.audio);
     auto press = [&](const char* name) {
         const engine::Rect r = world.Find(name)->GetComponent<engine::RectTransform>()->screenRect();
         ASSERT_TRUE(engine::ui::PointerDown(world, r.center()));

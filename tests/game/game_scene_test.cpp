@@ -33,17 +33,13 @@
 #include "support/GameLevel.h"
 
 TEST(GameScene, PointsGainedOnTheEndScreenSurviveTheNextLevelsLoad) {
-    engine::World world;
-    auto& screen = world.Singleton<engine::Screen>();
-    screen.width = 1280;
-    screen.height = 720;
-    game::SetUpWorld(world, {RUNGS_CONTENT_DIR, 3});
+    testing_support::GameLevel level({.level = 3, .until = testing_support::Until::SetUp});
+    engine::World& world = level.world;
     int levelsBuilt = 0;
     engine::Callback<> countLevel([&] { ++levelsBuilt; });
     auto& spawned = world.assets().Get(GameAssets::kOnLevelSpawned);
     spawned.OnRaiseEmpty.Add(countLevel);
-    world.LoadScene(0);
-    world.Step();
+    level.Load(1);
     auto& score = world.assets().Get(GameAssets::kMainScore);
     const int before = score.Value;
 
@@ -55,12 +51,9 @@ TEST(GameScene, PointsGainedOnTheEndScreenSurviveTheNextLevelsLoad) {
     ASSERT_NE(end, nullptr);
     ASSERT_TRUE(end->activeSelf()) << "the won level shows its end screen";
     // Continue: a press on the end screen loads the next level.
-    engine::TouchInput& input = engine::TouchInput::For(world);
-    engine::InputScript script;
-    script.Tap(world.time() + 0.01, game::TapToStartPoint());
-    script.AttachTo(input);
+    level.Start();
     for (int i = 0; i < 5; ++i) world.Step();
-    input.driver = nullptr;
+    engine::TouchInput::For(world).driver = nullptr;
     ASSERT_EQ(levelsBuilt, 2) << "the press loaded the next level";
     spawned.OnRaiseEmpty.Remove(countLevel);
     EXPECT_EQ(score.Value, before + 50) << "the load of the next level must not bring back an older save";
@@ -70,12 +63,10 @@ TEST(GameScene, PointsGainedOnTheEndScreenSurviveTheNextLevelsLoad) {
 // the popups, the haptics caller, the follow point the camera frames, the tagged play camera, and
 // the character with its children, animator on the model and state driver on its own object.
 TEST(GameScene, TheCharacterAndTheServicesItLooksUpAreInTheScene) {
-    engine::World world;
-    game::SetUpWorld(world, {RUNGS_CONTENT_DIR, 3});
-    world.LoadScene(0);
-    world.Step();
+    testing_support::GameLevel level(3);
+    engine::World& world = level.world;
 
-    engine::GameObject* player = world.FindWithTag("Player");
+    engine::GameObject* player = level.player;
     ASSERT_NE(player, nullptr);
     const game::Character c = game::Character::Of(*player);
     for (engine::GameObject* child : {c.model, c.gateSensor, c.climbProbe, c.groundSensorRig, c.ladderHolder, c.stackAnchor})
@@ -108,12 +99,9 @@ TEST(GameScene, TheCharacterAndTheServicesItLooksUpAreInTheScene) {
 
     // The start press sets the running state on the character's driver, and the run moves the
     // character through its position arbiter; the follow point goes after it.
-    engine::TouchInput& input = engine::TouchInput::For(world);
-    engine::InputScript script;
-    script.Tap(world.time() + 0.01, game::TapToStartPoint());
-    script.AttachTo(input);
+    level.Start();
     for (int i = 0; i < 60; ++i) world.Step();
-    input.driver = nullptr;
+    engine::TouchInput::For(world).driver = nullptr;
     ASSERT_EQ(c.driver->activeStates.size(), 1u);
     EXPECT_EQ(c.driver->activeStates[0], &world.assets().Get(GameAssets::kRunningState));
     EXPECT_GT(player->transform().position().x, 4);
