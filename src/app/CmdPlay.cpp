@@ -205,6 +205,27 @@ int app::RunPlay(const PlayOptions& o) {
     }
     if (const std::string why = render::Window::NoDisplayReason(); !why.empty())
         return PlayWithoutDisplay(o, why, dataDir, width, height, trace);
+    // A window larger than the screen would open mostly off it, out of reach of the mouse.
+    if (const auto area = render::Window::UsableDisplayArea()) {
+        int fittedWidth = 0, fittedHeight = 0;
+        if (!app::FitWindowSize(width, height, area->width, area->height, fittedWidth, fittedHeight)) {
+            std::fprintf(stderr,
+                         "rungs play: --window %dx%d does not fit the usable part of the display (%dx%d) at its shape: "
+                         "it would be %dx%d, under the smallest window of %dx%d; give a size closer to the display's "
+                         "shape\n",
+                         width, height, area->width, area->height, fittedWidth, fittedHeight, app::kSmallestWindowSide,
+                         app::kSmallestWindowSide);
+            return 2;
+        }
+        if (fittedWidth != width || fittedHeight != height) {
+            std::fprintf(stderr,
+                         "rungs play: --window %dx%d is larger than the usable part of the display (%dx%d): the "
+                         "window opens at %dx%d, the same shape\n",
+                         width, height, area->width, area->height, fittedWidth, fittedHeight);
+            width = fittedWidth;
+            height = fittedHeight;
+        }
+    }
 
     // The window (and its GL context) outlives the world, whose renderer draws into it.
     std::unique_ptr<render::Window> window;

@@ -64,7 +64,7 @@ void AddPlay(CLI::App& root, int& status) {
                     "moves on only once you win a level at or past it (default: the saved level)")
         ->check(WholeNumber(0));
     cmd->add_option("--data-dir", Common().dataDir, "where progress is saved (default $XDG_DATA_HOME/rungs)");
-    cmd->add_option("--window", options.window, "the window's size in pixels, WxH")->capture_default_str();
+    cmd->add_option("--window", options.window, "the window's size in pixels, WxH (made smaller, in the same shape, where the display has less room)")->capture_default_str();
     cmd->add_option("--content", options.content, "the content directory")->capture_default_str();
     // Hidden: the start-up benchmark times a run to its first frame.
     cmd->add_option("--quit-after-frames", options.quitAfterFrames, "quit after this many frames")

@@ -56,12 +56,20 @@ Window::Window(const WindowOptions& o) : impl_(new Impl()) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, o.offscreen ? 0 : 1);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, o.offscreen ? 0 : kWindowSamples);
     Uint32 flags = SDL_WINDOW_OPENGL | (o.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    impl_->window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+    // Centred in what the panels leave free rather than on the whole display, so a window sized to
+    // fit that area is not pushed under a task bar.
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (const auto area = o.offscreen ? std::nullopt : UsableDisplayArea();
+        area && o.width <= area->width && o.height <= area->height) {
+        x = area->x + (area->width - o.width) / 2;
+        y = area->y + (area->height - o.height) / 2;
+    }
+    impl_->window = SDL_CreateWindow(o.title.c_str(), x, y, o.width, o.height, flags);
     if (!impl_->window && !o.offscreen) {
         // Some displays offer no multisampling; a plain context still plays.
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
-        impl_->window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+        impl_->window = SDL_CreateWindow(o.title.c_str(), x, y, o.width, o.height, flags);
     }
     if (impl_->window) impl_->context = SDL_GL_CreateContext(impl_->window);
     if (!impl_->context) {
@@ -200,6 +208,15 @@ std::string Window::NoDisplayReason() {
     // system closes, so the offscreen driver can start in its place.
     if (!why.empty()) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return why;
+}
+
+std::optional<DisplayArea> Window::UsableDisplayArea() {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return std::nullopt;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::string(driver) == "offscreen" || std::string(driver) == "dummy") return std::nullopt;
+    SDL_Rect r{};
+    if (SDL_GetDisplayUsableBounds(0, &r) != 0 || r.w <= 0 || r.h <= 0) return std::nullopt;
+    return DisplayArea{r.x, r.y, r.w, r.h};
 }
 
 }  // namespace render

@@ -2,6 +2,7 @@
 // The game's window and its GL 3.3 core context through SDL2, or, offscreen, a hidden window on
 // SDL's offscreen video driver (EGL, Mesa's software GL), so frames render with no display. The
 // event pump turns mouse and touch into fingers of the engine input (the mouse is a finger).
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -16,6 +17,11 @@ inline constexpr int kWindowSamples = 4;
 class WindowError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A rectangle of a display, in window points (the units of a window's size).
+struct DisplayArea {
+    int x = 0, y = 0, width = 0, height = 0;
 };
 
 struct WindowOptions {
@@ -46,6 +52,10 @@ public:
 
     // A one-line reason when no display can be opened, empty when one can.
     static std::string NoDisplayReason();
+    // The part of the display a window opens on that it may take (less panels and docks), once a
+    // display has answered (NoDisplayReason came back empty); none without one or when the display
+    // does not say. Window decorations are not taken off.
+    static std::optional<DisplayArea> UsableDisplayArea();
 
 private:
     struct Impl;

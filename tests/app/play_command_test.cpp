@@ -10,16 +10,19 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/WindowSize.h"
 #include "support/RunRungs.h"
 #include "support/TempDirectory.h"
 
@@ -133,9 +136,25 @@ TEST(PlayCommand, ATraceFileThatCannotBeWrittenIsABadArgument) {
 
 namespace {
 
-// An X server of the test's own; `display` is empty (and `why` says why) when none can start.
+// Real-time waits in this part poll for what they need with deadlines generous enough for a machine
+// loaded many times over running the sanitizer build, where a window may take half a minute to map.
+constexpr double kPatience = 120;
+
+// Calls `ready` every 20 ms until it holds, for at most `seconds` of real time; whether it held.
+bool WaitUntil(const std::function<bool()>& ready, double seconds = kPatience) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// An X server of the test's own with a 1024x768 screen; `display` is empty (and `why` says why)
+// when none can start.
 struct XServer {
     pid_t pid = -1;
+    bool gone = false;  // reaped
     std::string display, why;
 
     XServer() {
@@ -153,17 +172,35 @@ struct XServer {
             _exit(127);
         }
         close(fds[1]);
-        pollfd p{fds[0], POLLIN, 0};
-        char buf[32] = {};
-        if (pid > 0 && poll(&p, 1, 10000) > 0 && read(fds[0], buf, sizeof buf - 1) > 0) {
-            display = ":" + std::string(buf).substr(0, std::string(buf).find('\n'));
-        } else {
-            why = "Xvfb cannot start here (is the xvfb package installed? scripts/setup installs it)";
+        // The server writes the number and its newline in two writes and dies when the second
+        // finds the pipe closed, so the pipe stays open until the newline has come.
+        std::string number;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPatience);
+        while (pid > 0 && number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (poll(&p, 1, 100) < 0 && errno != EINTR) break;
+            char buf[32];
+            if (p.revents & POLLIN) {
+                const ssize_t got = read(fds[0], buf, sizeof buf);
+                if (got <= 0) break;
+                number.append(buf, static_cast<std::size_t>(got));
+            } else if (p.revents & (POLLHUP | POLLERR)) {
+                break;
+            }
         }
         close(fds[0]);
+        if (const auto end = number.find('\n'); end != std::string::npos && end > 0)
+            display = ":" + number.substr(0, end);
+        else
+            why = "Xvfb cannot start here (is the xvfb package installed? scripts/setup installs it)";
+    }
+    // Whether the server still runs: when it has gone, its display number may already be another's.
+    bool running() {
+        if (pid > 0 && !gone && waitpid(pid, nullptr, WNOHANG) == pid) gone = true;
+        return pid > 0 && !gone;
     }
     ~XServer() {
-        if (pid > 0) {
+        if (pid > 0 && !gone) {
             kill(pid, SIGTERM);
             waitpid(pid, nullptr, 0);
         }
@@ -172,7 +209,7 @@ struct XServer {
 
 // `xdotool <args>` on the test's display, bounded; its standard output.
 std::string Xdotool(const std::string& display, const std::string& args) {
-    const std::string cmd = "DISPLAY=" + display + " timeout 20 xdotool " + args + " 2>/dev/null";
+    const std::string cmd = "DISPLAY=" + display + " timeout 60 xdotool " + args + " 2>/dev/null";
     std::string out;
     if (FILE* p = popen(cmd.c_str(), "r")) {
         char buf[256];
@@ -182,11 +219,37 @@ std::string Xdotool(const std::string& display, const std::string& args) {
     return out;
 }
 
-void Wait(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+// Why a window session cannot be had here, empty when it can.
+std::string NoWindowSession(const XServer& x) {
+    if (x.display.empty()) return x.why;
+    if (system("command -v xdotool >/dev/null") != 0) return "xdotool is missing (scripts/setup installs it)";
+    return "";
+}
+
+// `rungs <args>` on the display. Leak checking is off for these runs: the X11 path of the windowing
+// library leaves a buffer of the system's message bus behind, which is not the game's.
+testing_support::RungsInBackground PlayOn(const XServer& x, const std::string& args) {
+    return testing_support::RungsInBackground("-u WAYLAND_DISPLAY ASAN_OPTIONS=detect_leaks=0 DISPLAY=" + x.display, args,
+                                              600);
+}
+
+// The id of the game's window once it is mapped; empty when the game or the server ends first or
+// no window comes.
+std::string GameWindow(XServer& x, testing_support::RungsInBackground& game) {
+    std::string window;
+    WaitUntil([&] {
+        if (!x.running()) return true;
+        window = Xdotool(x.display, "search --onlyvisible --name '^rungs$'");
+        window = window.substr(0, window.find('\n'));
+        return !window.empty() || !game.running();
+    });
+    return x.running() ? window : "";
+}
 
 // What one session showed: the game started in a window, tapped, then dragged sideways.
 struct WindowSession {
-    std::string skip;  // why the session could not be had
+    std::string skip;      // why the session could not be had here
+    std::string noWindow;  // why the game showed no window, though it could have
     Result run;
     std::vector<nlohmann::json> analytics, trace;
     double xAtTap = 0, xBeforeDrag = 0, zBeforeDrag = 0, xAfterDrag = 0, zAfterDrag = 0;
@@ -198,52 +261,71 @@ std::optional<nlohmann::json> Last(const std::vector<nlohmann::json>& lines) {
     return lines.back();
 }
 
+// The trace of a game running in a window, read as it is written: a line a sample of game time.
+struct LiveTrace {
+    std::filesystem::path file;
+
+    std::vector<nlohmann::json> lines() const { return JsonLines(file); }
+    double GameTime() const {
+        const auto last = Last(lines());
+        return last ? (*last)["t"].get<double>() : -1;
+    }
+    // Waits until the game has run `seconds` of game time on from its last sample (from its first,
+    // when there is none yet); that sample then.
+    std::optional<nlohmann::json> RunOn(double seconds) const {
+        WaitUntil([&] { return GameTime() >= 0; });
+        const double from = GameTime();
+        WaitUntil([&] { return GameTime() >= from + seconds; });
+        return Last(lines());
+    }
+    // Waits until the game has taken its next few frames' input, so the event sent last reached it
+    // in a frame of its own: a slow frame would otherwise take a whole drag at once and see only
+    // where the finger was lifted.
+    void NextFrames() const {
+        const std::size_t seen = lines().size();
+        WaitUntil([&] { return lines().size() >= seen + 3; });
+    }
+};
+
 WindowSession PlayTapAndDrag() {
     WindowSession s;
     XServer x;
-    if (x.display.empty()) {
-        s.skip = x.why;
-        return s;
-    }
-    if (system("command -v xdotool >/dev/null") != 0) {
-        s.skip = "xdotool is missing (scripts/setup installs it)";
-        return s;
-    }
+    if (s.skip = NoWindowSession(x); !s.skip.empty()) return s;
     testing_support::TempDirectory scratch;
-    const auto save = scratch / "save", trace = scratch / "trace.jsonl";
-    // Leak checking is off for this run: the X11 path of the windowing library leaves a buffer of
-    // the system's message bus behind, which is not the game's.
-    testing_support::RungsInBackground game("-u WAYLAND_DISPLAY ASAN_OPTIONS=detect_leaks=0 DISPLAY=" + x.display,
-                                            "play --window 640x360 --data-dir " + save.string() + " --trace " +
-                                                trace.string());
-    std::string window = Xdotool(x.display, "search --sync --onlyvisible --name '^rungs$'");
-    window = window.substr(0, window.find('\n'));
+    const auto save = scratch / "save";
+    const LiveTrace trace{scratch / "trace.jsonl"};
+    // A sample a frame or so, so the waits below can count frames.
+    auto game = PlayOn(x, "play --window 640x360 --data-dir " + save.string() + " --trace " + trace.file.string() +
+                              " --trace-every 0.02");
+    const std::string window = GameWindow(x, game);
     if (window.empty()) {
+        const bool serverGone = !x.running();
         s.run = game.Stop();
-        s.skip = "no game window appeared on Xvfb: " + s.run.err.substr(0, s.run.err.find('\n'));
+        s.noWindow = serverGone ? "the test's X server stopped before the game's window appeared"
+                                : "no game window appeared on Xvfb:\n" + s.run.err;
         return s;
     }
     const std::string on = "mousemove --window " + window + " ";
-    Wait(1.5);
-    if (const auto p = Last(JsonLines(trace))) s.xAtTap = (*p)["x"].get<double>();
+    if (const auto p = trace.RunOn(0)) s.xAtTap = (*p)["x"].get<double>();
     Xdotool(x.display, on + "320 180 click 1");  // the start screen's press
-    Wait(2.5);
-    if (const auto p = Last(JsonLines(trace))) {
+    if (const auto p = trace.RunOn(2.5)) {
         s.xBeforeDrag = (*p)["x"].get<double>();
         s.zBeforeDrag = (*p)["z"].get<double>();
     }
-    std::string drag = on + "200 250 mousedown 1";
-    for (int i = 1; i <= 12; ++i) drag += " sleep 0.02 " + on + std::to_string(200 + i * 20) + " 250";
-    drag += " mouseup 1";
-    Xdotool(x.display, drag);
-    Wait(2.5);
-    if (const auto p = Last(JsonLines(trace))) {
+    Xdotool(x.display, on + "200 250 mousedown 1");
+    trace.NextFrames();
+    for (int i = 1; i <= 12; ++i) {
+        Xdotool(x.display, on + std::to_string(200 + i * 20) + " 250");
+        trace.NextFrames();
+    }
+    Xdotool(x.display, "mouseup 1");
+    if (const auto p = trace.RunOn(2.5)) {
         s.xAfterDrag = (*p)["x"].get<double>();
         s.zAfterDrag = (*p)["z"].get<double>();
     }
     s.run = game.Stop();
     s.analytics = JsonLines(save / "analytics.jsonl");
-    s.trace = JsonLines(trace);
+    s.trace = trace.lines();
     return s;
 }
 
@@ -256,6 +338,7 @@ protected:
     }
     void SetUp() override {
         if (!session_->skip.empty()) GTEST_SKIP() << session_->skip;
+        ASSERT_TRUE(session_->noWindow.empty()) << session_->noWindow;
     }
     static WindowSession* session_;
 };
@@ -278,4 +361,56 @@ TEST_F(PlayInAWindow, ADragMovesTheCharacterSideways) {
     const double sideways = std::abs(s.zAfterDrag - s.zBeforeDrag);
     EXPECT_GT(sideways, 0.5) << "z before the drag " << s.zBeforeDrag << ", after " << s.zAfterDrag;
     EXPECT_GT(s.xAfterDrag, s.xBeforeDrag) << "it still runs forward";
+}
+
+TEST(PlayOnASmallScreen, AWindowLargerThanTheScreenOpensWithinItInTheSameShape) {
+    XServer x;
+    if (const std::string skip = NoWindowSession(x); !skip.empty()) GTEST_SKIP() << skip;
+    testing_support::TempDirectory scratch;
+    auto game = PlayOn(x, "play --window 8192x8192 --data-dir " + (scratch / "save").string());
+    const std::string window = GameWindow(x, game);
+    const std::string geometry = window.empty() ? "" : Xdotool(x.display, "getwindowgeometry " + window);
+    const Result r = game.Stop();
+    ASSERT_FALSE(window.empty()) << (x.running() ? "no window\n" : "the test's X server stopped\n") << r.err;
+    // Xvfb's screen is 1024x768 and has no panels: the square takes its height, centred.
+    EXPECT_NE(geometry.find("Geometry: 768x768"), std::string::npos) << geometry;
+    EXPECT_NE(geometry.find("Position: 128,0 "), std::string::npos) << geometry;
+    EXPECT_NE(r.err.find("--window 8192x8192 is larger than the usable part of the display (1024x768): the window "
+                         "opens at 768x768, the same shape"),
+              std::string::npos)
+        << r.err;
+}
+
+TEST(PlayOnASmallScreen, AWindowThatWouldShrinkToASliverIsRefused) {
+    XServer x;
+    if (x.display.empty()) GTEST_SKIP() << x.why;
+    testing_support::TempDirectory scratch;
+    for (const auto& [size, sliver] : {std::pair{"8192x16", "1024x2"}, std::pair{"16x8192", "1x768"}}) {
+        auto game = PlayOn(x, std::string("play --window ") + size + " --data-dir " + (scratch / "save").string());
+        EXPECT_TRUE(WaitUntil([&] { return !game.running(); })) << size << ": it is refused, not played";
+        const Result r = game.Stop();
+        EXPECT_EQ(r.status, 2) << size << "\n" << r.err;
+        EXPECT_NE(r.err.find(std::string("--window ") + size +
+                             " does not fit the usable part of the display (1024x768) at its shape: it would be " + sliver),
+                  std::string::npos)
+            << r.err;
+    }
+}
+
+TEST(PlayOnASmallScreen, AWindowKeepsItsShapeAsItIsFittedToTheScreen) {
+    struct Case { int width, height; bool fits; int fittedWidth, fittedHeight; };
+    const Case cases[] = {
+        {640, 360, true, 640, 360},     // fits as asked
+        {1024, 768, true, 1024, 768},   // the whole area
+        {8192, 8192, true, 768, 768},   // the height runs out first
+        {2000, 500, true, 1024, 256},   // the width does
+        {3000, 2000, true, 1024, 682},  // rounded down, so it never spills over
+        {8192, 16, false, 1024, 2},     // a sliver
+    };
+    for (const Case& c : cases) {
+        int w = 0, h = 0;
+        EXPECT_EQ(app::FitWindowSize(c.width, c.height, 1024, 768, w, h), c.fits) << c.width << "x" << c.height;
+        EXPECT_EQ(w, c.fittedWidth) << c.width << "x" << c.height;
+        EXPECT_EQ(h, c.fittedHeight) << c.width << "x" << c.height;
+    }
 }
