@@ -95,14 +95,25 @@ void LevelBuilder::BonusSuccessValueIncrease() {
 }
 
 int LevelBuilder::GetNumberOfChunksForSeed() {
-    numberOfChunks = Levels::NumberOfChunksForSeed(ValueOf(playerLevel, "playerLevel"), ValueOf(levelSeed, "levelSeed"),
-                                                   minNumberOfChunks, maxNumberOfChunks);
+    if (boundSetting_ < 0) boundSetting_ = maxNumberOfChunks;
+    numberOfChunks = Levels::NumberOfChunksForSeed(ValueOf(playerLevel, "playerLevel"), LayoutSeed(), minNumberOfChunks,
+                                                   maxNumberOfChunks);
     return numberOfChunks;
 }
 
 void LevelBuilder::RandomizeIndexes(int maxChunkIndex, int numberOfChunks) {
-    chunkIndexes = Levels::RandomizeIndexes(ValueOf(levelSeed, "levelSeed"), maxChunkIndex, numberOfChunks,
-                                            static_cast<int>(levelChunks.size()));
+    chunkIndexes =
+        Levels::RandomizeIndexes(LayoutSeed(), maxChunkIndex, numberOfChunks, static_cast<int>(levelChunks.size()));
+}
+
+int32_t LevelBuilder::LayoutSeed() const {
+    // Read before the count's draw overwrites the bound with the derived one.
+    Levels::LevelPlanSettings settings;
+    settings.minChunkUnlockIndex = minChunkUnlockIndex;
+    settings.minNumberOfChunks = minNumberOfChunks;
+    settings.maxNumberOfChunks = boundSetting_ < 0 ? maxNumberOfChunks : boundSetting_;
+    settings.levelChunkCount = static_cast<int>(levelChunks.size());
+    return Levels::LayoutSeed(ValueOf(playerLevel, "playerLevel"), ValueOf(levelSeed, "levelSeed"), settings);
 }
 
 void LevelBuilder::Place(const std::vector<const engine::Template*>& chunks) {

@@ -2,6 +2,7 @@
 // Builds the level of the current scene load before its first frame: an onboarding, regular or
 // bonus level chosen from the shared level number, its chunks laid end to end between the start
 // and the end piece, and the level-spawned event raised once it stands.
+#include <cstdint>
 #include <vector>
 
 #include "core/BoolValue.h"
@@ -50,6 +51,11 @@ public:
     void RandomizeIndexes(int maxChunkIndex, int numberOfChunks);
 
 private:
+    // The seed of the regular layout's draws: the level seed, with the level number mixed in
+    // once neither the count's bound nor the pool moves with it.
+    int32_t LayoutSeed() const;
+    // The upper bound as set, kept before the count's draw overwrites the field.
+    int boundSetting_ = -1;
     // Lays the pieces end to end from the builder's own position: start, `chunks`, end.
     void Place(const std::vector<const engine::Template*>& chunks);
     // Creates a copy at `point` and moves `point` to its connection marker.

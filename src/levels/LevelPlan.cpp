@@ -44,15 +44,30 @@ int NumberOfChunksForSeed(int playerLevel, int32_t levelSeed, int minNumberOfChu
     return rng.Next(min, maxNumberOfChunks);
 }
 
-uint32_t LevelRandomSeed(int playerLevel, int32_t levelSeed) {
-    // splitmix64 of both numbers: neighbouring levels and seeds give unrelated streams, and the
-    // layout draws, which take the seed as it stands, do not repeat in the play's draws.
-    uint64_t z = (static_cast<uint64_t>(static_cast<uint32_t>(playerLevel)) << 32) | static_cast<uint32_t>(levelSeed);
+namespace {
+// splitmix64 of both numbers: neighbouring levels and seeds give unrelated streams.
+uint32_t Mix(uint32_t high, uint32_t low) {
+    uint64_t z = (static_cast<uint64_t>(high) << 32) | low;
     z += 0x9e3779b97f4a7c15ull;
     z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
     z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
     z ^= z >> 31;
     return static_cast<uint32_t>(z ^ (z >> 32));
+}
+// Set apart from the play's stream, so a layout's draws never repeat in the play's.
+constexpr uint32_t kLayoutSalt = 0x6c61796fu;
+}  // namespace
+
+uint32_t LevelRandomSeed(int playerLevel, int32_t levelSeed) {
+    return Mix(static_cast<uint32_t>(playerLevel), static_cast<uint32_t>(levelSeed));
+}
+
+int32_t LayoutSeed(int playerLevel, int32_t levelSeed, const LevelPlanSettings& settings) {
+    const bool countBoundMoves = playerLevel < std::max(settings.minNumberOfChunks, settings.maxNumberOfChunks);
+    const bool poolGrows =
+        MaxChunkIndex(playerLevel, settings.minChunkUnlockIndex, settings.levelChunkCount) < settings.levelChunkCount;
+    if (countBoundMoves && poolGrows) return levelSeed;
+    return static_cast<int32_t>(Mix(static_cast<uint32_t>(playerLevel) ^ kLayoutSalt, static_cast<uint32_t>(levelSeed)));
 }
 
 int MaxChunkIndex(int playerLevel, int minChunkUnlockIndex, int levelChunkCount) {
@@ -99,13 +114,13 @@ LevelPlan PlanLevel(int playerLevel, int32_t levelSeed, int lastBonusLoaded, con
         case LevelKind::Onboarding:
             break;
         case LevelKind::Regular: {
+            const int32_t seed = LayoutSeed(playerLevel, levelSeed, settings);
             plan.derivedMaxNumberOfChunks = settings.maxNumberOfChunks;
-            plan.numberOfChunks = NumberOfChunksForSeed(playerLevel, levelSeed, settings.minNumberOfChunks,
+            plan.numberOfChunks = NumberOfChunksForSeed(playerLevel, seed, settings.minNumberOfChunks,
                                                         plan.derivedMaxNumberOfChunks);
             const int maxChunkIndex =
                 MaxChunkIndex(playerLevel, settings.minChunkUnlockIndex, settings.levelChunkCount);
-            plan.chunkIndexes =
-                RandomizeIndexes(levelSeed, maxChunkIndex, plan.numberOfChunks, settings.levelChunkCount);
+            plan.chunkIndexes = RandomizeIndexes(seed, maxChunkIndex, plan.numberOfChunks, settings.levelChunkCount);
             break;
         }
     }

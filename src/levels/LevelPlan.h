@@ -59,6 +59,13 @@ struct LevelPlan {
 // same whichever levels the process played before it.
 uint32_t LevelRandomSeed(int playerLevel, int32_t levelSeed);
 
+// The seed of a regular level's layout draws (its chunk count and order). While the level number
+// still moves the count's bound and the pool, the seed is taken as it stands. Past the bound's
+// clamp the seed alone would decide the count, and once every chunk is open the whole layout, so
+// from there the level number is mixed in: a seed that stays the same from level to level (a
+// sweep over levels with fixed seeds, an edited save) still meets a layout of its own each level.
+int32_t LayoutSeed(int playerLevel, int32_t levelSeed, const LevelPlanSettings& settings);
+
 LevelPlan PlanLevel(int playerLevel, int32_t levelSeed, int lastBonusLoaded, const LevelPlanSettings& settings);
 
 }  // namespace Levels

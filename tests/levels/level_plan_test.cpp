@@ -127,6 +127,37 @@ TEST(LevelPlanTest, TheSameLevelAndSeedGiveTheSameOrderAndTheNextSeedANewOne) {
     }
 }
 
+TEST(LevelPlanTest, OnceEveryChunkIsOpenEachLevelOfOneSeedHasALayoutOfItsOwn) {
+    // 12 chunks, unlock offset 4: the pool is full from level 8 on.
+    const Levels::LevelPlanSettings settings{4, 3, 8, 12, 3, 4};
+    for (int seed = 1; seed <= 5; ++seed) {
+        // While chunks unlock, the seed is taken as it stands.
+        for (int level = 3; level < 8; ++level) {
+            int max = settings.maxNumberOfChunks;
+            const int n = Levels::NumberOfChunksForSeed(level, seed, settings.minNumberOfChunks, max);
+            EXPECT_EQ(Levels::PlanLevel(level, seed, level, settings).chunkIndexes,
+                      Levels::RandomizeIndexes(seed, Levels::MaxChunkIndex(level, 4, 12), n, 12))
+                << "level " << level << ", seed " << seed;
+        }
+        // Past it, a seed that stays the same (no level is won in a sweep) still meets new layouts.
+        std::set<std::vector<int>> layouts;
+        for (int level = 11; level <= 60; ++level) {
+            const auto plan = Levels::PlanLevel(level, seed, level, settings);
+            EXPECT_EQ(plan.chunkIndexes, Levels::PlanLevel(level, seed, level, settings).chunkIndexes);
+            layouts.insert(plan.chunkIndexes);
+        }
+        EXPECT_GE(layouts.size(), 45u) << "seed " << seed << ": 50 levels";
+    }
+    // With a long unlock list the pool still grows past the count's clamp, where the seed alone
+    // would pick one count for every level.
+    const Levels::LevelPlanSettings longList{0, 3, 12, 80, 3, 4};
+    for (int seed = 1; seed <= 5; ++seed) {
+        std::set<int> counts;
+        for (int level = 12; level <= 40; ++level) counts.insert(Levels::PlanLevel(level, seed, level, longList).numberOfChunks);
+        EXPECT_GE(counts.size(), 3u) << "seed " << seed;
+    }
+}
+
 TEST(LevelPlanTest, ABonusLevelUsesEveryBonusChunkInASeededShuffle) {
     const Levels::LevelPlanSettings settings{4, 3, 8, 12, 3, 6};
     const auto plan = Levels::PlanLevel(10, 42, 5, settings);
