@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "progression/LevelReward.h"
+
 namespace balance {
 
 namespace {
@@ -193,6 +195,14 @@ ordered_json Figures(const SweepPlan& plan, const std::vector<Run>& runs, const 
     out["winsAtTimesTwoOrLess"] = timesTwo;
     out["multiplierByPartsAtEnd"] = byParts;
     out["earningsPerWin"] = earnings;
+    // The part of a won level's earnings that is its reward, the same for every bot.
+    ordered_json reward = ordered_json::array();
+    for (const Band& b : bands) {
+        Mean m;
+        for (int level = b.from; level <= b.to; ++level) m.Add(DataSystem::LevelReward(level));
+        reward.push_back(m.Json(1));
+    }
+    out["levelRewardPerBand"] = reward;
 
     // Upgrades: how many won levels each step costs at a bot's mean earnings, and for the income
     // how many won levels a step takes to pay for itself.

@@ -257,8 +257,14 @@ th:first-child, td:first-child { text-align: left; }
     }
 
     page += "<h2>Economy</h2>\n";
-    page += Figure(LineChart("Crystals earned by a won level", "", bands, PerBot(f, "earningsPerWin"), 0.0),
-                   "What the main score gains from a won level: the level's score and the income.");
+    {
+        std::vector<Series> earned = PerBot(f, "earningsPerWin");
+        if (f.contains("levelRewardPerBand")) earned.push_back({"level reward", Values(f["levelRewardPerBand"])});
+        page += Figure(LineChart("Crystals earned by a won level", "", bands, earned, 0.0),
+                       "What the main score gains from a won level, by band: the run's crystals, the flight's crystals times the "
+                       "slab's multiplier, the level's reward and the income. 'level reward' is the reward's part, the same for every "
+                       "bot. The lines should rise from band to band.");
+    }
     for (const auto& u : f["upgrades"]) {
         std::vector<std::string> steps;
         std::vector<Series> series;

@@ -1,5 +1,6 @@
 #include "game/LevelFlowWiring.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "core/BoolValue.h"
@@ -12,6 +13,7 @@
 #include "interface/ResultScreens.h"
 #include "sound/SoundBank.h"
 #include "progression/DataCenter.h"
+#include "progression/LevelReward.h"
 #include "progression/UpgradeScriptable.h"
 #include "services/Analytics.h"
 #include "services/GameManager.h"
@@ -95,13 +97,18 @@ void WireLevelFlow(World& w, const SceneAssets& a, const Services& s, const Inte
         if (failScreen) failScreen->SetActive(!won);
         if (endScreen) endScreen->SetActive(true);
     };
-    // Every won level pays the income upgrade's crystals.
+    // Every won level pays its reward and the income upgrade's crystals, for the number just won
+    // (the level flow moves the counter on).
     DataSystem::IntValue* mainScore = a.mainScore;
+    DataSystem::IntValue* playerLevel = a.playerLevel;
     DataSystem::IntValue* income = &w.assets().Get(GameAssets::kLevelIncome);
-    Listen(flow, a.onGameSuccess).OnRaiseEmpty.AddListener([manager, analytics, store, showEnd, sounder, mainScore, income] {
+    DataSystem::IntValue* pay = &w.assets().Get(GameAssets::kLevelPay);
+    Listen(flow, a.onGameSuccess).OnRaiseEmpty.AddListener([manager, analytics, store, showEnd, sounder, mainScore, playerLevel, income, pay] {
         sounder->PlaySoundHandler("GatePass");
+        const int32_t won = playerLevel->Value;
         manager->OnGameSuccess();
-        if (income->Value > 0) mainScore->Add(income->Value);
+        pay->Value = DataSystem::SaturatingAdd(DataSystem::LevelReward(won), std::max(0, income->Value));
+        if (pay->Value > 0) mainScore->Add(pay->Value);
         analytics->CallGameSuccess();
         store->SaveUsingSaveDataHolder();
         showEnd(true);

@@ -280,12 +280,12 @@ void BuildWinTally(World& w, Transform* parent, bool wide) {
     tally.reachedMultiplier = &assets.Get(GameAssets::kReachedMultiplier);
     tally.inGameScore = &assets.Get(GameAssets::kInGameScore);
     tally.mainScore = &assets.Get(GameAssets::kMainScore);
-    tally.levelIncome = &assets.Get(GameAssets::kLevelIncome);
+    tally.levelPay = &assets.Get(GameAssets::kLevelPay);
     Transform* t = &panel.transform();
     GameObject* rows[4] = {};
     tally.multiplierText = &TallyRow(w, t, "Slab", 0, "SLAB", rows[0], false, 44, kGold);
     tally.crystalsText = &TallyRow(w, t, "Flight Crystals", 1, "CRYSTALS", rows[1]);
-    tally.incomeText = &TallyRow(w, t, "Income", 2, "INCOME", rows[2]);
+    tally.rewardText = &TallyRow(w, t, "Reward", 2, "REWARD", rows[2]);
     tally.totalText = &TallyRow(w, t, "Total", 3, "TOTAL", rows[3], true, 44, kGold);
     for (int i = 0; i < 4; ++i) tally.rows[i] = rows[i];
 }

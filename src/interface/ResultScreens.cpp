@@ -22,15 +22,15 @@ std::string WinTally::CrystalsLine(int earned, int multiplier) {
 
 void WinTally::OnEnable() {
     multiplier_ = reachedMultiplier ? reachedMultiplier->Value : 0;
-    income_ = levelIncome ? std::max(0, levelIncome->Value) : 0;
+    paid_ = levelPay ? std::max(0, levelPay->Value) : 0;
     earned_ = inGameScore ? inGameScore->Value : 0;
-    // The income is paid as the level is won, just before this screen shows.
-    before_ = (mainScore ? mainScore->Value : 0) - income_;
+    // The reward is paid as the level is won, just before this screen shows.
+    before_ = (mainScore ? mainScore->Value : 0) - paid_;
     since_ = 0;
     flowing_ = false;
     shownTotal_ = shownEarned_ = -1;
     if (multiplierText) multiplierText->text(MultiplierLine(multiplier_));
-    if (incomeText) incomeText->text(fmt::format("+{}", income_));
+    if (rewardText) rewardText->text(fmt::format("+{}", paid_));
     for (auto& row : rows)
         if (row) row->SetActive(false);
 }

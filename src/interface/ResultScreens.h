@@ -1,6 +1,6 @@
 #pragma once
 // What the end screens and the run's HUD tell beyond single values: the win's tally (the slab's
-// multiplier, the flight's crystals times it, the income bonus, the new total counting up and
+// multiplier, the flight's crystals times it, the level's reward with the income, the new total counting up and
 // staying there), the fail screen's reason, and how far the level has gone.
 #include <cstdint>
 #include <functional>
@@ -22,8 +22,8 @@ public:
     DataSystem::IntValue* reachedMultiplier = nullptr;
     DataSystem::IntValue* inGameScore = nullptr;
     DataSystem::IntValue* mainScore = nullptr;
-    DataSystem::IntValue* levelIncome = nullptr;
-    engine::Ref<engine::Text> multiplierText, crystalsText, incomeText, totalText;
+    DataSystem::IntValue* levelPay = nullptr;  // the level's reward and the income, paid as it was won
+    engine::Ref<engine::Text> multiplierText, crystalsText, rewardText, totalText;
     // Revealed in this order.
     engine::Ref<engine::GameObject> rows[4];
     float rowInterval = 0.35f;
@@ -34,7 +34,7 @@ public:
 
     // What the level earned: the most the level's score held before it flowed away.
     int earned() const { return earned_; }
-    int target() const { return before_ + income_ + earned_; }
+    int target() const { return before_ + paid_ + earned_; }
 
     // "×5"; a crystal row "12 × 5 = 60" (or "12" without a multiplier).
     static std::string MultiplierLine(int multiplier);
@@ -42,7 +42,7 @@ public:
 
 private:
     void Show(int row);
-    int multiplier_ = 0, income_ = 0, before_ = 0, earned_ = 0, shownTotal_ = -1, shownEarned_ = -1;
+    int multiplier_ = 0, paid_ = 0, before_ = 0, earned_ = 0, shownTotal_ = -1, shownEarned_ = -1;
     float since_ = 0;
     bool flowing_ = false;
 };

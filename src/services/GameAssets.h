@@ -46,6 +46,7 @@ inline constexpr Name<DataSystem::BoolValue> kGameOver{"GameOver"};
 inline constexpr Name<DataSystem::IntValue> kInGameScore{"inGameScore"};
 inline constexpr Name<DataSystem::IntValue> kStartingParts{"startingParts"};  // the starting-parts upgrade's effect
 inline constexpr Name<DataSystem::IntValue> kLevelIncome{"levelIncome"};      // the income upgrade's effect
+inline constexpr Name<DataSystem::IntValue> kLevelPay{"levelPay"};  // what the won level paid: its reward and the income
 
 // ---- The character.
 inline constexpr Name<DataSystem::BoolValue> kCrawling{"Crawling"};

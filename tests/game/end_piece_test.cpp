@@ -159,7 +159,7 @@ TEST(EndPiece, ReachingTheSlopeStartsTheEndGameAndTheFirstLandingWinsOnceWithIts
     // One second after the win the level's score starts flowing, over one second.
     s.Seconds(2.2);
     EXPECT_EQ(s.inGameScore.Value, 0);
-    EXPECT_EQ(s.mainScore.Value, before + m);
+    EXPECT_EQ(s.mainScore.Value, before + m + 12) << "with the reward of 12 for level 3";
 }
 
 TEST(EndPiece, AContinueBeforeTheScoreHasFlowedKeepsTheLevelsScore) {
@@ -177,7 +177,7 @@ TEST(EndPiece, AContinueBeforeTheScoreHasFlowedKeepsTheLevelsScore) {
     script.AttachTo(input);
     s.world.StepFrames(5);
     input.driver = nullptr;
-    EXPECT_EQ(s.mainScore.Value, before + 7) << "the next level's load keeps the score that had not flowed yet";
+    EXPECT_EQ(s.mainScore.Value, before + 12 + 7) << "the next level's load keeps the score that had not flowed yet, after level 3's reward";
 }
 
 TEST(EndPiece, ABonusLevelEndsOnTheBonusScreen) {

@@ -94,9 +94,9 @@ TEST(GameInterface, UpgradesArePaidInCrystalsShowTheirEffectAndReachTheSaveAtOnc
     EXPECT_EQ(g.Int("startingPartsLevel").Value, 1);
     EXPECT_EQ(g.Saved("mainScore"), 60);
 
-    // The income upgrade pays every won level.
+    // The income upgrade pays every won level, on top of the level's reward (12 for level 3).
     g.world.assets().Get(GameAssets::kOnGameSuccess).RaiseEmpty();
-    EXPECT_EQ(g.Saved("mainScore"), 70);
+    EXPECT_EQ(g.Saved("mainScore"), 60 + 12 + 10);
 }
 
 TEST(GameInterface, TheSoundSwitchTurnsSoundOffAndTheSaveKeepsItAtOnce) {
@@ -156,7 +156,7 @@ TEST(GameInterface, CrystalsCountedUpOnTheEndScreenAreSavedWithoutAPress) {
 }
 
 // The win tells how the crystals came: the slab's multiplier, the flight's crystals times it, the
-// income bonus and the new total, which counts up and stays once the level's score has flowed.
+// level's reward with the income and the new total, which counts up and stays once the level's score has flowed.
 TEST(GameInterface, TheWinScreenTalliesWhatTheLevelEarnedAndStaysOnIt) {
     Game g;
     g.Int("levelIncome").Value = 5;
@@ -165,17 +165,17 @@ TEST(GameInterface, TheWinScreenTalliesWhatTheLevelEarnedAndStaysOnIt) {
     g.Int("inGameScore").MyValue(48);  // twelve crystals caught in the flight, four each
     g.world.assets().Get(GameAssets::kOnGameSuccess).RaiseEmpty();
     g.world.Step();
-    EXPECT_EQ(g.Int("mainScore").Value, 105) << "the income is paid as the level is won";
+    EXPECT_EQ(g.Int("mainScore").Value, 117) << "level 3's reward of 12 and the income of 5 are paid as it is won";
     EXPECT_EQ(g.world.Find("Total"), nullptr) << "the rows appear one after another";
     g.world.StepSeconds(0.6);
     EXPECT_NE(g.world.Find("Slab"), nullptr);
     EXPECT_EQ(g.TextOf("Slab", "Figure"), "\u00d74");
     g.world.StepSeconds(4);  // the score has flowed into the crystals meanwhile
     EXPECT_EQ(g.Int("inGameScore").Value, 0);
-    EXPECT_EQ(g.Int("mainScore").Value, 153);
+    EXPECT_EQ(g.Int("mainScore").Value, 165);
     EXPECT_EQ(g.TextOf("Flight Crystals", "Figure"), "12 \u00d7 4 = 48") << "not the score's drained +0";
-    EXPECT_EQ(g.TextOf("Income", "Figure"), "+5");
-    EXPECT_EQ(g.TextOf("Total", "Figure"), "153");
+    EXPECT_EQ(g.TextOf("Reward", "Figure"), "+17");
+    EXPECT_EQ(g.TextOf("Total", "Figure"), "165");
 }
 
 TEST(GameInterface, TheFailScreenSaysWhyTheRunEndedAndOffersARetry) {

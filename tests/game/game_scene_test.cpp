@@ -56,7 +56,7 @@ TEST(GameScene, PointsGainedOnTheEndScreenSurviveTheNextLevelsLoad) {
     engine::TouchInput::For(world).driver = nullptr;
     ASSERT_EQ(levelsBuilt, 2) << "the press loaded the next level";
     spawned.OnRaiseEmpty.Remove(countLevel);
-    EXPECT_EQ(score.Value, before + 50) << "the load of the next level must not bring back an older save";
+    EXPECT_EQ(score.Value, before + 12 + 50) << "the load of the next level must not bring back an older save (12: level 3's reward)";
 }
 
 // The services and the character that the character's components will look up: the effect pool,

@@ -5,6 +5,7 @@
 #include "engine/World.h"
 #include "progression/UpgradableValue.h"
 #include "core/UpgradeProgressionCurve.h"
+#include "progression/LevelReward.h"
 #include "progression/UpgradeScriptable.h"
 #include "services/GameAssets.h"
 
@@ -109,4 +110,14 @@ TEST(UpgradeCurves, ValueReadersFollowTheUpgradeLevel) {
 
     UpgradableValue unset;
     EXPECT_THROW(unset.GetMyValueInt(), engine::MissingReferenceError) << "a configuration error, reported";
+}
+
+// A won level pays a reward for its number on top of its crystals: the further on, the more, and a
+// damaged save's number pays nothing below zero and nothing the score cannot hold.
+TEST(LevelReward, GrowsWithTheLevelAndStaysWithinTheScore) {
+    EXPECT_EQ(DataSystem::LevelReward(0), 0) << "the first level pays its crystals alone";
+    EXPECT_EQ(DataSystem::LevelReward(-7), 0);
+    for (int level = 1; level <= 100; ++level) EXPECT_GT(DataSystem::LevelReward(level), DataSystem::LevelReward(level - 1)) << level;
+    EXPECT_GT(DataSystem::LevelReward(INT32_MAX), 0);
+    EXPECT_LE(DataSystem::LevelReward(INT32_MAX), INT32_MAX / 4);
 }
