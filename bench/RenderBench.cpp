@@ -1,8 +1,8 @@
 // The cost of drawing a frame of the game: level 0 at 1280x720 and 1920x1080 through SDL's
 // offscreen driver (Mesa's software GL, as on a machine without a graphics card), while the run
-// moves the camera along the level. Each sample is one frame's scene and interface drawing with the
-// window's multisampling and its resolve, waited for to the last pixel; the game's own step is left
-// out. The same frame without multisampling is measured beside it.
+// moves the camera along the level. Each sample is one frame's scene and interface drawing as the
+// window draws it, its edges smoothed, waited for to the last pixel; the game's own step is left
+// out. The same frame without the smoothing is measured beside it.
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -30,7 +30,7 @@ struct SizeResult {
     int meshes = 0;
 };
 
-SizeResult RunSize(int width, int height, int samples, const bench::Options& options) {
+SizeResult RunSize(int width, int height, bool smoothEdges, const bench::Options& options) {
     engine::World world;
     auto& screen = world.Singleton<engine::Screen>();
     screen.width = width;
@@ -38,8 +38,9 @@ SizeResult RunSize(int width, int height, int samples, const bench::Options& opt
     game::SetUpWorld(world, {RUNGS_CONTENT_DIR, 0});
     game::PlayHeadless(world, 1);
 
-    render::Framebuffer target(width, height, samples);
+    render::Framebuffer target(width, height);
     render::GameRenderer renderer;
+    renderer.scene().smoothEdges = smoothEdges;
     target.Bind();
     const int frames = std::clamp(options.steps, 1, kMaxFrames);
     // Mesa's software GL compiles a variant of a program (through LLVM, which allocates with the
@@ -49,7 +50,6 @@ SizeResult RunSize(int width, int height, int samples, const bench::Options& opt
     for (int i = 0; i < warmup; ++i) {
         world.Step();
         renderer.Draw(world);
-        target.Resolve();
         render::Finish();
     }
 
@@ -64,7 +64,6 @@ SizeResult RunSize(int width, int height, int samples, const bench::Options& opt
         // Counted before the wait: on one core Mesa's software GL rasterises inside Finish, on
         // this thread, and its own allocations are not the game's.
         r.allocations += bench::AllocationCount() - before;
-        target.Resolve();
         render::Finish();
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
@@ -78,11 +77,10 @@ SizeResult RunSize(int width, int height, int samples, const bench::Options& opt
 std::vector<bench::Figure> RunRender(const bench::Options& options) {
     // One context for both sizes; each size draws into its own offscreen target.
     render::Window window(render::WindowOptions{1920, 1080, true, false, "rungs bench"});
-    const int samples = render::kWindowSamples;
-    const SizeResult small = RunSize(1280, 720, samples, options);
-    const SizeResult large = RunSize(1920, 1080, samples, options);
-    const SizeResult smallPlain = RunSize(1280, 720, 0, options);
-    const SizeResult largePlain = RunSize(1920, 1080, 0, options);
+    const SizeResult small = RunSize(1280, 720, true, options);
+    const SizeResult large = RunSize(1920, 1080, true, options);
+    const SizeResult smallPlain = RunSize(1280, 720, false, options);
+    const SizeResult largePlain = RunSize(1920, 1080, false, options);
     const double frames = small.frames + large.frames;
     return {
         {"render_frame_ms_1280x720", small.medianMs, "ms"},
@@ -90,7 +88,6 @@ std::vector<bench::Figure> RunRender(const bench::Options& options) {
         {"render_frame_ms_max", std::max(small.maxMs, large.maxMs), "ms"},
         {"render_frame_ms_1280x720_no_aa", smallPlain.medianMs, "ms"},
         {"render_frame_ms_1920x1080_no_aa", largePlain.medianMs, "ms"},
-        {"render_aa_samples", static_cast<double>(samples), "count"},
         {"render_meshes", static_cast<double>(small.meshes), "count"},
         {"render_allocs_per_frame", static_cast<double>(small.allocations + large.allocations) / frames, "count"},
     };
@@ -98,7 +95,7 @@ std::vector<bench::Figure> RunRender(const bench::Options& options) {
 
 const bench::Register render{{
     "render",
-    "a frame of level 0 at 1280x720 and at 1920x1080 drawn through the offscreen driver (software GL), multisampled as the window draws it and without",
+    "a frame of level 0 at 1280x720 and at 1920x1080 drawn through the offscreen driver (software GL), its edges smoothed as the window draws it and without",
     RunRender,
 }};
 

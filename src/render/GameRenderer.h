@@ -23,6 +23,7 @@ public:
     void Draw(engine::World& world);
 
     const SceneRenderer& scene() const { return *scene_; }
+    SceneRenderer& scene() { return *scene_; }
     const UiRenderer& ui() const { return *ui_; }
 
 private:

@@ -1,7 +1,10 @@
 #include "render/Meshes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
+#include <tuple>
 
 namespace render {
 
@@ -137,6 +140,45 @@ std::vector<Vector3> BuildMesh(engine::PrimitiveMesh mesh) {
         break;
     }
     return std::move(b.out);
+}
+
+std::vector<EdgeCorner> BuildEdges(engine::PrimitiveMesh mesh) {
+    const std::vector<Vector3> positions = BuildMesh(mesh);
+    // Corners are found again by their position on a fine grid: the builder gives the same
+    // corner the same coordinates in every triangle that shares it.
+    using Key = std::tuple<long, long, long>;
+    auto key = [](const Vector3& v) {
+        return Key{std::lround(v.x * 1e5f), std::lround(v.y * 1e5f), std::lround(v.z * 1e5f)};
+    };
+    struct Edge { Vector3 from, to; std::vector<Vector3> normals; };
+    std::map<std::pair<Key, Key>, Edge> edges;
+    std::vector<std::pair<Key, Key>> order;  // first seen first: the same buffer every run
+    for (std::size_t t = 0; t + 2 < positions.size(); t += 3) {
+        const Vector3 n = glm::cross(positions[t + 2] - positions[t], positions[t + 1] - positions[t]);
+        const float len = glm::length(n);
+        if (len < 1e-9f) continue;  // the slivers where a lathe meets its axis
+        for (std::size_t k = 0; k < 3; ++k) {
+            const Vector3& a = positions[t + k];
+            const Vector3& b = positions[t + (k + 1) % 3];
+            Key ka = key(a), kb = key(b);
+            const bool swapped = kb < ka;
+            if (swapped) std::swap(ka, kb);
+            auto [it, added] = edges.try_emplace({ka, kb}, Edge{swapped ? b : a, swapped ? a : b, {}});
+            if (added) order.push_back({ka, kb});
+            it->second.normals.push_back(n / len);
+        }
+    }
+    std::vector<EdgeCorner> corners;
+    constexpr float kStrip[6][2] = {{0, -1}, {1, -1}, {1, 1}, {0, -1}, {1, 1}, {0, 1}};
+    for (const auto& k : order) {
+        const Edge& e = edges.at(k);
+        Vector3 a = e.normals[0], b;
+        if (e.normals.size() == 1) b = -a;  // a rim: the face is seen from either side
+        else if (e.normals.size() == 2 && glm::dot(e.normals[0], e.normals[1]) < 0.9999f) b = e.normals[1];
+        else continue;  // within one flat face (a quad's diagonal), or not an edge of a solid
+        for (const auto& c : kStrip) corners.push_back({e.from, e.to, a, b, c[0], c[1]});
+    }
+    return corners;
 }
 
 }  // namespace render

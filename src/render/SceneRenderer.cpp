@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include <glm/gtc/type_ptr.hpp>
@@ -60,6 +61,7 @@ void Upload(GLuint vbo, const std::vector<T>& data) {
 
 SceneRenderer::SceneRenderer()
     : lit_(SharedShader("lit", kLitVertex, LitFragment().c_str())),
+      edge_(SharedShader("edge", kEdgeVertex, EdgeFragment().c_str())),
       sky_(SharedShader("sky", kSkyVertex, kSkyFragment)),
       shadow_(SharedShader("shadow", kShadowVertex, ShadowFragment().c_str())),
       particle_(SharedShader("particle", kParticleVertex, ParticleFragment().c_str())),
@@ -91,6 +93,32 @@ SceneRenderer::SceneRenderer()
         glEnableVertexAttribArray(7);
         glVertexAttribPointer(7, 3, GL_FLOAT, GL_FALSE, 2 * sizeof(Vector3),
                               reinterpret_cast<const void*>(sizeof(Vector3)));
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        for (GLuint i = 1; i <= 6; ++i) {
+            glEnableVertexAttribArray(i);
+            glVertexAttribDivisor(i, 1);
+        }
+        PointInstances(instanceVbo_, 0);
+    }
+    glGenVertexArrays(kPrimitiveMeshCount, edgeVao_);
+    glGenBuffers(kPrimitiveMeshCount, edgeVbo_);
+    for (int m = 0; m < kPrimitiveMeshCount; ++m) {
+        const auto corners = BuildEdges(static_cast<engine::PrimitiveMesh>(m));
+        edgeVertices_[m] = static_cast<GLsizei>(corners.size());
+        glBindVertexArray(edgeVao_[m]);
+        glBindBuffer(GL_ARRAY_BUFFER, edgeVbo_[m]);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(EdgeCorner)), corners.data(),
+                     GL_STATIC_DRAW);
+        const std::pair<GLuint, std::size_t> attributes[] = {{0, offsetof(EdgeCorner, from)},
+                                                             {7, offsetof(EdgeCorner, to)},
+                                                             {8, offsetof(EdgeCorner, normalA)},
+                                                             {9, offsetof(EdgeCorner, normalB)},
+                                                             {10, offsetof(EdgeCorner, along)}};
+        for (const auto& [index, offset] : attributes) {
+            glEnableVertexAttribArray(index);
+            glVertexAttribPointer(index, index == 10 ? 2 : 3, GL_FLOAT, GL_FALSE, sizeof(EdgeCorner),
+                                  reinterpret_cast<const void*>(offset));
+        }
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
         for (GLuint i = 1; i <= 6; ++i) {
             glEnableVertexAttribArray(i);
@@ -140,6 +168,8 @@ SceneRenderer::SceneRenderer()
 SceneRenderer::~SceneRenderer() {
     glDeleteVertexArrays(kPrimitiveMeshCount, meshVao_);
     glDeleteBuffers(kPrimitiveMeshCount, meshVbo_);
+    glDeleteVertexArrays(kPrimitiveMeshCount, edgeVao_);
+    glDeleteBuffers(kPrimitiveMeshCount, edgeVbo_);
     GLuint vaos[] = {emptyVao_, shadowVao_, particleVao_, lineVao_};
     GLuint vbos[] = {instanceVbo_, shadowVbo_, particleVbo_, lineVbo_};
     glDeleteVertexArrays(4, vaos);
@@ -199,6 +229,7 @@ void SceneRenderer::Draw(engine::World& world, int width, int height) {
     glClear(GL_DEPTH_BUFFER_BIT);
     DrawOpaque();
     DrawSky(viewProj_, *cam);
+    if (smoothEdges) DrawEdges(width, height);
     DrawTransparent();
     DrawShadows();
     DrawLines();
@@ -323,7 +354,7 @@ void SceneRenderer::DrawSky(const Matrix4& viewProj, const engine::Camera& cam) 
 
 void SceneRenderer::DrawOpaque() {
     upload_.clear();
-    std::size_t first[kPrimitiveMeshCount];
+    std::size_t* first = opaqueFirst_;
     for (int m = 0; m < kPrimitiveMeshCount; ++m) {
         first[m] = upload_.size();
         upload_.insert(upload_.end(), opaque_[m].begin(), opaque_[m].end());
@@ -357,6 +388,33 @@ void SceneRenderer::DrawOpaque() {
         PointInstances(instanceVbo_, first[m]);
         glDrawArraysInstanced(GL_TRIANGLES, 0, meshVertices_[m], static_cast<GLsizei>(opaque_[m].size()));
     }
+}
+
+void SceneRenderer::DrawEdges(int width, int height) {
+    if (transparentFirst_ == 0) return;  // no opaque mesh
+    SetFrameUniforms(edge_);
+    SetVec3(edge_, "uLightDir", lightDir_);
+    SetVec3(edge_, "uLightColor", lightColor_);
+    SetVec3(edge_, "uSkyAmbient", Rgb(settings_.ambient));
+    SetVec3(edge_, "uGroundAmbient", Rgb(settings_.ambient) * Vector3(0.75f, 0.72f, 0.7f));
+    glUniform2f(edge_.Uniform("uViewport"), static_cast<float>(width), static_cast<float>(height));
+    // Over what is drawn, sky included, and behind nothing nearer: the depth test keeps the
+    // strips of edges that something else hides.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    for (int m = 0; m < kPrimitiveMeshCount; ++m) {
+        if (opaque_[m].empty() || edgeVertices_[m] == 0) continue;
+        glBindVertexArray(edgeVao_[m]);
+        PointInstances(instanceVbo_, opaqueFirst_[m]);
+        glDrawArraysInstanced(GL_TRIANGLES, 0, edgeVertices_[m], static_cast<GLsizei>(opaque_[m].size()));
+    }
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
 }
 
 void SceneRenderer::DrawTransparent() {

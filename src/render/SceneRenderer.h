@@ -1,7 +1,7 @@
 #pragma once
 // Draws the world's rendering model through the main camera: a sky that fades into the fog at the
 // horizon, the mesh renderers flat-shaded by the directional light and the ambient light (opaque
-// ones batched by mesh, transparent ones back to front), blob shadows under the shadow casters,
+// ones batched by mesh, with smoothed outlines; transparent ones back to front), blob shadows under the shadow casters,
 // line ribbons and particles, all in distance fog. Needs a current GL 3.3 core context.
 #include <epoxy/gl.h>
 
@@ -24,6 +24,9 @@ public:
     // Draws into the bound framebuffer, whose size is the screen's.
     void Draw(engine::World& world, int width, int height);
 
+    // False: the opaque meshes' outlines are left as one sample a pixel draws them.
+    bool smoothEdges = true;
+
     // What the last frame drew, for the bench and tests.
     struct Stats { int meshes = 0, transparent = 0, shadows = 0, particles = 0, lineSegments = 0; };
     const Stats& stats() const { return stats_; }
@@ -42,15 +45,19 @@ private:
     void AddLine(const engine::LineRenderer& r, const engine::Vector3& eye);
     void DrawSky(const engine::Matrix4& viewProj, const engine::Camera& cam);
     void DrawOpaque();
+    void DrawEdges(int width, int height);
     void DrawTransparent();
     void DrawShadows();
     void DrawParticles(const engine::Camera& cam);
     void DrawLines();
     void SetFrameUniforms(const Shader& s);
 
-    const Shader &lit_, &sky_, &shadow_, &particle_, &line_;
+    const Shader &lit_, &edge_, &sky_, &shadow_, &particle_, &line_;
     GLuint meshVao_[kPrimitiveMeshCount] = {}, meshVbo_[kPrimitiveMeshCount] = {};
     GLsizei meshVertices_[kPrimitiveMeshCount] = {};
+    GLuint edgeVao_[kPrimitiveMeshCount] = {}, edgeVbo_[kPrimitiveMeshCount] = {};
+    GLsizei edgeVertices_[kPrimitiveMeshCount] = {};
+    std::size_t opaqueFirst_[kPrimitiveMeshCount] = {};
     GLuint instanceVbo_ = 0, emptyVao_ = 0;
     GLuint shadowVao_ = 0, shadowVbo_ = 0, particleVao_ = 0, particleVbo_ = 0, lineVao_ = 0, lineVbo_ = 0;
 

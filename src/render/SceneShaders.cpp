@@ -44,30 +44,40 @@ void main() {
 }
 )";
 
+namespace {
+
+// The light on a lit mesh's face, shared by the faces and their edges.
+constexpr const char* kShading = R"(
+uniform vec3 uLightDir;    // the way the light travels
+uniform vec3 uLightColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+vec3 Shade(vec3 normal, vec3 world, vec4 color, vec4 emission) {
+    // Flat shading from the face itself: every primitive reads as cut low-poly facets.
+    vec3 n = normalize(normal);
+    if (dot(n, uEye - world) < 0.0) n = -n;
+    vec3 c = color.rgb;
+    if (emission.w < 0.5) {
+        float diffuse = max(dot(n, -uLightDir), 0.0);
+        vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+        c = color.rgb * (ambient + uLightColor * diffuse);
+    }
+    return c + emission.rgb;
+}
+)";
+
+}  // namespace
+
 std::string LitFragment() {
     return std::string(R"(#version 330 core
 in vec3 vWorld;
 flat in vec3 vNormal;
 flat in vec4 vColor;
 flat in vec4 vEmission;
-uniform vec3 uLightDir;    // the way the light travels
-uniform vec3 uLightColor;
-uniform vec3 uSkyAmbient;
-uniform vec3 uGroundAmbient;
 out vec4 fragColor;
-)") + kFogAndLight + R"(
+)") + kFogAndLight + kShading + R"(
 void main() {
-    // Flat shading from the face itself: every primitive reads as cut low-poly facets.
-    vec3 n = normalize(vNormal);
-    if (dot(n, uEye - vWorld) < 0.0) n = -n;
-    vec3 albedo = vColor.rgb;
-    vec3 c = albedo;
-    if (vEmission.w < 0.5) {
-        float diffuse = max(dot(n, -uLightDir), 0.0);
-        vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-        c = albedo * (ambient + uLightColor * diffuse);
-    }
-    c += vEmission.rgb;
+    vec3 c = Shade(vNormal, vWorld, vColor, vEmission);
     // Whatever comes right up to the lens (a part knocked off, a panel passed) thins out into
     // a dither rather than filling the screen.
     float near = smoothstep(0.8, 2.6, length(vWorld - uEye));
@@ -79,6 +89,92 @@ void main() {
         alpha = 1.0;
     }
     fragColor = vec4(mix(c, uFogColor, FogAmount(vWorld)), alpha);
+}
+)";
+}
+
+// The outlines of opaque meshes, drawn over them and what lies behind: a strip two pixels wide
+// along each edge where a face turned to the eye meets one turned away, in the colour of the
+// face that is seen, as opaque as a line one pixel wide would cover the pixel. That gives the
+// silhouettes the in-between shades four samples a pixel would, on the few pixels along them.
+const char* const kEdgeVertex = R"(#version 330 core
+layout(location = 0) in vec3 aFrom;
+layout(location = 1) in vec4 iM0;
+layout(location = 2) in vec4 iM1;
+layout(location = 3) in vec4 iM2;
+layout(location = 4) in vec4 iM3;
+layout(location = 5) in vec4 iColor;
+layout(location = 6) in vec4 iEmission;
+layout(location = 7) in vec3 aTo;
+layout(location = 8) in vec3 aNormalA;
+layout(location = 9) in vec3 aNormalB;
+layout(location = 10) in vec2 aCorner;  // along, across
+uniform mat4 uViewProj;
+uniform vec3 uEye;
+uniform vec2 uViewport;
+out vec3 vWorld;
+flat out vec3 vNormal;
+flat out vec4 vColor;
+flat out vec4 vEmission;
+flat out vec3 vLine;  // the edge on the screen: dot(vec3(pixel, 1), vLine) is the distance to it
+const float kHalfWidth = 1.0;  // pixels
+// The strip's depth is that of the edge a hundredth farther from the eye: a strip gives way to
+// any surface at the edge's own depth, so the rim of a thing that lies on the track (a lane
+// line's side, a centimetre high) does not paint a line along it; the sky and things well behind
+// are beyond it at any distance.
+const float kDepthBehind = 1.01;
+void main() {
+    mat4 model = mat4(iM0, iM1, iM2, iM3);
+    vec3 from = (model * vec4(aFrom, 1.0)).xyz;
+    vec3 to = (model * vec4(aTo, 1.0)).xyz;
+    mat3 normals = transpose(inverse(mat3(model)));
+    vec3 na = normals * aNormalA;
+    vec3 nb = normals * aNormalB;
+    vec3 toEye = uEye - 0.5 * (from + to);
+    bool seenA = dot(na, toEye) > 0.0;
+    vec4 cf = uViewProj * vec4(from, 1.0);
+    vec4 ct = uViewProj * vec4(to, 1.0);
+    vec2 sf = (cf.xy / cf.w * 0.5 + 0.5) * uViewport;
+    vec2 st = (ct.xy / ct.w * 0.5 + 0.5) * uViewport;
+    float len = length(st - sf);
+    // Not an outline from here, or too close to the lens to be put on the screen: every corner
+    // of the strip goes beyond the far plane, and the strip is not drawn.
+    if (seenA == (dot(nb, toEye) > 0.0) || min(cf.w, ct.w) < 0.05 || len < 1e-3) {
+        gl_Position = vec4(0.0, 0.0, 2.0, 1.0);
+        return;
+    }
+    vNormal = seenA ? na : nb;
+    vColor = iColor;
+    vEmission = iEmission;
+    vec2 dir = (st - sf) / len;
+    vec2 across = vec2(-dir.y, dir.x);
+    vLine = vec3(across, -dot(across, sf));
+    bool atTo = aCorner.x > 0.5;
+    vec4 c = atTo ? ct : cf;
+    vec2 s = (atTo ? st : sf) + (across * aCorner.y + dir * (atTo ? 1.0 : -1.0)) * kHalfWidth;
+    c.xy = (s / uViewport * 2.0 - 1.0) * c.w;
+    vWorld = atTo ? to : from;
+    vec4 behind = uViewProj * vec4(uEye + (vWorld - uEye) * kDepthBehind, 1.0);
+    c.z = behind.z / behind.w * c.w;
+    gl_Position = c;
+}
+)";
+
+std::string EdgeFragment() {
+    return std::string(R"(#version 330 core
+in vec3 vWorld;
+flat in vec3 vNormal;
+flat in vec4 vColor;
+flat in vec4 vEmission;
+flat in vec3 vLine;
+out vec4 fragColor;
+)") + kFogAndLight + kShading + R"(
+void main() {
+    float coverage = clamp(0.75 - abs(dot(vec3(gl_FragCoord.xy, 1.0), vLine)), 0.0, 1.0);
+    // Faces near the lens are dithered: their outline would show through the gaps.
+    if (coverage <= 0.0 || length(vWorld - uEye) < 2.6) discard;
+    vec3 c = Shade(vNormal, vWorld, vColor, vEmission);
+    fragColor = vec4(mix(c, uFogColor, FogAmount(vWorld)), coverage);
 }
 )";
 }

@@ -53,8 +53,10 @@ Window::Window(const WindowOptions& o) : impl_(new Impl()) {
 #endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, o.offscreen ? 0 : 1);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, o.offscreen ? 0 : kWindowSamples);
+    // One sample a pixel: the renderer smooths the scene's edges itself, at a fraction of what
+    // multisampling costs (and of the time it adds to making the context).
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
     Uint32 flags = SDL_WINDOW_OPENGL | (o.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     // Centred in what the panels leave free rather than on the whole display, so a window sized to
     // fit that area is not pushed under a task bar.
@@ -65,12 +67,6 @@ Window::Window(const WindowOptions& o) : impl_(new Impl()) {
         y = area->y + (area->height - o.height) / 2;
     }
     impl_->window = SDL_CreateWindow(o.title.c_str(), x, y, o.width, o.height, flags);
-    if (!impl_->window && !o.offscreen) {
-        // Some displays offer no multisampling; a plain context still plays.
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
-        impl_->window = SDL_CreateWindow(o.title.c_str(), x, y, o.width, o.height, flags);
-    }
     if (impl_->window) impl_->context = SDL_GL_CreateContext(impl_->window);
     if (!impl_->context) {
         std::string why = SDL_GetError();

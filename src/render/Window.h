@@ -10,9 +10,6 @@ namespace engine { class TouchInput; }
 
 namespace render {
 
-// Samples a pixel of the window is drawn with (where the display offers multisampling).
-inline constexpr int kWindowSamples = 4;
-
 // Raised when no window or context can be had; the message says why in one line.
 class WindowError : public std::runtime_error {
 public:

@@ -104,6 +104,32 @@ TEST_F(Scene, MaterialsShowTheirColourLitOrUnlitAndSeeThroughOnesBlend) {
     EXPECT_GT(towards, away + 0.2f);
 }
 
+TEST_F(Scene, OutlinesAgainstTheSkyBlendIntoItAndTheFacesStayAsTheyAre) {
+    // A slanted red square on black: one sample a pixel gives its outline only red or black
+    // pixels; smoothed, the pixels along it take shades between, inside and outside stay pure.
+    Material& red = Solid("Red", Color{1, 0, 0, 1});
+    MeshRenderer& square = Mesh(PrimitiveMesh::Cube, red, Vector3(0));
+    square.transform().localRotation(math::Euler(0, 0, 20));
+    LookFrom({0, 0, -4}, Vector3(0));
+    render_test::Context();
+    static render::GameRenderer renderer;
+    auto draw = [&](bool smooth) {
+        renderer.scene().smoothEdges = smooth;
+        render::Framebuffer target(64, 64);
+        target.Bind();
+        renderer.Draw(world);
+        return Picture{64, 64, target.ReadPixels()};
+    };
+    auto between = [](const Rgb& c) { return c.r > 0.1f && c.r < 0.9f; };
+    auto pure = [](const Rgb& c) { return c.g < 0.02f && c.b < 0.02f; };
+    const Picture plain = draw(false), smooth = draw(true);
+    EXPECT_EQ(plain.Count(0, 0, 64, 64, between), 0);
+    EXPECT_GT(smooth.Count(0, 0, 64, 64, between), 40);
+    EXPECT_EQ(smooth.Count(0, 0, 64, 64, pure), 64 * 64);
+    EXPECT_GT(smooth.AtScreen(32, 32).r, 0.99f);
+    EXPECT_LT(smooth.AtScreen(2, 2).r, 0.01f);
+}
+
 TEST_F(Scene, TheShadowCasterDarkensTheGroundUnderItsFeet) {
     Material& ground = Solid("Ground", Color{0.9f, 0.9f, 0.9f, 1});
     Mesh(PrimitiveMesh::Cube, ground, {0, -0.5f, 0}, {20, 1, 20});
