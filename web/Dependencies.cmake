@@ -31,7 +31,8 @@ add_compile_definitions(FMT_HEADER_ONLY)
 add_compile_options(-Wno-deprecated-experimental-coroutine)
 
 # Plain -I for SDL2: the compiler's own search path holds an old SDL.h that <SDL.h> would find first.
-foreach(name glm nlohmann_json fmt bullet sdl2 epoxy openal)
+# zlib only writes pictures, which the browser does not (the render library's PNG writer is left out).
+foreach(name glm nlohmann_json fmt bullet sdl2 epoxy openal zlib)
   add_library(rungs_web_${name} INTERFACE)
 endforeach()
 add_library(glm::glm ALIAS rungs_web_glm)
@@ -47,6 +48,7 @@ target_include_directories(rungs_web_sdl2 INTERFACE ${RUNGS_WEB_SDL2}/include ${
 target_link_libraries(rungs_web_sdl2 INTERFACE ${RUNGS_WEB_SDL2}/lib/libSDL2.a)
 add_library(PkgConfig::EPOXY ALIAS rungs_web_epoxy)
 add_library(PkgConfig::OPENAL ALIAS rungs_web_openal)
+add_library(ZLIB::ZLIB ALIAS rungs_web_zlib)
 target_link_libraries(rungs_web_openal INTERFACE openal)
 # stb's headers hold its code; one web source compiles the parts the game uses.
 add_library(stb STATIC ${CMAKE_CURRENT_SOURCE_DIR}/src/web/StbLibraries.cpp)

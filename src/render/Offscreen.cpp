@@ -1,10 +1,5 @@
 #include "render/Offscreen.h"
 
-#include <stb_image.h>
-#include <stb_image_write.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -80,54 +75,6 @@ std::vector<std::uint8_t> Framebuffer::ReadPixels() const {
 void Finish() {
     DriverScope driver;
     glFinish();
-}
-
-bool WritePng(const std::filesystem::path& path, int width, int height, const std::vector<std::uint8_t>& rgba,
-              std::string& error) {
-    if (rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
-        error = "the picture's size does not match its pixels";
-        return false;
-    }
-    // Encoded in memory and written here, so a write that fails (a full disk) is not taken for a
-    // picture: stb's own file writer does not look at what fwrite and fclose say.
-    std::vector<std::uint8_t> png;
-    const auto append = [](void* context, void* data, int size) {
-        auto* out = static_cast<std::vector<std::uint8_t>*>(context);
-        const auto* bytes = static_cast<const std::uint8_t*>(data);
-        out->insert(out->end(), bytes, bytes + size);
-    };
-    if (!stbi_write_png_to_func(append, &png, width, height, 4, rgba.data(), width * 4)) {
-        error = "cannot encode the picture for " + path.string();
-        return false;
-    }
-    errno = 0;
-    std::FILE* f = std::fopen(path.string().c_str(), "wb");
-    if (!f) {
-        error = "cannot write " + path.string() + (errno ? std::string(": ") + std::strerror(errno) : std::string());
-        return false;
-    }
-    const bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-    const int writeErrno = errno;
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed) {
-        const int e = writeErrno ? writeErrno : errno;
-        error = "cannot write " + path.string() + (e ? std::string(": ") + std::strerror(e) : std::string());
-        return false;
-    }
-    return true;
-}
-
-bool ReadPng(const std::filesystem::path& path, int& width, int& height, std::vector<std::uint8_t>& rgba,
-             std::string& error) {
-    int channels = 0;
-    stbi_uc* data = stbi_load(path.string().c_str(), &width, &height, &channels, 4);
-    if (!data) {
-        error = "cannot read " + path.string() + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "unknown");
-        return false;
-    }
-    rgba.assign(data, data + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-    stbi_image_free(data);
-    return true;
 }
 
 }  // namespace render

@@ -1,6 +1,6 @@
 #pragma once
 // A framebuffer of its own (colour and depth) that frames are drawn into and read back from, and
-// the PNG files they are written to and read back from (stb_image_write, stb_image).
+// the PNG files they are written to (zlib) and read back from (stb_image).
 #include <epoxy/gl.h>
 
 #include <cstdint>

@@ -1,0 +1,122 @@
+// PNG files of frames: written with zlib (a third of a shot's time went into stb's own encoder,
+// for the same pixels), read with stb_image. The browser build writes no pictures.
+#ifndef __EMSCRIPTEN__
+#include <stb_image.h>
+#include <zlib.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "render/Offscreen.h"
+
+namespace render {
+
+namespace {
+
+void PutBigEndian(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+void PutChunk(std::vector<std::uint8_t>& out, const char (&type)[5], const std::uint8_t* data, std::size_t size) {
+    PutBigEndian(out, static_cast<std::uint32_t>(size));
+    const std::size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data, data + size);
+    const uLong crc = crc32(0, out.data() + start, static_cast<uInt>(out.size() - start));
+    PutBigEndian(out, static_cast<std::uint32_t>(crc));
+}
+
+// Each row goes with the filter that leaves the smaller residues: the difference to the pixel
+// on the left (flat runs of sky and track) or to the one above (vertical edges, gradients).
+void FilterRows(int width, int height, const std::uint8_t* rgba, std::vector<std::uint8_t>& out) {
+    const std::size_t stride = static_cast<std::size_t>(width) * 4;
+    out.resize((stride + 1) * static_cast<std::size_t>(height));
+    for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
+        const std::uint8_t* row = rgba + y * stride;
+        const std::uint8_t* above = y > 0 ? row - stride : nullptr;
+        std::uint8_t* filtered = &out[y * (stride + 1)];
+        unsigned long sub = 0, up = 0;
+        for (std::size_t i = 0; i < stride; ++i) {
+            const auto s = static_cast<std::int8_t>(row[i] - (i >= 4 ? row[i - 4] : 0));
+            const auto u = static_cast<std::int8_t>(row[i] - (above ? above[i] : 0));
+            sub += static_cast<unsigned long>(std::abs(s));
+            up += static_cast<unsigned long>(std::abs(u));
+        }
+        const bool useUp = above && up < sub;
+        filtered[0] = useUp ? 2 : 1;
+        for (std::size_t i = 0; i < stride; ++i)
+            filtered[1 + i] = static_cast<std::uint8_t>(row[i] - (useUp ? above[i] : i >= 4 ? row[i - 4] : 0));
+    }
+}
+
+bool EncodePng(int width, int height, const std::vector<std::uint8_t>& rgba, std::vector<std::uint8_t>& png) {
+    std::vector<std::uint8_t> filtered;
+    FilterRows(width, height, rgba.data(), filtered);
+    uLongf packedSize = compressBound(static_cast<uLong>(filtered.size()));
+    std::vector<std::uint8_t> packed(packedSize);
+    // Level 6 is zlib's own default: a tenth of stb's time for files of about the same size.
+    if (compress2(packed.data(), &packedSize, filtered.data(), static_cast<uLong>(filtered.size()), 6) != Z_OK)
+        return false;
+    constexpr std::array<std::uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    png.assign(kSignature.begin(), kSignature.end());
+    std::vector<std::uint8_t> header;
+    PutBigEndian(header, static_cast<std::uint32_t>(width));
+    PutBigEndian(header, static_cast<std::uint32_t>(height));
+    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits a channel, RGBA, deflate, filtered rows, no interlace
+    PutChunk(png, "IHDR", header.data(), header.size());
+    PutChunk(png, "IDAT", packed.data(), packedSize);
+    PutChunk(png, "IEND", nullptr, 0);
+    return true;
+}
+
+}  // namespace
+
+bool WritePng(const std::filesystem::path& path, int width, int height, const std::vector<std::uint8_t>& rgba,
+              std::string& error) {
+    if (width <= 0 || height <= 0 ||
+        rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
+        error = "the picture's size does not match its pixels";
+        return false;
+    }
+    // Encoded in memory and written here, so a write that fails (a full disk) is not taken for a
+    // picture: what fwrite and fclose say is looked at.
+    std::vector<std::uint8_t> png;
+    if (!EncodePng(width, height, rgba, png)) {
+        error = "cannot encode the picture for " + path.string();
+        return false;
+    }
+    errno = 0;
+    std::FILE* f = std::fopen(path.string().c_str(), "wb");
+    if (!f) {
+        error = "cannot write " + path.string() + (errno ? std::string(": ") + std::strerror(errno) : std::string());
+        return false;
+    }
+    const bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    const int writeErrno = errno;
+    const bool closed = std::fclose(f) == 0;
+    if (!written || !closed) {
+        const int e = writeErrno ? writeErrno : errno;
+        error = "cannot write " + path.string() + (e ? std::string(": ") + std::strerror(e) : std::string());
+        return false;
+    }
+    return true;
+}
+
+bool ReadPng(const std::filesystem::path& path, int& width, int& height, std::vector<std::uint8_t>& rgba,
+             std::string& error) {
+    int channels = 0;
+    stbi_uc* data = stbi_load(path.string().c_str(), &width, &height, &channels, 4);
+    if (!data) {
+        error = "cannot read " + path.string() + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "unknown");
+        return false;
+    }
+    rgba.assign(data, data + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    stbi_image_free(data);
+    return true;
+}
+
+}  // namespace render
+#endif
