@@ -292,6 +292,7 @@ std::string Explain(const CLI::App& root, const CLI::ParseError& e) {
 }  // namespace app
 
 int main(int argc, char** argv) {
+    app::Common().words.assign(argv, argv + argc);
     CLI::App root{"rungs: a 3D runner that climbs walls on the ladder it carries"};
     root.set_version_flag("--version", std::string("rungs ") + RUNGS_VERSION);
     root.add_flag("--dev", app::Common().dev, "developer run: write the game's debug log to stderr");

@@ -17,6 +17,7 @@ namespace app {
 struct CommonOptions {
     std::string dataDir;  // empty: $XDG_DATA_HOME/rungs
     bool dev = false;     // developer run: the debug log is written
+    std::vector<std::string> words;  // the command line as given, the program's name first
 };
 CommonOptions& Common();
 

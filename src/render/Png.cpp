@@ -55,11 +55,19 @@ void FilterRows(int width, int height, const std::uint8_t* rgba, std::vector<std
 bool EncodePng(int width, int height, const std::vector<std::uint8_t>& rgba, std::vector<std::uint8_t>& png) {
     std::vector<std::uint8_t> filtered;
     FilterRows(width, height, rgba.data(), filtered);
-    uLongf packedSize = compressBound(static_cast<uLong>(filtered.size()));
-    std::vector<std::uint8_t> packed(packedSize);
-    // Level 6 is zlib's own default: a tenth of stb's time for files of about the same size.
-    if (compress2(packed.data(), &packedSize, filtered.data(), static_cast<uLong>(filtered.size()), 6) != Z_OK)
-        return false;
+    // Runs of repeated residues only: on rendered frames (flat sky, flat faces) half the time of
+    // zlib's default level for files a sixth larger, still smaller than stb's.
+    z_stream z{};
+    if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) return false;
+    std::vector<std::uint8_t> packed(deflateBound(&z, static_cast<uLong>(filtered.size())));
+    z.next_in = filtered.data();
+    z.avail_in = static_cast<uInt>(filtered.size());
+    z.next_out = packed.data();
+    z.avail_out = static_cast<uInt>(packed.size());
+    const bool done = deflate(&z, Z_FINISH) == Z_STREAM_END;
+    const std::size_t packedSize = z.total_out;
+    deflateEnd(&z);
+    if (!done) return false;
     constexpr std::array<std::uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     png.assign(kSignature.begin(), kSignature.end());
     std::vector<std::uint8_t> header;
