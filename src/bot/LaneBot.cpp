@@ -19,7 +19,10 @@
 #include "ladders/LadderTypeGateHandler.h"
 #include "ladders/LadderTypeWorker.h"
 #include "ladders/LoseOneOverTime.h"
+#include "motion/MoverBase.h"
 #include "player/EnemyHandler.h"
+#include "player/ClimbableSurface.h"
+#include "player/ClimbingCheckerRaycast.h"
 #include "player/MoveForward.h"
 #include "player/VellManualTranslate.h"
 #include "progression/CrystalPickup.h"
@@ -53,6 +56,9 @@ constexpr float kWrongColourCost = 1.2f;   // the top part and a slowdown
 constexpr float kEnemyCost = 2.0f;         // the knock-down, on top of every carried part
 constexpr float kBeamCost = 0.5f;          // the slowdown, on top of the parts the beam takes
 constexpr float kPadCostPerSlice = 0.8f;   // a pad takes a part on contact, then two a second
+// A climb on a wall that drops the stack ends the run: worse than any number of parts.
+constexpr float kFailWallCost = 60.0f;
+constexpr float kProbeRadius = 0.3f;       // climb detection's sphere casts
 constexpr float kCrystalValue = 0.15f;
 constexpr float kShiftCost = 0.02f;        // per lane step: a calm path when all else is equal
 // Ending the plan in a colour the level's parts are not. Large: a gate whose way back is
@@ -91,6 +97,29 @@ double Uniform(uint64_t& state) {
     z ^= z >> 31;
     return static_cast<double>(z >> 11) * 0x1.0p-53;
 }
+
+// The mover a swaying hazard rides, on the object or up to two levels above it.
+LoopMover* SwayOf(engine::GameObject& go) {
+    engine::Transform* t = &go.transform();
+    for (int up = 0; t && up < 3; ++up, t = t->parent())
+        if (auto* m = t->gameObject().GetComponent<LoopMover>()) return m;
+    return nullptr;
+}
+
+// Where a mover will have carried its object `seconds` from now: its back-and-forth, unfolded
+// into one loop of two passes.
+Vector3 SwayAhead(const LoopMover& m, float seconds) {
+    const Vector3 left = m.GetLeftPosition(), right = m.GetRightPosition();
+    const float d = m.movementduration;
+    if (d <= 0) return m.moveToRight ? right : left;
+    const float counter = std::clamp(m.counter, 0.0f, d);
+    float phase = std::fmod((m.moveToRight ? counter : 2 * d - counter) + std::max(0.0f, seconds), 2 * d);
+    if (phase > d) phase = 2 * d - phase;
+    return left + (right - left) * Clamp(m.speedcurve.Evaluate(phase / d), 0.0f, 1.0f);
+}
+
+// While the character crosses a hazard's slices it moves on: how long that takes, as a margin.
+constexpr float kSwayMarginSeconds = 0.3f;
 
 }  // namespace
 
@@ -142,6 +171,15 @@ void LaneBot::ReadLevel() {
     manager_ = player_ ? player_->GetComponent<LadderManager>() : nullptr;
     drive_ = player_ ? player_->GetComponent<MoveForward>() : nullptr;
     crawler_ = player_ ? player_->GetComponent<LadderCrawler>() : nullptr;
+    // Climb detection takes a surface from several probes ahead of the character, the farthest
+    // raySpacer * (n - 1)(n - 2) / 2 beyond it: a wall that drops the stack must be out of the
+    // character's line before the farthest probe reaches it, not only before the body does.
+    climbSearchReach_ = 0;
+    if (const auto* climb = player_ ? player_->GetComponentInChildren<ClimbingCheckerRaycast>() : nullptr) {
+        const float n = static_cast<float>(std::max(1, climb->reconRayNumber));
+        climbSearchReach_ = std::max(climb->triggerDistance, climb->raySpacer * (n - 1) * (n - 2) * 0.5f) +
+                            (climb->transform().position().x - player_->transform().position().x) + kProbeRadius;
+    }
     for (engine::Component* c : world_.components()) {
         if (!c) continue;
         engine::GameObject& go = c->gameObject();
@@ -168,12 +206,19 @@ void LaneBot::ReadLevel() {
         } else if (dynamic_cast<LoseOneOverTime*>(c)) {
             f.kind = Kind::LoseOne;
             found = BoxOf(go, true, f.box);
+        } else if (auto* surface = dynamic_cast<ClimbableSurface*>(c); surface && surface->FailSurface) {
+            f.kind = Kind::FailWall;
+            found = BoxOf(go, false, f.box);
         } else if (auto* crystal = dynamic_cast<CrystalPickup*>(c)) {
             f.kind = Kind::Crystal;
             f.crystal = crystal;
             found = BoxOf(go, false, f.box);
         }
         if (!found) continue;
+        if (f.kind == Kind::Enemy || f.kind == Kind::Obstacle) {
+            f.mover = SwayOf(go);
+            if (LoopMover* m = f.mover.lookup(); m && m->objectTomove) f.offset = f.box.center - m->objectTomove->position();
+        }
         f.object = &go;
         features_.push_back(f);
     }
@@ -205,7 +250,7 @@ void LaneBot::CountLevelColour(float x) {
 
 // ---- Planning
 
-void LaneBot::Fill(const Vector3& at, int stackSize) {
+void LaneBot::Fill(const Vector3& at, int stackSize, float speed) {
     const float L = settings_.sliceLength;
     const float horizon = at.x + static_cast<float>(slices_) * L;
     for (int s = 0; s < slices_; ++s)
@@ -227,6 +272,16 @@ void LaneBot::Fill(const Vector3& at, int stackSize) {
         } else if (f.kind == Kind::Crystal && f.crystal->used) {
             continue;
         }
+        if (LoopMover* m = f.mover.lookup(); m && m->objectTomove) {
+            // A swaying hazard is where it will be when the character gets there, give or take
+            // what it covers while the character passes.
+            const float arrival = std::max(0.0f, box.min().x - at.x) / std::max(speed, 1.0f);
+            box.center = SwayAhead(*m, arrival) + f.offset;
+            const float swaySpeed = engine::math::Magnitude(m->GetRightPosition() - m->GetLeftPosition()) /
+                                    std::max(m->movementduration, 0.1f);
+            const Vector3 axis = engine::math::Normalized(m->movementAxis);
+            box.extents += Vector3(std::fabs(axis.x), std::fabs(axis.y), std::fabs(axis.z)) * (swaySpeed * kSwayMarginSeconds);
+        }
         if (box.max().x + 2 * L < at.x) continue;
 
         // A part may be touched over the character's length. Hazards and parts of a colour the
@@ -235,8 +290,10 @@ void LaneBot::Fill(const Vector3& at, int stackSize) {
         // slice of its middle, so lingering beside it earns nothing twice.
         const float margin = settings_.bodyHalfLength + (f.kind == Kind::Crystal ? 0.0f : kHazardMargin);
         int s0 = static_cast<int>(std::floor((box.min().x - margin - at.x) / L));
-        // A beam reaches the carried parts, which ride behind the character, after it.
+        // A beam reaches the carried parts, which ride behind the character, after it; climb
+        // detection reaches a wall ahead of it.
         const float trail = f.kind == Kind::Obstacle ? settings_.stackTrail : 0.0f;
+        if (f.kind == Kind::FailWall) s0 = static_cast<int>(std::floor((box.min().x - climbSearchReach_ - at.x) / L));
         int s1 = static_cast<int>(std::floor((box.max().x + margin + trail - at.x) / L));
         // A gate or part whose middle the character has just passed can still be touched: it
         // stays in the first slice until it is out of reach.
@@ -265,9 +322,11 @@ void LaneBot::Fill(const Vector3& at, int stackSize) {
             break;
         }
         case Kind::LoseOne: cost = stackSize > 0 ? kPadCostPerSlice : 0.05f; break;
+        case Kind::FailWall: cost = kFailWallCost + static_cast<float>(stackSize); break;
         default: break;
         }
-        const bool hurts = f.kind == Kind::Enemy || f.kind == Kind::Obstacle || f.kind == Kind::LoseOne;
+        const bool hurts =
+            f.kind == Kind::Enemy || f.kind == Kind::Obstacle || f.kind == Kind::LoseOne || f.kind == Kind::FailWall;
         // Each feels a different part of the character: pickups and pads its body, gates and
         // enemies its narrower sensor, beams the carried parts, which are wider than the body.
         const float feels = f.kind == Kind::Gate || f.kind == Kind::Enemy ? settings_.sensorHalfWidth
@@ -299,7 +358,7 @@ void LaneBot::Fill(const Vector3& at, int stackSize) {
 }
 
 float LaneBot::Plan(const Vector3& at, int stackSize, int colour, float blockedFor, float blockSeconds, float speed) {
-    Fill(at, stackSize);
+    Fill(at, stackSize, speed);
     const float step = settings_.laneStep;
     const int shift = std::max(1, static_cast<int>(std::lround(settings_.sideSpeed * settings_.sliceLength / step)));
     const int start = std::clamp(static_cast<int>(std::lround((at.z + settings_.reach) / step)), 0, lanes_ - 1);

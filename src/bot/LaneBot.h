@@ -32,6 +32,7 @@ class LadderTypeGateHandler;
 class LadderTypeWorker;
 class VellManualTranslate;
 class CrystalPickup;
+class LoopMover;
 
 namespace game {
 
@@ -64,7 +65,7 @@ private:
         void operator()(engine::TouchInput& input) const;
     };
 
-    enum class Kind { Part, Gate, Enemy, Obstacle, LoseOne, Crystal };
+    enum class Kind { Part, Gate, Enemy, Obstacle, LoseOne, Crystal, FailWall };
     struct Feature {
         Kind kind;
         engine::Bounds box;                 // where it lies (parts move: read again each frame)
@@ -74,6 +75,7 @@ private:
         LadderTypeWorker* worker = nullptr; // Part
         LadderTypeGateHandler* gate = nullptr;
         CrystalPickup* crystal = nullptr;
+        engine::Ref<LoopMover> mover;       // a hazard that sways: where it will be is worked out
     };
 
     static constexpr int kMaxSlices = 40;
@@ -93,7 +95,7 @@ private:
     void ReadLevel();
     void CountLevelColour(float x);
     float Plan(const engine::Vector3& at, int stackSize, int colour, float blockedFor, float blockSeconds, float speed);
-    void Fill(const engine::Vector3& at, int stackSize);
+    void Fill(const engine::Vector3& at, int stackSize, float speed);
     void Steer(engine::TouchInput& input, float z, float pending);
     float Delayed(float planned, float now);
     float Aimed(float intended);
@@ -111,6 +113,7 @@ private:
     engine::Ref<MoveForward> drive_;
     engine::Ref<LadderCrawler> crawler_;
     std::vector<Feature> features_;  // by the x where they begin
+    float climbSearchReach_ = 0;     // how far ahead of the character a surface can be taken for a climb
     std::size_t passed_ = 0;         // features_ before this lie behind the character
 
     int slices_ = 0, lanes_ = 0;

@@ -99,8 +99,8 @@ const TypeRules& RulesOf(PropType type) {
         /* stairs */ {{"type", "position", "size", "repeat", "lanes", "note", "steps", "rise"}},
         /* pickup */ {{"type", "position", "size", "repeat", "lanes", "note", "colour"}, false, true},
         /* gate */ {{"type", "position", "size", "repeat", "lanes", "note", "colour"}, false, true},
-        /* enemy */ {{"type", "position", "size", "repeat", "lanes", "note"}, false, true},
-        /* obstacle */ {{"type", "position", "size", "repeat", "lanes", "note", "height"}, false, true},
+        /* enemy */ {{"type", "position", "size", "repeat", "lanes", "note", "sway"}, false, true},
+        /* obstacle */ {{"type", "position", "size", "repeat", "lanes", "note", "height", "sway"}, false, true},
         /* loseOne */ {{"type", "position", "size", "repeat", "lanes", "note"}, false, true},
         /* crystal */ {{"type", "position", "size", "repeat", "lanes", "note"}, false, true},
         /* endSlope */ {{"type", "position", "size", "note"}, false, false, true},
@@ -178,6 +178,18 @@ void ReadProp(const Field& f, const TrackSettings& track, std::vector<Prop>& out
         case PropType::Obstacle:
             p.height = f.Has("height") ? f["height"].Number(0, 50) : 2.2f;
             break;
+        default: break;
+    }
+    if (f.Has("sway")) {
+        // A hazard that moves: the player must be able to read its rhythm, so neither a blur nor
+        // one that hardly moves.
+        const Field sway = f["sway"];
+        sway.Object({"to", "seconds", "note"}, "a sway");
+        p.swayTo = sway.Required("to").Vector(-10, 10);
+        p.swaySeconds = sway.Required("seconds").Number(0.3f, 30);
+    }
+
+    switch (p.type) {
         case PropType::MultiplierRow: {
             const Field values = f.Required("values");
             const Field lengths = f.Required("lengths");
@@ -230,7 +242,9 @@ void ReadProp(const Field& f, const TrackSettings& track, std::vector<Prop>& out
             copy.position = p.position + step * static_cast<float>(i);
             copy.position.z = lanes[l] + step.z * static_cast<float>(i);
             if (rules.insideTrack) {
-                const float edge = std::abs(copy.position.z) + copy.size.z * 0.5f;
+                // A swaying hazard must stay on the track at both ends of its way.
+                const float edge = std::max(std::abs(copy.position.z), std::abs(copy.position.z + copy.swayTo.z)) +
+                                   copy.size.z * 0.5f;
                 if (edge > track.halfWidth() + 1e-3f) {
                     const Field where = f.Has("lanes") ? f["lanes"][l] : f["position"][2];
                     where.Fail(fmt::format("a {} reaching to z = {} lies beyond the track's edge at {}{}", typeName,

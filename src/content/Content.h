@@ -66,6 +66,10 @@ struct Prop {
     bool rails = true;              // ground: kerbs along both edges of the track
     int steps = 4;                  // stairs: number of steps
     float rise = -0.5f;             // stairs: height change per step (negative: down)
+    // enemy, obstacle: back and forth between `position` and `position + swayTo`, one way in
+    // `swaySeconds`; standing still when 0.
+    engine::Vector3 swayTo{0};
+    float swaySeconds = 0;
     std::vector<int> values;        // multiplier row: each slab's multiplier, nearest first
     std::vector<float> lengths;     // multiplier row: each slab's length along x
     std::string pointer;            // where the prop was written, e.g. "/props/3"

@@ -2,6 +2,7 @@
 
 #include "props/PropTemplates.h"
 #include "levels/Chunk.h"
+#include "motion/MoverBase.h"
 
 namespace game {
 
@@ -12,9 +13,24 @@ void BuildChunk(engine::GameObject& root, const ChunkLayout& chunk) {
     // Props are direct children of the chunk: the ladder colouring tells chunks apart by the
     // name of a part's parent.
     for (const Prop& prop : chunk.props) {
-        engine::GameObject& go = world.CreateObject(PropObjectName(prop.type), &root.transform());
-        go.transform().localPosition(prop.position);
+        if (prop.swaySeconds <= 0) {
+            engine::GameObject& go = world.CreateObject(PropObjectName(prop.type), &root.transform());
+            go.transform().localPosition(prop.position);
+            BuildProp(go, prop);
+            continue;
+        }
+        // A swaying hazard rides a mover on an anchor that stays where the prop was placed, so the
+        // way's two ends do not wander with the hazard.
+        engine::GameObject& anchor = world.CreateObject("Sway", &root.transform());
+        anchor.transform().localPosition(prop.position);
+        engine::GameObject& go = world.CreateObject(PropObjectName(prop.type), &anchor.transform());
         BuildProp(go, prop);
+        auto& mover = anchor.AddComponent<LoopMover>();
+        mover.objectTomove = &go.transform();
+        const float length = engine::math::Magnitude(prop.swayTo);
+        mover.movementAxis = length > 0 ? prop.swayTo / length : engine::Vector3(0);
+        mover.leftRightLimit = {length, 0};
+        mover.movementduration = prop.swaySeconds;
     }
     if (!chunk.hasConnection) return;
     engine::GameObject& marker = world.CreateObject("Connection", &root.transform());

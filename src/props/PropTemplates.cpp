@@ -89,6 +89,7 @@ constexpr std::array kLooks{
     MaterialLook{"Track", 0xd9dde3},        MaterialLook{"TrackLine", 0xf7f9fc},
     MaterialLook{"Rail", 0x5a6473},         MaterialLook{"Wall", 0xb0825a},
     MaterialLook{"WallTop", 0xe3c9a6},      MaterialLook{"Stairs", 0xc2c8d0},
+    MaterialLook{"FailWall", 0x4a3f4f},     MaterialLook{"FailWallTop", 0xe0322b},
     MaterialLook{"Enemy", 0xe0322b},        MaterialLook{"ObstacleDark", 0x3f444c},
     MaterialLook{"ObstacleLight", 0xd3d7dd}, MaterialLook{"LoseOne", 0x9b2fc9, 0.6f},
     MaterialLook{"Crystal", 0x3fe6f0, 1, 0x1a8c94}, MaterialLook{"EndPanel", 0xffffff, 0.2f},
@@ -222,14 +223,17 @@ void BuildGround(GameObject& root, const Prop& p) {
 void BuildWall(GameObject& root, const Prop& p) {
     root.layer = PropLayers::Ground;
     const Vector3 s = p.size;
-    GameObject& block = Piece(root, "Block", PrimitiveMesh::Cube, {0, s.y * 0.5f, 0}, s, PropMaterial(W(root), "Wall"));
+    // A wall that drops the stack must look it before the player reaches it: dark, with a red top.
+    GameObject& block = Piece(root, "Block", PrimitiveMesh::Cube, {0, s.y * 0.5f, 0}, s,
+                              PropMaterial(W(root), p.failSurface ? "FailWall" : "Wall"));
     block.layer = PropLayers::Ground;
-    Piece(root, "Top", PrimitiveMesh::Cube, {0, s.y + 0.01f, 0}, {s.x, 0.02f, s.z}, PropMaterial(W(root), "WallTop"));
+    Piece(root, "Top", PrimitiveMesh::Cube, {0, s.y + 0.01f, 0}, {s.x, 0.02f, s.z},
+          PropMaterial(W(root), p.failSurface ? "FailWallTop" : "WallTop"));
     // The wall's one solid box: the face climb detection looks for, walked on once climbed.
     GameObject& face = Marker(root, "Surface", {0, s.y * 0.5f, 0});
     face.layer = PropLayers::Climbable;
     Box(face, {0, 0, 0}, s);
-    face.AddComponent<ClimbableSurface>();
+    face.AddComponent<ClimbableSurface>().FailSurface = p.failSurface;
     if (p.climbStart) {
         // Its own climb start, inside the wall's group: once this wall is climbed, only this
         // wall's surface stops being climbable.

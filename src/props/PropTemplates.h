@@ -18,7 +18,7 @@ namespace game {
 using PropLayers = CollisionLayers;
 
 // The props' shared materials, created in the world's asset store on first use: "Track",
-// "TrackLine", "Rail", "Wall", "WallTop", "Stairs", "Enemy", "ObstacleDark", "ObstacleLight",
+// "TrackLine", "Rail", "Wall", "WallTop", "FailWall", "FailWallTop", "Stairs", "Enemy", "ObstacleDark", "ObstacleLight",
 // "LoseOne", "Crystal", "EndPanel", "EndSlope", "Arrow", "Chest", "ChestLid", "Frame".
 engine::Material& PropMaterial(engine::World& world, std::string_view name);
 // The material of a ladder colour ("Ladder.Blue"...), shared by ladder parts and the colour

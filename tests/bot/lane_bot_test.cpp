@@ -45,6 +45,30 @@ TEST(LaneBot, GoesAroundAnotherColourAndAnEnemy) {
     EXPECT_GE(play.stack->ladderStacked.size(), 14u);
 }
 
+TEST(LaneBot, KeepsOutOfTheLineOfAWallThatDropsTheStackAndTimesAnEnemyThatWalksAcross) {
+    // Parts down the middle run into a dark block that drops the stack when climbed; after it, an
+    // enemy walks from the middle to the left lane and back, with more parts in the middle.
+    const OneChunkContent content(json::array({
+        Row(4, 0, 8),
+        {{"type", "wall"}, {"position", {16, 0, 0}}, {"size", {2, 3, 1.2}}, {"failSurface", true}, {"climbStart", false}},
+        Row(19, 0, 6),
+        {{"type", "enemy"}, {"position", {28, 0, 0}}, {"sway", {{"to", {0, 0, 1.5}}, {"seconds", 1.2}}}},
+        Row(31, 0, 6),
+    }));
+    for (const bool human : {false, true}) {
+        SCOPED_TRACE(human ? "human-like" : "lanes");
+        Play play(content, human ? game::LaneBot::HumanSettings() : game::LaneBot::Settings{});
+        ASSERT_NE(play.stack, nullptr);
+        play.RunTo(40);
+        EXPECT_FALSE(LevelOutcome::Current().decided()) << "the run goes on";
+        EXPECT_EQ(play.partsLost, 0) << "neither the block nor the enemy took a part";
+        EXPECT_GE(play.stack->ladderStacked.size(), 16u);
+    }
+    Play still(content, false);
+    still.RunTo(40);
+    EXPECT_TRUE(LevelOutcome::Current().decided()) << "running straight on climbs the block with nothing left to climb with";
+}
+
 // A yellow gate on the left with yellow parts behind it, and the level's colour on the right.
 // A gate in the level's colour across the track leads back; whether the yellow detour pays
 // depends on whether that gate still works when the character gets there: a gate passed within

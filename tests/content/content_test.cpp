@@ -50,7 +50,8 @@ std::vector<Climb> ClimbsOf(const game::ChunkLayout& chunk) {
     std::vector<Climb> climbs;
     float groundEnd = -1e9f;
     for (const game::Prop& p : chunk.props) {
-        if (p.type == PropType::Wall) {
+        // A wall that drops the stack is steered around, never climbed.
+        if (p.type == PropType::Wall && !p.failSurface) {
             climbs.push_back({p.position.x - p.size.x * 0.5f - 1.5f, PartsToClimb(p.height), p.pointer});
         } else if (p.type == PropType::Ground) {
             const float start = p.position.x - p.size.x * 0.5f;
@@ -267,6 +268,9 @@ TEST_F(BadContentFixture, ABadPropIsNamedByItsFileAndPointer) {
         {"chunks/warmup_rows.json", [](json& d) { d["props"].push_back({{"type", "chest"}, {"position", {1, 0, 0}}}); },
          "/props/5/type", "belongs in the end piece"},
         {"chunks/first_gate.json", [](json& d) { d["randomizePickups"] = true; }, "/props/2/type", "a gate cannot stand"},
+        {"chunks/sway_easy.json", [](json& d) { d["props"][2]["sway"]["seconds"] = 0; }, "/props/2/sway/seconds", "outside"},
+        {"chunks/sway_easy.json", [](json& d) { d["props"][2]["sway"]["to"] = {0, 0, 3}; }, "/props/2/position/2", "beyond the track's edge"},
+        {"chunks/sway_easy.json", [](json& d) { d["props"][2]["sway"].erase("to"); }, "/props/2/sway", "missing field \"to\""},
         {"chunks/first_gate.json", [](json& d) { d["props"][2]["colour"] = "purple"; }, "/props/2/colour", "unknown colour"},
         {"chunks/end.json", [](json& d) { d["props"].erase(4); }, "/props", "needs a chest"},
         {"chunks/end.json", [](json& d) { d["props"][3]["lengths"].erase(0); }, "/props/3/lengths", "one length per value"},

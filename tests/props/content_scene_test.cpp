@@ -18,6 +18,7 @@
 #include "ladders/LoseOneOverTime.h"
 #include "levels/Chunk.h"
 #include "levels/LevelPlan.h"
+#include "player/ClimbableSurface.h"
 #include "services/GameAssets.h"
 
 using engine::GameObject;
@@ -80,11 +81,42 @@ TEST_F(ContentSceneFixture, EveryChunkTemplateLaysOutItsPropsMarkerAndFlag) {
         for (const game::Prop& p : chunk.props) ++expected[game::PropObjectName(p.type)];
         for (const auto& [name, count] : expected) {
             // The multiplier row leaves its chunk when it is set up, keeping its place.
-            const int found = name == "MultiplierRow" ? (world.Find(name) ? 1 : 0)
-                                                      : static_cast<int>(ChildrenNamed(go, name).size());
+            // A swaying hazard rides an anchor of its own.
+            int found = name == "MultiplierRow" ? (world.Find(name) ? 1 : 0)
+                                                : static_cast<int>(ChildrenNamed(go, name).size());
+            for (GameObject* anchor : ChildrenNamed(go, "Sway"))
+                found += static_cast<int>(ChildrenNamed(*anchor, name).size());
             EXPECT_EQ(found, count) << name;
         }
     }
+}
+
+TEST_F(ContentSceneFixture, ASwayingEnemyWalksItsWayAndBackWithItsColliderAndAFailWallDropsTheStack) {
+    // sway_easy: an enemy at x 15 that walks from the centre lane to the left one in 1.6 s.
+    GameObject& chunk = world.Instantiate("sway_easy", {0, 0, 0});
+    const auto anchors = ChildrenNamed(chunk, "Sway");
+    ASSERT_EQ(anchors.size(), 1u);
+    GameObject* enemy = Child(*anchors[0], "Enemy");
+    ASSERT_NE(enemy, nullptr);
+    const auto* body = enemy->GetComponent<engine::Collider>();
+    ASSERT_NE(body, nullptr);
+    struct Moment { double after; float z; };
+    for (const Moment m : {Moment{0.8, 0.75f}, Moment{0.8, 1.5f}, Moment{0.8, 0.75f}, Moment{0.8, 0.0f}}) {
+        world.StepSeconds(m.after);
+        EXPECT_NEAR(enemy->transform().position().z, m.z, 0.1f);
+        EXPECT_NEAR(body->bounds().center.z, m.z, 0.1f) << "the collider goes where the enemy goes";
+        EXPECT_NEAR(enemy->transform().position().x, 15, 1e-4f) << "it walks across the track only";
+    }
+    // blocks_easy: its first block stands at x 14 in the left lane and drops the stack when climbed.
+    GameObject& blocks = world.Instantiate("blocks_easy", {100, 0, 0});
+    engine::RaycastHit hit;
+    ASSERT_TRUE(engine::Physics::Raycast({114, 10, 1.5f}, {0, -1, 0}, hit, 20, 1 << PropLayers::Climbable));
+    const auto* surface = hit.collider->gameObject().GetComponent<ClimbableSurface>();
+    ASSERT_NE(surface, nullptr);
+    EXPECT_TRUE(surface->FailSurface);
+    EXPECT_FALSE(engine::Physics::Raycast({114, 10, -1.5f}, {0, -1, 0}, hit, 20, 1 << PropLayers::Climbable))
+        << "the other lanes run past it";
+    EXPECT_EQ(ChildrenNamed(blocks, "Wall").size(), 3u);
 }
 
 TEST_F(ContentSceneFixture, ClimbDetectionAndGroundSensingFindTheSurfacesTheyLookFor) {
