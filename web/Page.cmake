@@ -37,12 +37,13 @@ target_link_options(rungs_web PRIVATE
   -sEXPORTED_FUNCTIONS=_main,_rungs_web_start,_rungs_web_save,_rungs_web_status,_rungs_web_coach
   -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
   -lidbfs.js
+  "SHELL:--js-library ${CMAKE_CURRENT_SOURCE_DIR}/web/PixelRatio.js"
   -sMINIFY_HTML=0
   "SHELL:--preload-file ${CMAKE_CURRENT_SOURCE_DIR}/content@/content"
   "SHELL:--preload-file ${packed}/font/DejaVuSans.ttf@${font}"
   "SHELL:--exclude-file ${CMAKE_CURRENT_SOURCE_DIR}/content/README.md")
 set_property(TARGET rungs_web APPEND PROPERTY LINK_DEPENDS ${content_files} ${packed}/font/DejaVuSans.ttf
-  ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html)
+  ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html ${CMAKE_CURRENT_SOURCE_DIR}/web/PixelRatio.js)
 
 add_custom_command(TARGET rungs_web POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html ${page}/index.html

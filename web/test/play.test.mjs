@@ -229,6 +229,17 @@ test('the web build on a phone-sized screen, by touch alone', { timeout: 420000 
     await until(page, 'the canvas to turn back', s => s.width === screen.width * density, 5000);
   });
 
+  await t.test('a screen of three pixels to the CSS pixel gets a canvas of two', async () => {
+    const dense = await browser.newContext({ viewport: screen, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+    const p = await dense.newPage();
+    await p.goto(url);
+    await running(p);
+    const s = await until(p, 'the canvas at twice the CSS size',
+                          s => s.width === screen.width * 2 && s.height === screen.height * 2, 10000);
+    assert.equal(s.width, screen.width * 2);
+    await dense.close();
+  });
+
   await t.test('a browser without WebGL 2 is told so instead of a blank page', async () => {
     const bare = await browser.newContext({ viewport: screen });
     await bare.addInitScript(() => {
