@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Scenarios.h"
+#include "engine/Component.h"
 #include "engine/World.h"
 
 namespace {

@@ -19,6 +19,12 @@ class Transform;
 class Collider;
 class World;
 
+// A method of a component that can be scheduled by name (Invoke) or called by SendMessage.
+struct InvokableMethod {
+    std::string name;
+    std::function<void()> method;
+};
+
 class Component : public Object {
 public:
     Component() = default;
@@ -80,7 +86,7 @@ protected:
 private:
     friend class World;
     friend class GameObject;
-    struct Invokable { std::string name; std::function<void()> method; };
+    using Invokable = InvokableMethod;
     const std::function<void()>* FindInvokable(std::string_view name) const;
     const Invokable* FindInvokableEntry(std::string_view name) const;
 

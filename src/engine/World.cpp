@@ -252,6 +252,10 @@ void World::DestroyNow(GameObject& go) {
     compactPending_ = true;
 }
 
+bool World::Found(const Component* c, bool includeInactive) {
+    return c && (includeInactive || c->gameObject().activeInHierarchy());
+}
+
 void World::Forget(Component* c) {
     std::erase(startQueue_, c);
     auto drop = [c](std::vector<Component*>& list) { std::replace(list.begin(), list.end(), c, static_cast<Component*>(nullptr)); };

@@ -13,13 +13,21 @@
 #include <vector>
 
 #include "engine/Assets.h"
-#include "engine/Component.h"
-#include "engine/GameObject.h"
 #include "engine/Math.h"
+#include "engine/Object.h"
 #include "engine/Random.h"
+#include "engine/Routine.h"
 #include "engine/Time.h"
 
 namespace engine {
+
+// The world holds components and objects by pointer only, so this header needs neither's
+// definition: what uses them includes their headers, and a change to a component's base
+// rebuilds only the files that use components.
+class Component;
+class GameObject;
+class Transform;
+struct InvokableMethod;
 
 // A subsystem of the world (physics, input, audio, renderer) driven by the frame loop.
 class System {
@@ -89,14 +97,14 @@ public:
     // Lookups (creation order).
     template <class T> T* FindObjectOfType(bool includeInactive = false) const {
         for (Component* c : components_)
-            if (c && (includeInactive || c->gameObject().activeInHierarchy()))
+            if (Found(c, includeInactive))
                 if (auto* t = dynamic_cast<T*>(c)) return t;
         return nullptr;
     }
     template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
         for (Component* c : components_)
-            if (c && (includeInactive || c->gameObject().activeInHierarchy()))
+            if (Found(c, includeInactive))
                 if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
         return out;
     }
@@ -216,6 +224,8 @@ private:
     std::vector<Component*> fixedUpdaters_, updaters_, lateUpdaters_;
     std::vector<Component*> cameras_;  // creation order; dropped when destroyed
     void Forget(Component* c);
+    // A live component the lookups may return: on an active object, or any with includeInactive.
+    static bool Found(const Component* c, bool includeInactive);
     void CompactComponents();
     std::vector<Component*> startQueue_;
     std::vector<Component*> pendingAwake_;
@@ -236,7 +246,7 @@ private:
 
     // The method's entry lives as long as its component (entries never move), which the handle
     // checks before each use.
-    struct ScheduledInvoke { Ref<Component> owner; const Component::Invokable* method; double due; float rate; };
+    struct ScheduledInvoke { Ref<Component> owner; const InvokableMethod* method; double due; float rate; };
     std::vector<ScheduledInvoke> invokes_;
     struct RunningRoutine { Component* owner; Liveness life; Routine::Handle handle; };
     std::vector<RunningRoutine> routines_;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Callback.h"
+#include "engine/Component.h"
 
 using engine::Callback;
 using engine::Event;

@@ -1,6 +1,7 @@
 // Rotation conventions against hand-computed values, transforms and curves.
 #include <gtest/gtest.h>
 
+#include "engine/Component.h"
 #include "engine/Curve.h"
 #include "engine/Math.h"
 #include "engine/Random.h"

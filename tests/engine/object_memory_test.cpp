@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Callback.h"
+#include "engine/Component.h"
 #include "engine/World.h"
 #include "support/Allocations.h"
 

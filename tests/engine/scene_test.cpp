@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/Callback.h"
+#include "engine/Component.h"
 #include "engine/Log.h"
 #include "engine/World.h"
 
