@@ -262,20 +262,25 @@ std::optional<nlohmann::json> Last(const std::vector<nlohmann::json>& lines) {
 }
 
 // The trace of a game running in a window, read as it is written: a line a sample of game time.
+// Every wait ends early once the game has stopped, so a game that died fails the test at once.
 struct LiveTrace {
     std::filesystem::path file;
+    testing_support::RungsInBackground& game;
 
     std::vector<nlohmann::json> lines() const { return JsonLines(file); }
     double GameTime() const {
         const auto last = Last(lines());
         return last ? (*last)["t"].get<double>() : -1;
     }
+    bool Until(const std::function<bool()>& ready) const {
+        return WaitUntil([&] { return ready() || !game.running(); });
+    }
     // Waits until the game has run `seconds` of game time on from its last sample (from its first,
     // when there is none yet); that sample then.
     std::optional<nlohmann::json> RunOn(double seconds) const {
-        WaitUntil([&] { return GameTime() >= 0; });
+        Until([&] { return GameTime() >= 0; });
         const double from = GameTime();
-        WaitUntil([&] { return GameTime() >= from + seconds; });
+        Until([&] { return GameTime() >= from + seconds; });
         return Last(lines());
     }
     // Waits until the game has taken its next few frames' input, so the event sent last reached it
@@ -283,7 +288,7 @@ struct LiveTrace {
     // where the finger was lifted.
     void NextFrames() const {
         const std::size_t seen = lines().size();
-        WaitUntil([&] { return lines().size() >= seen + 3; });
+        Until([&] { return lines().size() >= seen + 3; });
     }
 };
 
@@ -293,10 +298,11 @@ WindowSession PlayTapAndDrag() {
     if (s.skip = NoWindowSession(x); !s.skip.empty()) return s;
     testing_support::TempDirectory scratch;
     const auto save = scratch / "save";
-    const LiveTrace trace{scratch / "trace.jsonl"};
+    const auto traceFile = scratch / "trace.jsonl";
     // A sample a frame or so, so the waits below can count frames.
-    auto game = PlayOn(x, "play --window 640x360 --data-dir " + save.string() + " --trace " + trace.file.string() +
+    auto game = PlayOn(x, "play --window 640x360 --data-dir " + save.string() + " --trace " + traceFile.string() +
                               " --trace-every 0.02");
+    const LiveTrace trace{traceFile, game};
     const std::string window = GameWindow(x, game);
     if (window.empty()) {
         const bool serverGone = !x.running();
