@@ -29,8 +29,8 @@ TEST(Png, WrittenPicturesReadBackPixelForPixel) {
          [](int x, int y, int c) { return static_cast<std::uint8_t>(c == 3 ? 255 : (x * 3 + y * 5 + c * 60) % 256); }},
         {"noise", 31, 17,
          [](int x, int y, int c) {
-             std::uint32_t h = static_cast<std::uint32_t>(x * 73856093) ^ static_cast<std::uint32_t>(y * 19349663) ^
-                               static_cast<std::uint32_t>(c * 83492791);
+             std::uint32_t h = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u ^
+                               static_cast<std::uint32_t>(c) * 83492791u;
              h ^= h >> 13;
              h *= 0x5bd1e995u;
              return static_cast<std::uint8_t>(h >> 24);
