@@ -5,6 +5,7 @@
 
 #include "core/BoolValue.h"
 #include "core/GameEventListeners.h"
+#include "core/GlobalEventHolder.h"
 #include "core/IntValue.h"
 #include "core/Vector3Value.h"
 #include "engine/Animator.h"
@@ -91,12 +92,19 @@ private:
     std::vector<engine::Ref<engine::MeshRenderer>> faded_;
 };
 
-// The parts bought on the start screen: laid on the stack once the level has its colour.
+// The parts bought on the start screen: laid on the stack once the level has its colour, and
+// given back after every knock: when an obstacle or an enemy takes parts off on the run, as many
+// as were lost come back once the hits are over, up to the bought number each time. A beam low
+// over a lane takes a tall stack down to its first parts whatever it carried, so parts bought for
+// the start alone would be gone by the first wall after it; given back, they reach the walls
+// where runs are lost.
 class StartingParts : public engine::Component {
 public:
     DataSystem::IntValue* startingParts = nullptr;
     engine::Ref<LadderStackWorker> stack;
     engine::Ref<LadderManager> manager;
+    engine::Ref<StateDriver> driver;
+    State_Scriptable* running = nullptr;
 
     void Lay() {
         if (laid_ || !startingParts || !stack || !manager) return;
@@ -111,16 +119,58 @@ public:
     void OnDisable() override {
         if (startingParts) startingParts->MyValueChanged.Remove(this, &StartingParts::Bought);
     }
+    void Start() override {
+        if (GlobalEventHolder* geh = GlobalEventHolder::geh()) {
+            geh->OnLadderHitObstacle.Add(this, &StartingParts::ObstacleHit);
+            geh->OnEnemyHit.Add(this, &StartingParts::Hit);
+            subscribed_ = true;
+        }
+    }
+    void OnDestroy() override {
+        if (!subscribed_) return;
+        if (GlobalEventHolder* geh = GlobalEventHolder::geh()) {
+            geh->OnLadderHitObstacle.Remove(this, &StartingParts::ObstacleHit);
+            geh->OnEnemyHit.Remove(this, &StartingParts::Hit);
+        }
+    }
+
+    void Update() override {
+        const int size = stack ? static_cast<int>(stack->ladderStacked.size()) : 0;
+        const bool runningOnly = driver && driver->activeStates.size() == 1 && driver->activeStates[0] == running;
+        if (pending_ && !runningOnly) {
+            // A climb (or the end) came first: what leaves the stack now is climbed, not knocked off.
+            pending_ = false;
+            lost_ = 0;
+        }
+        if (pending_) lost_ += std::max(0, seen_ - size);
+        seen_ = size;
+        if (pending_ && world().time() - hitAt_ >= kQuiet) {
+            pending_ = false;
+            const int back = std::min(lost_, given_);
+            lost_ = 0;
+            Give(back);
+        }
+    }
 
 private:
     void Bought(int32_t parts) {
         if (laid_) LayUpTo(parts);
     }
+    void ObstacleHit(IStackable*) { Hit(); }
+    void Hit() {
+        if (!laid_ || given_ <= 0) return;
+        pending_ = true;
+        hitAt_ = world().time();
+    }
     void LayUpTo(int parts) {
         const int count = std::clamp(parts, 0, kMostParts);
+        if (given_ < count) Give(count - given_);
+        given_ = std::max(given_, count);
+    }
+    void Give(int parts) {
         const engine::Template* part = world().FindTemplate(PropTemplateName(PropType::Pickup));
         if (!part || !stack || !manager) return;
-        for (; given_ < count; ++given_) {
+        for (int i = 0; i < parts; ++i) {
             // Above and beside the character, out of its pickup trigger: they fly onto the stack.
             GameObject& go = world().Instantiate(*part, transform().position() + Vector3(0, 3, 2));
             if (auto* type = go.GetComponent<LadderTypeWorker>()) type->SetNewDefinition(manager->GetAssignedType());
@@ -130,8 +180,15 @@ private:
 
     // A damaged save must not fill the scene with parts.
     static constexpr int kMostParts = 100;
+    // Seconds without a new hit before the spares come: under a beam they would be knocked off again.
+    static constexpr double kQuiet = 0.3;
     bool laid_ = false;
-    int given_ = 0;
+    bool subscribed_ = false;
+    int given_ = 0;  // the bought parts: laid at the start, and the most a knock gets back
+    bool pending_ = false;
+    double hitAt_ = 0;
+    int lost_ = 0;     // parts knocked off since the first hit of the current run of hits
+    int seen_ = 0;     // the stack's size at the last frame
 };
 
 void BuildCharacter(GameObject& root, const Tuning& tuning) {
@@ -242,7 +299,7 @@ void BuildCharacter(GameObject& root, const Tuning& tuning) {
     drive.upSpeed = tuning.run.upSpeed;
 
     // Ladders: the state driver sits on the character, beside the ladder manager that switches it.
-    root.AddComponent<StateDriver>();
+    auto& driver = root.AddComponent<StateDriver>();
     auto& parenting = root.AddComponent<LadderParenting>();
     parenting.stackHeadDeparentingObject = &holder.transform();
     auto& rotator = holder.AddComponent<LadderRotatorWorker>();
@@ -317,6 +374,8 @@ void BuildCharacter(GameObject& root, const Tuning& tuning) {
     starting.startingParts = &assets.Get(GameAssets::kStartingParts);
     starting.stack = &stack;
     starting.manager = &manager;
+    starting.driver = &driver;
+    starting.running = running;
     auto& spawned = root.AddComponent<DataSystem::GameEventListeners>();
     spawned.Event = &assets.Get(GameAssets::kOnLevelSpawned);
     engine::Ref<LadderManager> managerRef = &manager;

@@ -15,10 +15,11 @@ namespace {
 // play something no player can reach.
 constexpr int kMostLevels = 1000;
 
-// A won level earns about 40 to 70 crystals. START PARTS adds three parts a step: enough to
-// cover a part or two lost to a beam before the first wall. INCOME adds 10 crystals a won level
-// a step and costs 100, 110, ... 200 for its first eleven steps, so each of them pays for
-// itself within 10 to 20 won levels; later steps go on by 10 a step and take longer.
+// START PARTS adds three parts a step: laid on the back at the start and given back after each
+// knock on the run (the character's StartingParts), so they reach the walls behind a beam. INCOME
+// adds 10 crystals a won level a step and costs 100, 110, ... 200 for its first eleven steps, so
+// each of them pays for itself within 10 to 20 won levels; later steps go on by 10 a step and take
+// longer.
 constexpr UpgradeDefinition kUpgrades[] = {
     {"startingPartsUpgrade", "start", "START PARTS", GameAssets::kStartingPartsLevel, GameAssets::kStartingParts, "+", " PARTS",
      {40, 480, 11}, {0, 33, 11}},
