@@ -98,7 +98,9 @@ std::string LineChart(const std::string& title, const std::string& yUnit, const 
         svg += fmt::format("<line x1=\"{}\" x2=\"{}\" y1=\"{:.1f}\" y2=\"{:.1f}\" class=\"grid\"/>", left, left + plotW, Y(v), Y(v));
         svg += fmt::format("<text x=\"{}\" y=\"{:.1f}\" class=\"axis\" text-anchor=\"end\">{}{}</text>", left - 6, Y(v) + 4, Number(v), yUnit);
     }
-    for (std::size_t i = 0; i < xs.size(); ++i)
+    // Every label while they fit; past about ten, every second or third, so they never run together.
+    const std::size_t stride = std::max<std::size_t>(1, (xs.size() + 9) / 10);
+    for (std::size_t i = 0; i < xs.size(); i += stride)
         svg += fmt::format("<text x=\"{:.1f}\" y=\"{}\" class=\"axis\" text-anchor=\"middle\">{}</text>", X(i), top + plotH + 18, Escape(xs[i]));
     if (mark) {
         svg += fmt::format("<line x1=\"{}\" x2=\"{}\" y1=\"{:.1f}\" y2=\"{:.1f}\" class=\"mark\"/>", left, left + plotW, Y(*mark), Y(*mark));
@@ -173,6 +175,89 @@ std::string Figure(const std::string& svg, const std::string& words) {
     return "<figure>" + svg + "<figcaption>" + Escape(words) + "</figcaption></figure>\n";
 }
 
+// The aims a level designer checks first, each with what this sweep measured and whether it holds.
+std::string AtAGlance(const ordered_json& f, const std::vector<std::string>& bots) {
+    struct Aim {
+        std::string aim, measured;
+        std::optional<bool> holds;  // empty: not measured in this sweep
+    };
+    std::vector<Aim> aims;
+    auto has = [&](const std::string& bot) { return std::find(bots.begin(), bots.end(), bot) != bots.end(); };
+    auto bandList = [](const ordered_json& values, const char* unit) {
+        std::string out;
+        for (const auto& v : values) out += (out.empty() ? "" : ", ") + (v.is_number() ? Number(v.get<double>()) + unit : std::string("–"));
+        return out;
+    };
+    if (has("lanes")) {
+        double least = 100;
+        for (const auto& v : f["winRate"]["lanes"])
+            if (v.is_number()) least = std::min(least, v.get<double>());
+        aims.push_back({"lanes bot: at least 97 % won in every band of ten", "lowest band " + Number(least) + " %", least >= 97});
+        const auto& never = f["levelsNeverWon"]["lanes"];
+        aims.push_back({"lanes bot: no level lost on every seed", never.empty() ? "none" : fmt::format("{} levels", never.size()), never.empty()});
+    }
+    if (has("human")) {
+        const auto& w = f["winRate"]["human"];
+        for (const auto& r : f["namedRanges"]) {
+            const auto& v = r["winRate"]["human"];
+            if (!v.is_number()) continue;
+            const int from = r["from"].get<int>(), to = r["to"].get<int>();
+            const double x = v.get<double>();
+            if (from == 3) aims.push_back({fmt::format("human-like bot: at least 85 % won in levels {}–{}", from, to), Number(x) + " %", x >= 85});
+            if (from == 61) aims.push_back({fmt::format("human-like bot: 40–60 % won in levels {}–{}", from, to), Number(x) + " %", x >= 40 && x <= 60});
+        }
+        double rise = 0;
+        for (std::size_t i = 1; i < w.size(); ++i)
+            if (w[i].is_number() && w[i - 1].is_number()) rise = std::max(rise, w[i].get<double>() - w[i - 1].get<double>());
+        aims.push_back({"human-like bot: never more than 5 points up from one band to the next", "bands " + bandList(w, " %"), rise <= 5});
+        double worst = 0;
+        std::string where;
+        for (const auto& c : f["chunks"]) {
+            const auto& v = c["lostPerWall"]["human"];
+            if (v.is_number() && v.get<double>() > worst) {
+                worst = v.get<double>();
+                where = c["name"].get<std::string>();
+            }
+        }
+        aims.push_back({"human-like bot: no chunk loses more than 25 % of the walls met", where.empty() ? "none lost" : where + " " + Number(worst) + " %", worst <= 25});
+        const auto& two = f["winsAtTimesTwoOrLess"]["human"];
+        if (two.is_number()) aims.push_back({"human-like bot: ×2 or less in under 20 % of its wins", Number(two.get<double>()) + " %", two.get<double>() < 20});
+    }
+    for (const std::string& bot : bots) {
+        if (bot == "none") continue;
+        const auto& e = f["earningsPerWin"][bot];
+        bool rising = true;
+        for (std::size_t i = 1; i < e.size(); ++i)
+            if (e[i].is_number() && e[i - 1].is_number() && e[i].get<double>() <= e[i - 1].get<double>()) rising = false;
+        aims.push_back({(bot == "human" ? std::string("human-like") : bot) + " bot: crystals per won level rise band by band", bandList(e, ""), rising});
+    }
+    for (const auto& u : f["upgrades"]) {
+        if (!u.value("income", false)) continue;
+        double lo = 1e9, hi = 0;
+        for (const auto& s : u["steps"])
+            if (s.contains("wonLevelsToPayBack") && s["wonLevelsToPayBack"].is_number()) {
+                lo = std::min(lo, s["wonLevelsToPayBack"].get<double>());
+                hi = std::max(hi, s["wonLevelsToPayBack"].get<double>());
+            }
+        if (hi > 0)
+            aims.push_back({u["title"].get<std::string>() + ": each step pays for itself in 10–20 won levels",
+                            Number(lo) + " to " + Number(hi) + " won levels", lo >= 10 && hi <= 20});
+    }
+    const auto& sp = f.value("startParts", ordered_json::array());
+    if (sp.size() >= 2 && sp.front()["lostPerWall"].is_number() && sp.back()["lostPerWall"].is_number()) {
+        const double first = sp.front()["lostPerWall"].get<double>(), last = sp.back()["lostPerWall"].get<double>();
+        aims.push_back({"START PARTS: more parts lose fewer walls (human-like bot)",
+                        fmt::format("{} % of walls lost at level {}, {} % at level {}", Number(first), sp.front()["level"].get<int>(), Number(last),
+                                    sp.back()["level"].get<int>()),
+                        last < first});
+    }
+    std::string html = "<h2>At a glance</h2>\n<table class=\"aims\"><tr><th>aim</th><th>measured</th><th></th></tr>\n";
+    for (const Aim& a : aims)
+        html += "<tr><td>" + Escape(a.aim) + "</td><td>" + Escape(a.measured) + "</td><td class=\"" +
+                (a.holds ? (*a.holds ? "ok\">holds" : "no\">misses") : std::string("\">")) + "</td></tr>\n";
+    return html + "</table>\n";
+}
+
 }  // namespace
 
 std::string ReportPage(const ordered_json& f) {
@@ -195,6 +280,7 @@ svg { background: #fff; border: 1px solid #e3e3e3; display: block; height: auto;
 .grid { stroke: #eee; } .mark { stroke: #999; stroke-dasharray: 4 3; } .zone { fill: #2a9d4a; opacity: 0.12; }
 table { border-collapse: collapse; font-size: 13px; } td, th { padding: 3px 10px; border-bottom: 1px solid #eee; text-align: right; }
 th:first-child, td:first-child { text-align: left; }
+table.aims td:nth-child(2), table.aims th { text-align: left; } .ok { color: #2a7a3a; font-weight: 600; } .no { color: #b8321f; font-weight: 600; }
 </style></head><body>
 )";
     page += fmt::format("<h1>Balance: levels {}–{}, seeds {}{}</h1>\n", f["levels"][0].get<int>(), f["levels"][1].get<int>(), Escape(seeds),
@@ -213,14 +299,18 @@ th:first-child, td:first-child { text-align: left; }
             const auto& v = r["winRate"][bot];
             page += "<td>" + (v.is_number() ? Number(v.get<double>()) + " %" : std::string("–")) + "</td>";
         }
+        // The count, and the first few: a bot that never steers leaves nearly every level here.
         std::string never;
-        for (const auto& l : f["levelsNeverWon"][bot]) never += (never.empty() ? "" : " ") + std::to_string(l.get<int>());
+        const auto& neverWon = f["levelsNeverWon"][bot];
+        for (std::size_t i = 0; i < neverWon.size() && i < 8; ++i) never += (never.empty() ? "" : " ") + std::to_string(neverWon[i].get<int>());
+        if (neverWon.size() > 8) never = fmt::format("{} levels: {} …", neverWon.size(), never);
         const auto& two = f["winsAtTimesTwoOrLess"][bot];
-        page += "<td>" + (never.empty() ? std::string("none") : Escape(never.size() > 80 ? never.substr(0, 80) + " …" : never)) + "</td>";
+        page += "<td>" + (never.empty() ? std::string("none") : Escape(never)) + "</td>";
         page += "<td>" + (two.is_number() ? Number(two.get<double>()) + " %" : std::string("–")) + "</td></tr>\n";
     }
     page += "</table>\n";
 
+    page += AtAGlance(f, bots);
     page += "<h2>Winning</h2>\n";
     page += Figure(LineChart("Levels won, by band of ten", " %", bands, PerBot(f, "winRate"), 0.0, 100.0),
                    "The share of runs won in each band of levels, for each bot. A ramp shows as a line that falls band by band for the human-like bot while the lanes bot stays near the top.");
@@ -306,7 +396,7 @@ th:first-child, td:first-child { text-align: left; }
     }
     if (!f.value("startParts", ordered_json::array()).empty()) {
         std::vector<std::string> levels;
-        Series won{"levels won", {}}, lost{"runs lost per wall met", {}}, shortW{"walls met short", {}};
+        Series won{"levels won", {}}, lost{"lost per wall", {}}, shortW{"met short", {}};
         for (const auto& s : f["startParts"]) {
             levels.push_back(fmt::format("{} (+{})", s["level"].get<int>(), s["parts"].get<int>()));
             auto value = [](const ordered_json& v) { return v.is_number() ? std::optional<double>(v.get<double>()) : std::nullopt; };

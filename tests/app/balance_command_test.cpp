@@ -44,6 +44,7 @@ TEST(BalanceCommand, WritesChartsAndTheirFiguresTheSameForAnyNumberOfJobs) {
     const std::string page = Read(dir / "many" / "index.html");
     EXPECT_NE(page.find("<svg"), std::string::npos);
     EXPECT_NE(page.find("Levels won, by band of ten"), std::string::npos);
+    EXPECT_NE(page.find("At a glance"), std::string::npos) << "the aims come first, each with what was measured";
 
     // Each row is the level as `sim --level L --seed S` plays it, with its bot.
     std::istringstream rows(Read(dir / "many" / "runs.jsonl"));
