@@ -73,30 +73,30 @@ struct Game : testing_support::GameLevel {
 
 TEST(GameInterface, UpgradesArePaidInCrystalsShowTheirEffectAndReachTheSaveAtOnce) {
     Game g;
-    g.Int("mainScore").MyValue(200);
+    g.Int("mainScore").MyValue(350);
     EXPECT_EQ(g.TextOf("Upgrade START PARTS", "Effect"), "+0 \u2192 +3 PARTS") << "what the next level buys";
-    EXPECT_EQ(g.TextOf("Upgrade START PARTS", "Price"), "40");
+    EXPECT_EQ(g.TextOf("Upgrade START PARTS", "Price"), "150");
 
     g.Press("Upgrade START PARTS");
     EXPECT_EQ(g.Saved("startingPartsLevel"), 1) << "the purchase is on disk before the next frame";
-    EXPECT_EQ(g.Saved("mainScore"), 160);
+    EXPECT_EQ(g.Saved("mainScore"), 200);
     EXPECT_EQ(g.Int("startingParts").Value, 3) << "the ladder stack reads the effect from here";
     EXPECT_EQ(g.TextOf("Upgrade START PARTS", "Effect"), "+3 \u2192 +6 PARTS");
     EXPECT_EQ(g.TextOf("Upgrade START PARTS", "Level"), "LV 2");
-    EXPECT_EQ(g.TextOf("Upgrade START PARTS", "Price"), "80");
+    EXPECT_EQ(g.TextOf("Upgrade START PARTS", "Price"), "300");
     EXPECT_TRUE(g.Object("TapToStart").activeSelf()) << "a press on a button does not start the run";
 
     g.Press("Upgrade INCOME");
     EXPECT_EQ(g.Saved("levelIncomeLevel"), 1);
-    EXPECT_EQ(g.Int("mainScore").Value, 60);
+    EXPECT_EQ(g.Int("mainScore").Value, 100);
 
-    g.Press("Upgrade START PARTS");  // 80 crystals wanted, 60 held
+    g.Press("Upgrade START PARTS");  // 300 crystals wanted, 100 held
     EXPECT_EQ(g.Int("startingPartsLevel").Value, 1);
-    EXPECT_EQ(g.Saved("mainScore"), 60);
+    EXPECT_EQ(g.Saved("mainScore"), 100);
 
     // The income upgrade pays every won level, on top of the level's reward (12 for level 3).
     g.world.assets().Get(GameAssets::kOnGameSuccess).RaiseEmpty();
-    EXPECT_EQ(g.Saved("mainScore"), 60 + 12 + 10);
+    EXPECT_EQ(g.Saved("mainScore"), 100 + 12 + 10);
 }
 
 TEST(GameInterface, TheSoundSwitchTurnsSoundOffAndTheSaveKeepsItAtOnce) {
@@ -230,7 +230,7 @@ TEST(GameInterface, TheProgressBarFillsAsTheRunGoesOn) {
 
 TEST(GameInterface, StartPartsBoughtOnTheStartScreenFlyOntoTheCharacterAtOnce) {
     Game g(0);
-    g.Int("mainScore").MyValue(100);
+    g.Int("mainScore").MyValue(150);
     auto* stack = g.world.FindObjectOfType<LadderStackWorker>();
     ASSERT_NE(stack, nullptr);
     const std::size_t before = stack->ladderStacked.size();
@@ -256,10 +256,10 @@ TEST(GameInterface, APurchaseRingsUpAndAPressWithoutTheCrystalsFallsFlat) {
         ASSERT_TRUE(engine::ui::PointerDown(world, r.center()));
     };
     auto last = [&] { return heard.played.empty() ? std::string() : heard.played.back().clip->name; };
-    world.assets().Get<IntValue>("mainScore").MyValue(45);
+    world.assets().Get<IntValue>("mainScore").MyValue(155);
     press("Upgrade START PARTS");
     EXPECT_EQ(last(), "OnEnable");
     world.StepSeconds(0.5);
-    press("Upgrade START PARTS");  // 80 wanted, 5 held
+    press("Upgrade START PARTS");  // 300 wanted, 5 held
     EXPECT_EQ(last(), "OnDisable");
 }
