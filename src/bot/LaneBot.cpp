@@ -59,6 +59,8 @@ constexpr float kPadCostPerSlice = 0.8f;   // a pad takes a part on contact, the
 // A climb on a wall that drops the stack ends the run: worse than any number of parts.
 constexpr float kFailWallCost = 60.0f;
 constexpr float kProbeRadius = 0.3f;       // climb detection's sphere casts
+// A person gives what ends the run a wider berth than what costs a part or two.
+constexpr float kDeadlyMargin = 0.3f;
 constexpr float kCrystalValue = 0.15f;
 constexpr float kShiftCost = 0.02f;        // per lane step: a calm path when all else is equal
 // Ending the plan in a colour the level's parts are not. Large: a gate whose way back is
@@ -332,7 +334,8 @@ void LaneBot::Fill(const Vector3& at, int stackSize, float speed) {
         const float feels = f.kind == Kind::Gate || f.kind == Kind::Enemy ? settings_.sensorHalfWidth
                             : f.kind == Kind::Obstacle                    ? settings_.partHalfWidth
                                                                           : settings_.bodyHalfWidth;
-        const float reach = box.extents.z + feels + (hurts ? kHazardMargin : 0.0f);
+        const float reach = box.extents.z + feels + (hurts ? kHazardMargin : 0.0f) +
+                            (f.kind == Kind::FailWall ? kDeadlyMargin : 0.0f);
         for (int j = 0; j < lanes_; ++j) {
             const float z = -settings_.reach + static_cast<float>(j) * settings_.laneStep;
             if (std::fabs(z - box.center.z) >= reach) continue;

@@ -69,6 +69,28 @@ TEST(LaneBot, KeepsOutOfTheLineOfAWallThatDropsTheStackAndTimesAnEnemyThatWalksA
     EXPECT_TRUE(LevelOutcome::Current().decided()) << "running straight on climbs the block with nothing left to climb with";
 }
 
+TEST(LaneBot, GoesUnderTheBeamThatWillBeRaisedWhenItGetsThere) {
+    // Three beams over the three lanes: the right one stays low, the middle one and the left one
+    // rise and fall out of step, so the one that is up now is down when the character arrives.
+    const auto beam = [](float z, float y, float height, float rise) {
+        return json{{"type", "obstacle"}, {"position", {22, y, z}}, {"size", {0.4, 0.4, 1.4}}, {"height", height},
+                    {"sway", {{"to", {0, rise, 0}}, {"seconds", 2.0}}}};
+    };
+    const OneChunkContent content(json::array({
+        Row(4, 0, 8),
+        beam(0, 0, 0.6f, 6.0f),
+        beam(1.5f, 6.0f, 0.6f, -6.0f),
+        {{"type", "obstacle"}, {"position", {22, 0, -1.5}}, {"size", {0.4, 0.4, 1.4}}, {"height", 0.6}},
+        Row(26, 0, 4),
+    }));
+    Play play(content, true);
+    ASSERT_NE(play.stack, nullptr);
+    play.RunTo(34);
+    // The start piece's parts and these make twenty; a beam half way down would take most.
+    EXPECT_LE(play.partsLost, 2) << "it passed under a raised beam";
+    EXPECT_GE(play.stack->ladderStacked.size(), 16u);
+}
+
 // A yellow gate on the left with yellow parts behind it, and the level's colour on the right.
 // A gate in the level's colour across the track leads back; whether the yellow detour pays
 // depends on whether that gate still works when the character gets there: a gate passed within
