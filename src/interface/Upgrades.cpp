@@ -17,14 +17,16 @@ constexpr int kMostLevels = 1000;
 
 // START PARTS adds three parts a step: laid on the back at the start and given back after each
 // knock on the run (the character's StartingParts), so they reach the walls behind a beam. Two
-// steps take the human-like bot from about 84 % of levels won to 98 %, so they cost 150, 300,
-// ... a step: a few won levels each at the rewards of the early bands, not one. INCOME
+// steps take the human-like bot from about 74 % of levels won to 93 %, so they cost 150, 300,
+// ... a step: a few won levels each at the rewards of the early bands, not one. Sixteen entries,
+// so each step is a sixteenth of the way and the table holds round prices (eleven gave 1199 for
+// 1200). INCOME
 // adds 10 crystals a won level a step and costs 100, 110, ... 200 for its first eleven steps, so
 // each of them pays for itself within 10 to 20 won levels; later steps go on by 10 a step and take
 // longer.
 constexpr UpgradeDefinition kUpgrades[] = {
     {"startingPartsUpgrade", "start", "START PARTS", GameAssets::kStartingPartsLevel, GameAssets::kStartingParts, "+", " PARTS",
-     {150, 1800, 11}, {0, 33, 11}},
+     {150, 2550, 16}, {0, 33, 11}},
     {"levelIncomeUpgrade", "income", "INCOME", GameAssets::kLevelIncomeLevel, GameAssets::kLevelIncome, "+", " / LEVEL",
      {100, 210, 11}, {0, 110, 11}},
 };

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/World.h"
 #include "interface/Upgrades.h"
 
 TEST(UpgradeLevels, AreReadByTheirKeysAndBadWordsAreRefusedWithTheReason) {
@@ -32,4 +33,12 @@ TEST(UpgradeLevels, AreReadByTheirKeysAndBadWordsAreRefusedWithTheReason) {
         EXPECT_FALSE(game::ParseUpgradeLevels(c.text, levels, error)) << c.text;
         EXPECT_NE(error.find(c.says), std::string::npos) << c.text << ": " << error;
     }
+}
+
+// A price on the start screen is a round figure at every level, past the table too: a table whose
+// steps do not fall on exact fractions truncates 1200 to 1199.
+TEST(UpgradeLevels, EveryPriceIsARoundFigure) {
+    engine::World world;
+    for (const game::GameUpgrade& u : game::PrepareUpgrades(world.assets()))
+        for (int level = 0; level <= 40; ++level) EXPECT_EQ(u.priceCurve->GetValueAtLevel(level) % 10, 0) << u.definition->title << " level " << level;
 }
