@@ -115,6 +115,30 @@ void AddShot(CLI::App& root, int& status) {
     cmd->callback([&status] { status = RunShot(options); });
 }
 
+// The human-like bot's hand, set the same way for sim and for balance (which hands it on to the
+// sim runs it starts).
+void AddHumanHand(CLI::App& cmd, game::LaneBotSettings& human) {
+    cmd.add_option("--reaction-delay", human.reactionDelay,
+                    "human bot: seconds between what it sees and its finger's move")
+        ->check(Number(0, 2, "seconds"))
+        ->capture_default_str();
+    cmd.add_option("--lead", human.lead,
+                    "human bot: metres ahead along its plan it aims at, to make up for the delay")
+        ->check(Number(0, 20, "metres"))
+        ->capture_default_str();
+    cmd.add_option("--aim-noise", human.aimNoise,
+                    "human bot: metres its aim is off (standard deviation, drawn again for each new aim)")
+        ->check(Number(0, 3, "metres"))
+        ->capture_default_str();
+    cmd.add_option("--horizon", human.lookAhead, "human bot: metres of track ahead it plans over")
+        ->check(Number(1, 40, "metres"))
+        ->capture_default_str();
+    cmd.add_option("--bot-seed", human.noiseSeed,
+                    "human bot: the seed of its aim's errors, mixed with each level's number and seed")
+        ->check(WholeNumber(0, UINT32_MAX))
+        ->capture_default_str();
+}
+
 void AddSim(CLI::App& root, int& status) {
     static SimOptions options;
     CLI::App* cmd = root.add_subcommand(
@@ -136,26 +160,7 @@ void AddSim(CLI::App& root, int& status) {
                     "none, lanes (plans the track ahead and drags at once) or human (the lanes bot with a "
                     "person's hand: it reacts late and aims off, as the options below set)")
         ->capture_default_str();
-    game::LaneBotSettings& human = options.human;
-    cmd->add_option("--reaction-delay", human.reactionDelay,
-                    "human bot: seconds between what it sees and its finger's move")
-        ->check(Number(0, 2, "seconds"))
-        ->capture_default_str();
-    cmd->add_option("--lead", human.lead,
-                    "human bot: metres ahead along its plan it aims at, to make up for the delay")
-        ->check(Number(0, 20, "metres"))
-        ->capture_default_str();
-    cmd->add_option("--aim-noise", human.aimNoise,
-                    "human bot: metres its aim is off (standard deviation, drawn again for each new aim)")
-        ->check(Number(0, 3, "metres"))
-        ->capture_default_str();
-    cmd->add_option("--horizon", human.lookAhead, "human bot: metres of track ahead it plans over")
-        ->check(Number(1, 40, "metres"))
-        ->capture_default_str();
-    cmd->add_option("--bot-seed", human.noiseSeed,
-                    "human bot: the seed of its aim's errors, mixed with each level's number and seed")
-        ->check(WholeNumber(0, UINT32_MAX))
-        ->capture_default_str();
+    AddHumanHand(*cmd, options.human);
     cmd->add_option("--data-dir", Common().dataDir,
                     "play on from the save in this directory and keep the progress there; a saved level is "
                     "never lowered (default: a fresh save in memory only)");
@@ -211,22 +216,7 @@ void AddBalance(CLI::App& root, int& status) {
     cmd->add_option("--timeout", options.timeout, "game seconds before a level counts as a timeout")
         ->check(Number(0.001, 3600, "seconds"))
         ->capture_default_str();
-    game::LaneBotSettings& human = options.human;
-    cmd->add_option("--reaction-delay", human.reactionDelay, "human bot: seconds between what it sees and its finger's move")
-        ->check(Number(0, 2, "seconds"))
-        ->capture_default_str();
-    cmd->add_option("--lead", human.lead, "human bot: metres ahead along its plan it aims at")
-        ->check(Number(0, 20, "metres"))
-        ->capture_default_str();
-    cmd->add_option("--aim-noise", human.aimNoise, "human bot: metres its aim is off (standard deviation)")
-        ->check(Number(0, 3, "metres"))
-        ->capture_default_str();
-    cmd->add_option("--horizon", human.lookAhead, "human bot: metres of track ahead it plans over")
-        ->check(Number(1, 40, "metres"))
-        ->capture_default_str();
-    cmd->add_option("--bot-seed", human.noiseSeed, "human bot: the seed of its aim's errors")
-        ->check(WholeNumber(0, UINT32_MAX))
-        ->capture_default_str();
+    AddHumanHand(*cmd, options.human);
     cmd->add_option("--content", options.content, "the content directory")->capture_default_str();
     cmd->callback([&status] { status = RunBalance(options); });
 }
