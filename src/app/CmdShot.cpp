@@ -20,28 +20,6 @@
 #include "render/Offscreen.h"
 #include "render/Window.h"
 
-namespace {
-
-// As game::PlayHeadless, with the lanes bot steering from the press on.
-void PlayWithLanesBot(engine::World& world, double seconds) {
-    world.MakeCurrent();
-    world.LoadScene(0);
-    if (seconds <= 0) {
-        world.Step(0.0);
-        return;
-    }
-    engine::TouchInput& input = engine::TouchInput::For(world);
-    engine::InputScript script;
-    script.Tap(0, game::TapToStartPoint());
-    script.AttachTo(input);
-    std::unique_ptr<game::LaneBot> bot = game::LaneBot::Attach(world, input);
-    const double step = world.settings().frameDeltaTime;
-    while (world.time() + step * 0.5 < seconds) world.Step();
-    bot.reset();
-    input.driver = nullptr;
-}
-}  // namespace
-
 int app::RunShot(const ShotOptions& o) {
     int width = 0, height = 0;
     if (!app::ParseWindowSize(o.size, width, height)) {
@@ -79,8 +57,10 @@ int app::RunShot(const ShotOptions& o) {
         std::fprintf(stderr, "rungs shot: %s\n", e.what());
         return 2;
     }
-    if (bot == app::Bot::Lanes) PlayWithLanesBot(world, o.at);
-    else game::PlayHeadless(world, o.at);
+    game::Steering lanes = [&world](engine::TouchInput& input) -> std::shared_ptr<void> {
+        return game::LaneBot::Attach(world, input);
+    };
+    game::PlayHeadless(world, o.at, bot == app::Bot::Lanes ? lanes : game::Steering{});
 
     std::vector<std::uint8_t> pixels;
     try {

@@ -192,7 +192,7 @@ Vector2 TapToStartPoint() {
     return {static_cast<float>(s.width) * 0.5f, static_cast<float>(s.height) * 0.5f};
 }
 
-void PlayHeadless(World& world, double seconds) {
+void PlayHeadless(World& world, double seconds, const Steering& steer) {
     world.MakeCurrent();
     world.LoadScene(0);
     if (seconds <= 0) {
@@ -205,9 +205,11 @@ void PlayHeadless(World& world, double seconds) {
     engine::InputScript script;
     script.Tap(0, TapToStartPoint());
     script.AttachTo(input);
+    std::shared_ptr<void> steering = steer ? steer(input) : nullptr;
     // Frames of the fixed step; the first frame's input phase sees the press.
     const double step = world.settings().frameDeltaTime;
     while (world.time() + step * 0.5 < seconds) world.Step();
+    steering.reset();
     input.driver = nullptr;
 }
 

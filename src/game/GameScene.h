@@ -4,12 +4,18 @@
 // the light, the main camera and the interface (tap to start, level number, score counters).
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 
 #include "engine/Math.h"
 #include "engine/World.h"
+
+namespace engine {
+class TouchInput;
+}
 
 namespace game {
 
@@ -44,7 +50,9 @@ engine::Vector2 TapToStartPoint();
 
 // Headless play as `rungs shot` does it: loads the game scene, presses start at game time 0 and
 // plays with the fixed frame step until game time `seconds`. At 0 it stops before the press, with
-// the level built behind the start screen.
-void PlayHeadless(engine::World& world, double seconds);
+// the level built behind the start screen. `steer`, when given, takes the finger once the press
+// is scripted (a bot attaches to the input); what it returns lives until the last frame is played.
+using Steering = std::function<std::shared_ptr<void>(engine::TouchInput& input)>;
+void PlayHeadless(engine::World& world, double seconds, const Steering& steer = {});
 
 }  // namespace game
