@@ -170,6 +170,18 @@ engine::RectTransform& BuildHud(World& w, const InterfaceAssets& a, Transform* r
 
 // ---- The text popups: gains shown where they happen, under the screens.
 
+// A popup's pop animation and the handler that shows a value with it; it stays inactive until
+// its first use.
+void PreparePopup(World& w, GameObject& popup, engine::Text& text) {
+    auto& animator = popup.AddComponent<engine::Animator>();
+    animator.runtimeAnimatorController = &CharacterAnimation::PopupController(w.assets());
+    animator.enabled(false);
+    auto& handler = popup.AddComponent<PopupValueDisplayHandler>();
+    handler.popupValueText = &text;
+    handler.popupAnimator = &animator;
+    popup.SetActive(false);
+}
+
 // The container of the prepared text popups: each one a rect with its pop animation and a
 // "Label" child, inactive until its first use.
 PopValue& BuildTextPopups(World& w, Transform* root) {
@@ -179,13 +191,7 @@ PopValue& BuildTextPopups(World& w, Transform* root) {
         GameObject& popup = UiNode(w, "Popup " + std::to_string(i), &container.transform(), {0, 0}, {0.5f, 0.5f},
                                    {0, 0}, {160, 60});
         auto& text = Label(w, "Label", &popup.transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {160, 60}, "", 40, kGold);
-        auto& animator = popup.AddComponent<engine::Animator>();
-        animator.runtimeAnimatorController = &CharacterAnimation::PopupController(w.assets());
-        animator.enabled(false);
-        auto& handler = popup.AddComponent<PopupValueDisplayHandler>();
-        handler.popupValueText = &text;
-        handler.popupAnimator = &animator;
-        popup.SetActive(false);
+        PreparePopup(w, popup, text);
     }
     return pop;
 }
@@ -377,13 +383,7 @@ void BuildCrystalPopups(World& w, engine::Transform* root, engine::RectTransform
                                    {120, 50});
         GameObject& label = UiNode(w, "Label", &popup.transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 30}, {120, 50});
         auto& text = AddText(label, "", 34, Color::FromHex(0x9ff6fb));
-        auto& animator = popup.AddComponent<engine::Animator>();
-        animator.runtimeAnimatorController = &CharacterAnimation::PopupController(w.assets());
-        animator.enabled(false);
-        auto& handler = popup.AddComponent<PopupValueDisplayHandler>();
-        handler.popupValueText = &text;
-        handler.popupAnimator = &animator;
-        popup.SetActive(false);
+        PreparePopup(w, popup, text);
     }
     auto& display = container.AddComponent<RealWorldToUIPopupDisplay>();
     display.popupHolder = &icons.transform();
