@@ -44,17 +44,6 @@ constexpr float kLabelRange = 60;  // beyond this the slabs' labels crowd into o
 constexpr float kCharacterHeight = 1.8f;
 constexpr float kLabelClearance = 12;  // pixels kept free around the character
 
-Material& Look(engine::World& w, const std::string& name, Color colour, Color emission = Color{0, 0, 0, 1}) {
-    bool fresh = false;
-    Material& m = w.assets().GetOrMake<Material>(name, &fresh);
-    if (fresh) {
-        m.name = name;
-        m.color = colour;
-        m.emission = emission;
-    }
-    return m;
-}
-
 template <class T>
 T* Asset(engine::World& w, engine::AssetName<T> name) {
     return &w.assets().Get(name);
@@ -130,7 +119,7 @@ void RegisterEndPieceTemplates(engine::World& world) {
         line.mesh = PrimitiveMesh::Cube;
         line.size = {0.3f, 0.04f, 12.2f};
         line.offset = {0, 0.02f, 0};
-        line.sharedMaterial(&Look(root.world(), "RowStart", Color::FromHex(0xffffff), Color::FromHex(0x808080)));
+        line.sharedMaterial(&SharedMaterial(root.world(), "RowStart", Color::FromHex(0xffffff), false, Color::FromHex(0x808080)));
     });
 }
 
@@ -220,7 +209,7 @@ void BuildEndSlope(GameObject& root, const Prop& p) {
     // as a slope rather than a flat yellow wall.
     {
         const float rise = std::atan2(kRampHeight, kRampLength);
-        Material& band = Look(w, "EndSlopeBand", Color::FromHex(0xe0862a));
+        Material& band = SharedMaterial(w, "EndSlopeBand", Color::FromHex(0xe0862a));
         const Vector3 normal{0, std::cos(rise), -std::sin(rise)};
         for (float along = 0.2f; along < kRampLength; along += 0.4f) {
             const float z = -along;
@@ -242,7 +231,7 @@ void BuildMultiplierRow(GameObject& root, const Prop& p) {
     const EndRowNumbers numbers = RowNumbers(p);
     const Color nearColour = Color::FromHex(0x5ad1a8);
     const Color farColour = Color::FromHex(0xff5e8a);
-    Material& lit = Look(w, "Slab.Lit", Color::FromHex(0xfff3a0), Color::FromHex(0x8a7a20));
+    Material& lit = SharedMaterial(w, "Slab.Lit", Color::FromHex(0xfff3a0), false, Color::FromHex(0x8a7a20));
 
     auto& row = root.AddComponent<EndGameMultiplier>();
     row.multiplierValues = numbers.values;
@@ -260,7 +249,7 @@ void BuildMultiplierRow(GameObject& root, const Prop& p) {
         // Every other slab a shade darker, so each one's extent shows from the air.
         Color shade = Color::Lerp(nearColour, farColour, t);
         if (i % 2 == 1) shade = Color{shade.r * 0.8f, shade.g * 0.8f, shade.b * 0.8f, 1};
-        Material& m = Look(w, fmt::format("Slab.{}", i), shade);
+        Material& m = SharedMaterial(w, fmt::format("Slab.{}", i), shade);
         // The row's origin is where its first slab begins; each slab's top is at the row's height.
         GameObject& slab = Piece(root, "Slab", PrimitiveMesh::Cube, {x + length * 0.5f, -s.y * 0.5f, 0},
                                  {length - 0.2f, s.y, s.z}, m);

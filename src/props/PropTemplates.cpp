@@ -105,7 +105,11 @@ constexpr std::array kLooks{
 constexpr std::array<uint32_t, 4> kLadderColours{0x1f5fd6, 0xff8c1a, 0x2bb24c, 0xffe04a};
 constexpr std::array<std::string_view, 4> kLadderNames{"Blue", "Orange", "Green", "Yellow"};
 
-Material& Made(engine::World& world, const std::string& name, Color colour, bool transparent, Color emission) {
+int LadderIndex(int colour) { return colour >= 0 && colour < 4 ? colour : 0; }
+
+}  // namespace
+
+Material& SharedMaterial(engine::World& world, const std::string& name, Color colour, bool transparent, Color emission) {
     bool fresh = false;
     Material& m = world.assets().GetOrMake<Material>(name, &fresh);
     if (fresh) {
@@ -117,21 +121,17 @@ Material& Made(engine::World& world, const std::string& name, Color colour, bool
     return m;
 }
 
-int LadderIndex(int colour) { return colour >= 0 && colour < 4 ? colour : 0; }
-
-}  // namespace
-
 Material& PropMaterial(engine::World& world, std::string_view name) {
     for (const MaterialLook& look : kLooks)
         if (look.name == name)
-            return Made(world, std::string(name), Color::FromHex(look.rgb, look.alpha), look.alpha < 1,
+            return SharedMaterial(world, std::string(name), Color::FromHex(look.rgb, look.alpha), look.alpha < 1,
                         Color::FromHex(look.emission));
-    return Made(world, std::string(name), Color{1, 0, 1, 1}, false, Color{0, 0, 0, 1});
+    return SharedMaterial(world, std::string(name), Color{1, 0, 1, 1}, false, Color{0, 0, 0, 1});
 }
 
 Material& LadderMaterial(engine::World& world, int colour) {
     const int i = LadderIndex(colour);
-    return Made(world, fmt::format("Ladder.{}", kLadderNames[i]), Color::FromHex(kLadderColours[i]), false,
+    return SharedMaterial(world, fmt::format("Ladder.{}", kLadderNames[i]), Color::FromHex(kLadderColours[i]), false,
                 Color{0, 0, 0, 1});
 }
 
@@ -139,7 +139,7 @@ Material& GateMaterial(engine::World& world, int colour) {
     const int i = LadderIndex(colour);
     // Glass the character shows through while it is recoloured; the frame carries the colour.
     const Color c = Color::FromHex(kLadderColours[i], 0.22f);
-    return Made(world, fmt::format("Gate.{}", kLadderNames[i]), c, true, Color{c.r * 0.3f, c.g * 0.3f, c.b * 0.3f, 1});
+    return SharedMaterial(world, fmt::format("Gate.{}", kLadderNames[i]), c, true, Color{c.r * 0.3f, c.g * 0.3f, c.b * 0.3f, 1});
 }
 
 // ---------------------------------------------------------------------------------------------

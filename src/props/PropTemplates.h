@@ -26,6 +26,10 @@ engine::Material& PropMaterial(engine::World& world, std::string_view name);
 engine::Material& LadderMaterial(engine::World& world, int colour);
 // The see-through panel of a colour gate ("Gate.Blue"...).
 engine::Material& GateMaterial(engine::World& world, int colour);
+// A material shared under `name`, given its looks when the name is first met; later calls
+// return it as it is.
+engine::Material& SharedMaterial(engine::World& world, const std::string& name, engine::Color colour,
+                                 bool transparent = false, engine::Color emission = engine::Color{0, 0, 0, 1});
 
 // Builders, one per prop type: `root` is placed at the prop's position.
 void BuildGround(engine::GameObject& root, const Prop& prop);
