@@ -5,7 +5,6 @@
 namespace engine {
 
 double Time::time() { return World::Current().time(); }
-double Time::timeAsDouble() { return World::Current().time(); }
 float Time::deltaTime() { return World::Current().deltaTime(); }
 float Time::fixedDeltaTime() { return World::Current().fixedDeltaTime(); }
 float Time::timeScale() { return World::Current().timeScale(); }

@@ -8,7 +8,6 @@ struct Time {
     // a frame after a day or so of play, and a duration taken between two float readings then
     // depends on when it was taken.
     static double time();
-    static double timeAsDouble();
     static float deltaTime();
     static float fixedDeltaTime();
     static float timeScale();
