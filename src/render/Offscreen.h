@@ -13,7 +13,8 @@ namespace render {
 class Framebuffer {
 public:
     // Needs a current GL context; throws when incomplete. With `samples` the frame is drawn
-    // multisampled, as the window draws it, and resolved into plain pixels by Resolve.
+    // multisampled and resolved into plain pixels by Resolve (the window itself draws one sample
+    // a pixel, its outlines smoothed by the renderer).
     Framebuffer(int width, int height, int samples = 0);
     ~Framebuffer();
     Framebuffer(const Framebuffer&) = delete;
