@@ -24,6 +24,7 @@
 #include "engine/PhysicsWorld.h"
 #include "engine/Rendering.h"
 #include "engine/World.h"
+#include "content/Content.h"
 #include "game/GameScene.h"
 #include "bot/LaneBot.h"
 #include "services/LevelOutcome.h"
@@ -130,6 +131,69 @@ std::vector<bench::Figure> RunLevel(const bench::Options&) {
          "count"},
         {"scene_reload_ms", bench::Median(reloadMs), "ms"},
         {"level_frames", frames, "count"},
+    };
+}
+
+// ---- A long level against a normal one: the same stretch of play (the first frames of one
+// regular level and seed) with the builder laying ten times the chunks. What a frame does near
+// the character is the same in both; the difference is what the frame pays for the rest of the
+// level.
+
+constexpr int kLongLevel = 12;
+constexpr int kLongSeed = 1012;
+constexpr int kLongFrames = 1500;  // 25 s of play, past the first climb of either level
+constexpr int kLongRounds = 3;     // each level played this often, the best round kept
+
+struct StretchCost {
+    double frameUs = 0;
+    double objects = 0;
+};
+
+StretchCost PlayStretch(const game::Content& content) {
+    engine::World world;
+    game::SetUpWorld(world, {RUNGS_CONTENT_DIR, -1, &content});
+    engine::TouchInput& input = engine::TouchInput::For(world);
+    StretchCost best{1e300, 0};
+    for (int round = 0; round < kLongRounds; ++round) {
+        game::OverrideNextLevel(world, kLongLevel, kLongSeed);
+        world.LoadScene(0);
+        const LevelOutcome& outcome = LevelOutcome::Current();
+        engine::InputScript script;
+        script.Tap(world.time(), game::TapToStartPoint());
+        script.AttachTo(input);
+        std::unique_ptr<game::LaneBot> bot = game::LaneBot::Attach(world, input);
+        double wallUs = 0;
+        int frames = 0;
+        while (!outcome.decided() && frames < kLongFrames) {
+            const auto t0 = Clock::now();
+            world.Step();
+            wallUs += bench::Micros(Clock::now() - t0);
+            ++frames;
+        }
+        bot.reset();
+        input.driver = nullptr;
+        if (frames > 0) best.frameUs = std::min(best.frameUs, wallUs / frames);
+        best.objects = static_cast<double>(world.objects().size());
+    }
+    return best;
+}
+
+std::vector<bench::Figure> RunLongLevel(const bench::Options&) {
+    game::Content normal = game::LoadContent(RUNGS_CONTENT_DIR);
+    // The builder draws the count between its bounds; equal bounds lay exactly that many.
+    const int chunks = Levels::PlanLevel(kLongLevel, kLongSeed, 0, normal.PlanSettings()).numberOfChunks;
+    game::Content longer = normal;
+    longer.builder.minNumberOfChunks = 10 * chunks;
+    longer.builder.maxNumberOfChunks = 10 * chunks;
+    const StretchCost a = PlayStretch(normal);
+    const StretchCost b = PlayStretch(longer);
+    return {
+        {"normal_level_frame_us", a.frameUs, "us"},
+        {"long_level_frame_us", b.frameUs, "us"},
+        {"long_level_frame_ratio", a.frameUs > 0 ? b.frameUs / a.frameUs : 0, "x"},
+        {"normal_level_chunks", static_cast<double>(chunks), "count"},
+        {"normal_level_objects", a.objects, "count"},
+        {"long_level_objects", b.objects, "count"},
     };
 }
 
@@ -308,6 +372,13 @@ const bench::Register level{{
     "levels 0-4 played headless to their end by the lanes bot: frame times, physics against the rest, "
     "allocations, reloads",
     RunLevel,
+}};
+
+const bench::Register longLevel{{
+    "long_level",
+    "the first 25 s of one regular level as built and with ten times its chunks: the cost a frame pays "
+    "for the length of the level",
+    RunLongLevel,
 }};
 
 const bench::Register startUp{{

@@ -103,6 +103,10 @@ private:
     bool startQueued_ = false;
     bool pendingAwake_ = false;  // created inside a build scope, awaiting its end
     bool destroying_ = false;
+    // Where the world lists it (all components, fixed updaters, updaters, late updaters, the
+    // queue of those to start), so that forgetting it costs the same however many there are.
+    uint32_t slots_[5] = {kNoSlot, kNoSlot, kNoSlot, kNoSlot, kNoSlot};
+    static constexpr uint32_t kNoSlot = ~0u;
 };
 
 }  // namespace engine

@@ -136,6 +136,7 @@ void World::Activate(Component& c) {
     Guard(&c, "OnEnable", [&] { c.OnEnable(); });
     if (!c.started_ && !c.startQueued_) {
         c.startQueued_ = true;
+        c.slots_[kStartSlot] = static_cast<uint32_t>(startQueue_.size());
         startQueue_.push_back(&c);
     }
 }
@@ -147,10 +148,14 @@ void World::Deactivate(Component& c) {
 }
 
 void World::OnComponentAttached(Component& c) {
-    components_.push_back(&c);
-    if (c.Overrides(Component::kFixedUpdate)) fixedUpdaters_.push_back(&c);
-    if (c.Overrides(Component::kUpdate)) updaters_.push_back(&c);
-    if (c.Overrides(Component::kLateUpdate)) lateUpdaters_.push_back(&c);
+    auto add = [&c](std::vector<Component*>& list, int slot) {
+        c.slots_[slot] = static_cast<uint32_t>(list.size());
+        list.push_back(&c);
+    };
+    add(components_, kAllSlot);
+    if (c.Overrides(Component::kFixedUpdate)) add(fixedUpdaters_, kFixedSlot);
+    if (c.Overrides(Component::kUpdate)) add(updaters_, kUpdateSlot);
+    if (c.Overrides(Component::kLateUpdate)) add(lateUpdaters_, kLateSlot);
     if (dynamic_cast<Camera*>(&c)) cameras_.push_back(&c);
     c.RegisterInvokables();
     if (buildDepth_ > 0) {
@@ -227,11 +232,14 @@ void World::Destroy(GameObject& go, float delay) {
     delayedDestroys_.push_back({Ref<GameObject>(go), time_ + delay});
 }
 
-void World::DestroyNow(GameObject& go) {
+void World::DestroyNow(GameObject& go, bool detach) {
     if (!go.alive()) return;
-    // Children go first, so a parent's OnDestroy still sees its own components intact.
+    // Children go first, so a parent's OnDestroy still sees its own components intact. They
+    // leave the parent's list from its end, which costs nothing per child however many there are.
     Transform::ChildList kids = go.transform().children_;
-    for (Transform* k : kids) DestroyNow(k->gameObject());
+    for (Transform* k : kids) DestroyNow(k->gameObject(), false);
+    for (std::size_t i = kids.size(); i-- > 0;)
+        if (kids[i]->parent_ == &go.transform()) kids[i]->SetParent(nullptr, true);
     for (std::size_t i = 0; i < go.components_.size(); ++i) {
         Component& c = *go.components_[i];
         Deactivate(c);
@@ -247,8 +255,9 @@ void World::DestroyNow(GameObject& go) {
         c->MarkDestroyed();
         Forget(c.get());
     }
-    go.transform().SetParent(nullptr, true);
+    if (detach) go.transform().SetParent(nullptr, true);
     go.MarkDestroyed();
+    ++deadObjects_;
     compactPending_ = true;
 }
 
@@ -257,18 +266,41 @@ bool World::Found(const Component* c, bool includeInactive) {
 }
 
 void World::Forget(Component* c) {
-    std::erase(startQueue_, c);
-    auto drop = [c](std::vector<Component*>& list) { std::replace(list.begin(), list.end(), c, static_cast<Component*>(nullptr)); };
-    drop(components_);
-    if (c->Overrides(Component::kFixedUpdate)) drop(fixedUpdaters_);
-    if (c->Overrides(Component::kUpdate)) drop(updaters_);
-    if (c->Overrides(Component::kLateUpdate)) drop(lateUpdaters_);
-    std::erase(cameras_, c);
+    auto drop = [c](std::vector<Component*>& list, int slot) {
+        uint32_t& at = c->slots_[slot];
+        if (at < list.size() && list[at] == c) list[at] = nullptr;
+        at = Component::kNoSlot;
+    };
+    // Only a component still waiting in the queue holds a place there; those already started
+    // in this pass sit behind the pass and go with it.
+    if (c->startQueued_) drop(startQueue_, kStartSlot);
+    drop(components_, kAllSlot);
+    drop(fixedUpdaters_, kFixedSlot);
+    drop(updaters_, kUpdateSlot);
+    drop(lateUpdaters_, kLateSlot);
+    if (!cameras_.empty()) std::erase(cameras_, c);
+}
+
+void World::SweepDestroyed() {
+    compactPending_ = false;
+    deadObjects_ = 0;
+    CompactComponents();
+    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o->alive(); });
 }
 
 void World::CompactComponents() {
-    for (auto* list : {&components_, &fixedUpdaters_, &updaters_, &lateUpdaters_})
-        std::erase(*list, static_cast<Component*>(nullptr));
+    const int slots[] = {kAllSlot, kFixedSlot, kUpdateSlot, kLateSlot};
+    std::vector<Component*>* lists[] = {&components_, &fixedUpdaters_, &updaters_, &lateUpdaters_};
+    for (int l = 0; l < 4; ++l) {
+        std::vector<Component*>& list = *lists[l];
+        std::size_t kept = 0;
+        for (Component* c : list) {
+            if (!c) continue;
+            c->slots_[slots[l]] = static_cast<uint32_t>(kept);
+            list[kept++] = c;
+        }
+        list.resize(kept);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -449,6 +481,7 @@ void World::RunRoutines() {
 void World::RunStarts() {
     for (std::size_t i = 0; i < startQueue_.size(); ++i) {
         Component* c = startQueue_[i];
+        if (!c) continue;  // destroyed before its start
         c->startQueued_ = false;
         if (c->started_ || c->destroying_ || !c->enableCalled_) continue;
         c->started_ = true;
@@ -568,11 +601,9 @@ void World::EndOfFrame() {
     for (std::size_t i = 0; i < destroyQueue_.size(); ++i)
         if (GameObject* go = destroyQueue_[i].lookup()) DestroyNow(*go);
     destroyQueue_.clear();
-    if (compactPending_) {
-        compactPending_ = false;
-        CompactComponents();
-        std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o->alive(); });
-    }
+    // The lists are swept once enough has gone: a sweep costs the whole level, and most frames
+    // lose a crystal or two at most. Until then the lists hold empty places, which loops skip.
+    if (compactPending_ && (deadObjects_ >= kSweepAfter || deadObjects_ * 16 >= objects_.size())) SweepDestroyed();
     if (pendingScene_ >= 0) {
         int index = pendingScene_;
         pendingScene_ = -1;
@@ -625,8 +656,7 @@ void World::LoadSceneNow(int index, bool additive) {
         for (auto& o : objects_)
             if (o->alive() && !o->transform().parent()) roots.push_back(o.get());
         for (GameObject* r : roots) DestroyNow(*r);
-        CompactComponents();
-        std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o->alive(); });
+        SweepDestroyed();
         invokes_.clear();
         std::erase_if(routines_, [](const RunningRoutine& r) { return !r.handle; });
         delayedDestroys_.clear();

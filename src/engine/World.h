@@ -210,7 +210,8 @@ private:
     void RunPendingLoads();
     void KeepRoom();
     bool Building() const { return buildDepth_ > 0 || waking_ > 0; }
-    void DestroyNow(GameObject& go);
+    void DestroyNow(GameObject& go, bool detach = true);
+    void SweepDestroyed();
     void Wake(Component& c);
     void Activate(Component& c);
     void Deactivate(Component& c);
@@ -227,6 +228,10 @@ private:
     // A live component the lookups may return: on an active object, or any with includeInactive.
     static bool Found(const Component* c, bool includeInactive);
     void CompactComponents();
+    // Component slots (Component::slots_), one per list a component can sit in.
+    static constexpr int kAllSlot = 0, kFixedSlot = 1, kUpdateSlot = 2, kLateSlot = 3, kStartSlot = 4;
+    static constexpr std::size_t kSweepAfter = 64;  // destroyed objects kept before a sweep
+    std::size_t deadObjects_ = 0;
     std::vector<Component*> startQueue_;
     std::vector<Component*> pendingAwake_;
     // Handles: what is queued may be freed first by a scene load, whose unload can queue more.
