@@ -62,25 +62,30 @@ constexpr int kLevels = 5;         // levels 0-4, each played to its end
 constexpr double kTimeout = 240;   // game seconds, as `rungs sim`
 constexpr int kSteadyAfter = 120;  // frames into a level before allocations count as steady
 
-std::vector<bench::Figure> RunLevel(const bench::Options&) {
-    engine::World world;
-    PhysicsClock physics;
-    world.AddSystem(std::make_unique<PhysicsStart>(physics));
-    game::SetUpWorld(world, {RUNGS_CONTENT_DIR, -1});
-    engine::PhysicsWorld::Of(world);
-    world.AddSystem(std::make_unique<PhysicsEnd>(physics));
-    engine::TouchInput& input = engine::TouchInput::For(world);
-
+// What one pass over the levels measured.
+struct Pass {
     std::vector<double> frameUs, physicsUs, logicUs, reloadMs;
     double gameSeconds = 0, wallSeconds = 0;
-    std::size_t steadyAllocations = 0;
-    long long steadyFrames = 0;
+    std::size_t steadyAllocations = 0, allAllocations = 0;
+    long long steadyFrames = 0, allFrames = 0;
+
+    double SteadyAllocs() const {
+        return steadyFrames ? static_cast<double>(steadyAllocations) / static_cast<double>(steadyFrames) : 0;
+    }
+    double AllAllocs() const {
+        return allFrames ? static_cast<double>(allAllocations) / static_cast<double>(allFrames) : 0;
+    }
+};
+
+Pass PlayLevels(engine::World& world, PhysicsClock& physics) {
+    engine::TouchInput& input = engine::TouchInput::For(world);
+    Pass pass;
     // Whole levels: --steps and --warmup do not apply.
     for (int level = 0; level < kLevels; ++level) {
         game::OverrideNextLevel(world, level, 1000 + level);
         const auto loadStart = Clock::now();
         world.LoadScene(0);
-        reloadMs.push_back(bench::Millis(Clock::now() - loadStart));
+        pass.reloadMs.push_back(bench::Millis(Clock::now() - loadStart));
         const LevelOutcome& outcome = LevelOutcome::Current();
 
         const double start = world.time();
@@ -95,23 +100,41 @@ std::vector<bench::Figure> RunLevel(const bench::Options&) {
             const auto t0 = Clock::now();
             world.Step();
             const auto spent = Clock::now() - t0;
+            const std::size_t allocations = bench::AllocationCount() - allocationsBefore;
+            pass.allAllocations += allocations;
+            ++pass.allFrames;
             if (++frame > kSteadyAfter) {
-                steadyAllocations += bench::AllocationCount() - allocationsBefore;
-                ++steadyFrames;
+                pass.steadyAllocations += allocations;
+                ++pass.steadyFrames;
             }
-            frameUs.push_back(bench::Micros(spent));
-            physicsUs.push_back(bench::Micros(physics.spent));
-            logicUs.push_back(bench::Micros(spent - physics.spent));
-            wallSeconds += std::chrono::duration<double>(spent).count();
+            pass.frameUs.push_back(bench::Micros(spent));
+            pass.physicsUs.push_back(bench::Micros(physics.spent));
+            pass.logicUs.push_back(bench::Micros(spent - physics.spent));
+            pass.wallSeconds += std::chrono::duration<double>(spent).count();
         }
-        gameSeconds += world.time() - start;
+        pass.gameSeconds += world.time() - start;
         bot.reset();
         input.driver = nullptr;
     }
-    const double frames = static_cast<double>(frameUs.size());
+    return pass;
+}
+
+// The same levels twice in one world: the first pass pays for what the world makes once (pools,
+// caches, the allocator's first pages); the second is what a player's hundredth level costs.
+std::vector<bench::Figure> RunLevel(const bench::Options&) {
+    engine::World world;
+    PhysicsClock physics;
+    world.AddSystem(std::make_unique<PhysicsStart>(physics));
+    game::SetUpWorld(world, {RUNGS_CONTENT_DIR, -1});
+    engine::PhysicsWorld::Of(world);
+    world.AddSystem(std::make_unique<PhysicsEnd>(physics));
+
+    Pass first = PlayLevels(world, physics);
+    Pass second = PlayLevels(world, physics);
+    const double frames = static_cast<double>(first.frameUs.size());
     double p99 = 0;
-    if (!frameUs.empty()) {
-        std::vector<double> sorted = frameUs;
+    if (!first.frameUs.empty()) {
+        std::vector<double> sorted = first.frameUs;
         std::sort(sorted.begin(), sorted.end());
         p99 = sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(0.99 * frames))];
     }
@@ -121,15 +144,16 @@ std::vector<bench::Figure> RunLevel(const bench::Options&) {
         return v.empty() ? 0 : sum / static_cast<double>(v.size());
     };
     return {
-        {"level_realtime_x", wallSeconds > 0 ? gameSeconds / wallSeconds : 0, "x"},
-        {"frame_us_p50", bench::Median(frameUs), "us"},
+        {"level_realtime_x", first.wallSeconds > 0 ? first.gameSeconds / first.wallSeconds : 0, "x"},
+        {"frame_us_p50", bench::Median(first.frameUs), "us"},
         {"frame_us_p99", p99, "us"},
-        {"logic_us", mean(logicUs), "us"},
-        {"physics_us", mean(physicsUs), "us"},
-        {"frame_allocs",
-         steadyFrames ? static_cast<double>(steadyAllocations) / static_cast<double>(steadyFrames) : 0,
-         "count"},
-        {"scene_reload_ms", bench::Median(reloadMs), "ms"},
+        {"logic_us", mean(first.logicUs), "us"},
+        {"physics_us", mean(first.physicsUs), "us"},
+        {"frame_allocs", first.SteadyAllocs(), "count"},
+        {"frame_allocs_second_pass", second.SteadyAllocs(), "count"},
+        {"frame_allocs_second_pass_all_frames", second.AllAllocs(), "count"},
+        {"scene_reload_ms", bench::Median(first.reloadMs), "ms"},
+        {"scene_reload_ms_second_pass", bench::Median(second.reloadMs), "ms"},
         {"level_frames", frames, "count"},
     };
 }
@@ -369,8 +393,8 @@ std::vector<bench::Figure> RunStartUp(const bench::Options&) {
 
 const bench::Register level{{
     "level",
-    "levels 0-4 played headless to their end by the lanes bot: frame times, physics against the rest, "
-    "allocations, reloads",
+    "levels 0-4 played headless to their end by the lanes bot, twice in one world: frame times, physics "
+    "against the rest, allocations and reloads (also of the second pass)",
     RunLevel,
 }};
 

@@ -82,7 +82,7 @@ void SilentAudio::ReleaseVoice(int voice) {
 void SilentAudio::Play(int voice, const AudioClip& clip, bool loop, const VoiceParams& params) {
     if (voice < 0 || voice >= static_cast<int>(voices_.size())) return;
     Voice& v = voices_[static_cast<std::size_t>(voice)];
-    v.looping = loop && !clip.samples.empty();
+    v.looping = loop && clip.sampleCount() > 0;
     v.mainEnd = End(clip, params.pitch);
     v.pitch = params.pitch;
 }

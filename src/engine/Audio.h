@@ -25,10 +25,15 @@ public:
     std::vector<float> samples;  // interleaved left, right when stereo
     int frequency = 44100;
     int channels = 1;  // 1 or 2; a stereo clip is heard as it is, not placed in the world
+    // How many samples a clip without any stands for: a run that opens no device needs only to
+    // know how long each sound lasts, and a minute of music as zeros is megabytes to write.
+    std::size_t silentSamples = 0;
 
+    // The samples the clip holds, or the silent ones it stands for when it holds none.
+    std::size_t sampleCount() const { return samples.empty() ? silentSamples : samples.size(); }
     float length() const {
         return frequency > 0 && channels > 0
-                   ? static_cast<float>(samples.size()) / static_cast<float>(frequency * channels)
+                   ? static_cast<float>(sampleCount()) / static_cast<float>(frequency * channels)
                    : 0;
     }
     // Unique within the process run; backends key their uploaded copies by it.

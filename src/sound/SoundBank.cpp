@@ -48,9 +48,11 @@ engine::AudioClip& Make(Maker& m, std::string assetName, std::string soundName, 
     clip.frequency = rate;
     const std::size_t n = static_cast<std::size_t>(seconds * static_cast<float>(rate));
     if (!m.synthesise) {
-        clip.samples.assign(n, 0.0f);
+        clip.samples = {};
+        clip.silentSamples = n;
         return clip;
     }
+    clip.silentSamples = 0;
     clip.samples.resize(n);
     float top = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -296,8 +298,13 @@ void MusicLoop(Maker& a) {
     clip.frequency = kMusicRate;
     clip.channels = 2;
     const std::size_t frames = static_cast<std::size_t>(kBars * 4 * kBeat * kMusicRate);
+    if (!a.synthesise) {
+        clip.samples = {};
+        clip.silentSamples = frames * 2;
+        return;
+    }
+    clip.silentSamples = 0;
     clip.samples.assign(frames * 2, 0.0f);
-    if (!a.synthesise) return;
     ComposeMusic(clip.samples);
     float top = 0;
     for (float v : clip.samples) top = std::max(top, std::fabs(v));
@@ -409,15 +416,18 @@ bool Decode(const std::string& bytes, SoundClipsHolder& holder) {
         std::int32_t frequency = 0;
         std::uint64_t samples = 0;
         if (!r.Take(frequency) || frequency != c->frequency || !r.Take(samples) ||
-            samples != c->samples.size())
+            samples != c->sampleCount())
             return false;
         if ((body - r.at) / sizeof(float) < samples) return false;
         spans.push_back({c, r.at});
         r.at += samples * sizeof(float);
     }
     if (r.at != body) return false;
-    for (const Span& s : spans)
+    for (const Span& s : spans) {
+        s.clip->samples.resize(s.clip->sampleCount());
+        s.clip->silentSamples = 0;
         std::memcpy(s.clip->samples.data(), bytes.data() + s.at, s.clip->samples.size() * sizeof(float));
+    }
     return true;
 }
 

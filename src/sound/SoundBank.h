@@ -23,8 +23,8 @@ struct SoundBank {
     // with a `cacheFile` the samples come from it when it holds this bank intact, else they are
     // synthesised and the file is written for the next start.
     static SoundClipsHolder& Load(engine::AssetStore& assets, const std::filesystem::path& cacheFile = {});
-    // The same clips, as long as the real ones but silent, for runs that open no sound device:
-    // there a source only needs to know how long its clip lasts.
+    // The same clips, as long as the real ones but holding no samples, for runs that open no
+    // sound device: there a source only needs to know how long its clip lasts.
     static SoundClipsHolder& LoadSilent(engine::AssetStore& assets);
     // The clip list as `world` needs it: synthesised for a sound device (through the cache in the
     // data directory when the world's settings are kept in one), silent for a silent backend.

@@ -26,12 +26,13 @@ struct Clip {
     std::string name;
     int frequency;
     std::vector<float> samples;
+    std::size_t count;  // the samples it holds or stands for
     bool operator==(const Clip&) const = default;
 };
 
 std::vector<Clip> Copy(const SoundClipsHolder& bank) {
     std::vector<Clip> out;
-    for (const engine::AudioClip* c : bank.allClips) out.push_back({c->name, c->frequency, c->samples});
+    for (const engine::AudioClip* c : bank.allClips) out.push_back({c->name, c->frequency, c->samples, c->sampleCount()});
     return out;
 }
 
@@ -64,18 +65,46 @@ TEST(SoundBank, SilentBankHasTheSameClipsAndLengthsButNoSound) {
     for (std::size_t i = 0; i < silent.size(); ++i) {
         EXPECT_EQ(silent[i].name, Synthesised()[i].name);
         EXPECT_EQ(silent[i].frequency, Synthesised()[i].frequency);
-        EXPECT_EQ(silent[i].samples.size(), Synthesised()[i].samples.size()) << silent[i].name;
-        EXPECT_EQ(std::count(silent[i].samples.begin(), silent[i].samples.end(), 0.0f),
-                  static_cast<long>(silent[i].samples.size()));
+        EXPECT_EQ(silent[i].count, Synthesised()[i].samples.size()) << silent[i].name;
+        EXPECT_TRUE(silent[i].samples.empty()) << silent[i].name << ": a silent clip keeps no samples";
     }
+}
+
+// A headless run hears nothing, yet a pickup's sound still ends when it would and the music still
+// loops: the silent backend times them by the lengths the silent clips stand for.
+TEST(SoundBank, SilentSoundsEndWhenTheRealOnesWouldAndTheMusicLoops) {
+    engine::World world;
+    const SoundClipsHolder& bank = SoundBank::LoadSilent(world.assets());
+    engine::AudioClip* pickup = bank.allClips.front();
+    ASSERT_EQ(pickup->name, "Pickup");
+    engine::AudioSource* effect = nullptr;
+    engine::AudioSource* music = nullptr;
+    {
+        engine::World::BuildScope scope(world);
+        effect = &world.CreateObject("effect").AddComponent<engine::AudioSource>();
+        music = &world.CreateObject("music").AddComponent<engine::AudioSource>();
+    }
+    world.Step(0.01);
+    effect->clip = pickup;
+    effect->Play();
+    music->clip = SoundBank::Music(bank);
+    music->loop = true;
+    music->Play();
+    world.Step(0.1);
+    EXPECT_TRUE(effect->isPlaying()) << "a tenth of a second into a pickup of a fifth";
+    world.Step(0.15);
+    EXPECT_FALSE(effect->isPlaying()) << "the pickup has ended";
+    for (int i = 0; i < 800; ++i) world.Step(0.1);
+    EXPECT_TRUE(music->isPlaying()) << "past the music's minute, it loops";
 }
 
 TEST(SoundBank, OnlyASoundDeviceGetsTheSynthesisedSamples) {
     {
         engine::World world;  // the silent backend of a headless run
-        for (const Clip& c : Copy(SoundBank::LoadFor(world)))
-            EXPECT_EQ(std::count(c.samples.begin(), c.samples.end(), 0.0f),
-                      static_cast<long>(c.samples.size()));
+        for (const Clip& c : Copy(SoundBank::LoadFor(world))) {
+            EXPECT_TRUE(c.samples.empty()) << c.name;
+            EXPECT_GT(c.count, 0u) << c.name;
+        }
     }
     engine::World world;
     auto device = engine::backends::OpenALAudio::OpenLoopback();
