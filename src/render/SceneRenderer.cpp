@@ -62,7 +62,6 @@ void Upload(GLuint vbo, const std::vector<T>& data) {
 SceneRenderer::SceneRenderer()
     : lit_(SharedShader("lit", kLitVertex, LitFragment().c_str())),
       edge_(SharedShader("edge", kEdgeVertex, EdgeFragment().c_str())),
-      sky_(SharedShader("sky", kSkyVertex, kSkyFragment)),
       shadow_(SharedShader("shadow", kShadowVertex, ShadowFragment().c_str())),
       particle_(SharedShader("particle", kParticleVertex, ParticleFragment().c_str())),
       line_(SharedShader("line", kLineVertex, LineFragment().c_str())) {
@@ -151,7 +150,6 @@ SceneRenderer::SceneRenderer()
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex), nullptr);
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex), reinterpret_cast<const void*>(sizeof(float) * 3));
-    glGenVertexArrays(1, &emptyVao_);
     glBindVertexArray(0);
 
     // Room for a busy level up front: the lists do not grow (and allocate) as the camera moves on.
@@ -170,9 +168,9 @@ SceneRenderer::~SceneRenderer() {
     glDeleteBuffers(kPrimitiveMeshCount, meshVbo_);
     glDeleteVertexArrays(kPrimitiveMeshCount, edgeVao_);
     glDeleteBuffers(kPrimitiveMeshCount, edgeVbo_);
-    GLuint vaos[] = {emptyVao_, shadowVao_, particleVao_, lineVao_};
+    GLuint vaos[] = {shadowVao_, particleVao_, lineVao_};
     GLuint vbos[] = {instanceVbo_, shadowVbo_, particleVbo_, lineVbo_};
-    glDeleteVertexArrays(4, vaos);
+    glDeleteVertexArrays(3, vaos);
     glDeleteBuffers(4, vbos);
 }
 
@@ -224,11 +222,8 @@ void SceneRenderer::Draw(engine::World& world, int width, int height) {
     Collect(world, eye_, cam->transform().forward());
 
     glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-    glClearDepth(1.0);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    ClearToSky(*cam, width, height);
     DrawOpaque();
-    DrawSky(viewProj_, *cam);
     if (smoothEdges) DrawEdges(width, height);
     DrawTransparent();
     DrawShadows();
@@ -335,21 +330,40 @@ void SceneRenderer::AddLine(const engine::LineRenderer& r, const Vector3& eye) {
     }
 }
 
-void SceneRenderer::DrawSky(const Matrix4& viewProj, const engine::Camera& cam) {
-    // At the far plane behind everything drawn: the depth test passes only the pixels left bare.
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    sky_.Use();
-    const Matrix4 inverse = glm::inverse(viewProj);
-    glUniformMatrix4fv(sky_.Uniform("uInverseViewProj"), 1, GL_FALSE, glm::value_ptr(inverse));
-    SetVec3(sky_, "uZenith", Rgb(cam.backgroundColor));
-    SetVec3(sky_, "uHorizon", settings_.fog ? Rgb(settings_.fogColor) : Rgb(cam.backgroundColor));
-    glBindVertexArray(emptyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, kSkyVertices);
+void SceneRenderer::ClearToSky(const engine::Camera& cam, int width, int height) {
+    // The sky fades from the horizon's colour (the fog's) to the camera's towards the zenith, by
+    // the height of the view's direction. It is cleared in bands of rows, one band for each shade
+    // the screen can show, before anything is drawn: clears cost next to nothing even where the
+    // meshes cover them, where a drawn sky cost a fifth of a frame on the software GL for the bare
+    // pixels alone. The rows take the direction through the middle of the screen; the game's
+    // cameras never roll, so the bands lie level with the horizon.
+    const Vector3 zenith = Rgb(cam.backgroundColor);
+    const Vector3 horizon = settings_.fog ? Rgb(settings_.fogColor) : zenith;
+    const Matrix4 inverse = glm::inverse(viewProj_);
+    auto shade = [&](int row) {
+        const float y = (static_cast<float>(row) + 0.5f) / static_cast<float>(height) * 2.0f - 1.0f;
+        const Vector4 nearPoint = inverse * Vector4(0, y, -1, 1), farPoint = inverse * Vector4(0, y, 1, 1);
+        const Vector3 dir = engine::math::Normalized(Vector3(farPoint) / farPoint.w - Vector3(nearPoint) / nearPoint.w);
+        const float t = std::clamp((dir.y + 0.02f) / 0.52f, 0.0f, 1.0f);
+        return glm::ivec3(glm::round(glm::mix(horizon, zenith, t * t * (3 - 2 * t)) * 255.0f));
+    };
     glDepthMask(GL_TRUE);
-    glDepthFunc(GL_LESS);
+    glClearDepth(1.0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    int first = 0;
+    glm::ivec3 colour = shade(0);
+    for (int row = 1; row <= height; ++row) {
+        const glm::ivec3 next = row < height ? shade(row) : glm::ivec3(-1);
+        if (next == colour) continue;
+        glScissor(0, first, width, row - first);
+        glClearColor(static_cast<float>(colour.r) / 255, static_cast<float>(colour.g) / 255,
+                     static_cast<float>(colour.b) / 255, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        first = row;
+        colour = next;
+    }
+    glDisable(GL_SCISSOR_TEST);
 }
 
 void SceneRenderer::DrawOpaque() {

@@ -43,7 +43,7 @@ private:
     void Collect(engine::World& world, const engine::Vector3& eye, const engine::Vector3& forward);
     void AddMesh(const engine::MeshRenderer& r, const engine::Vector3& eye, const engine::Vector3& forward);
     void AddLine(const engine::LineRenderer& r, const engine::Vector3& eye);
-    void DrawSky(const engine::Matrix4& viewProj, const engine::Camera& cam);
+    void ClearToSky(const engine::Camera& cam, int width, int height);
     void DrawOpaque();
     void DrawEdges(int width, int height);
     void DrawTransparent();
@@ -52,13 +52,13 @@ private:
     void DrawLines();
     void SetFrameUniforms(const Shader& s);
 
-    const Shader &lit_, &edge_, &sky_, &shadow_, &particle_, &line_;
+    const Shader &lit_, &edge_, &shadow_, &particle_, &line_;
     GLuint meshVao_[kPrimitiveMeshCount] = {}, meshVbo_[kPrimitiveMeshCount] = {};
     GLsizei meshVertices_[kPrimitiveMeshCount] = {};
     GLuint edgeVao_[kPrimitiveMeshCount] = {}, edgeVbo_[kPrimitiveMeshCount] = {};
     GLsizei edgeVertices_[kPrimitiveMeshCount] = {};
     std::size_t opaqueFirst_[kPrimitiveMeshCount] = {};
-    GLuint instanceVbo_ = 0, emptyVao_ = 0;
+    GLuint instanceVbo_ = 0;
     GLuint shadowVao_ = 0, shadowVbo_ = 0, particleVao_ = 0, particleVbo_ = 0, lineVao_ = 0, lineVbo_ = 0;
 
     // Frame data, kept between frames so steady play does not allocate.

@@ -179,39 +179,6 @@ void main() {
 )";
 }
 
-// The sky is a grid of quads over the screen at the far plane, drawn after the opaque meshes so
-// only the pixels they leave pay for it; its colour is worked out at the grid's corners and
-// blended across, so a pixel costs what a clear does.
-const char* const kSkyVertex = R"(#version 330 core
-const int kColumns = 8;
-const int kRows = 48;
-uniform mat4 uInverseViewProj;
-uniform vec3 uZenith;
-uniform vec3 uHorizon;
-out vec3 vColor;
-void main() {
-    int quad = gl_VertexID / 6;
-    int k = gl_VertexID - quad * 6;
-    ivec2 corner = ivec2(k == 1 || k == 2 || k == 4 ? 1 : 0, k == 2 || k == 4 || k == 5 ? 1 : 0);
-    ivec2 cell = ivec2(quad % kColumns, quad / kColumns) + corner;
-    vec2 ndc = vec2(cell) / vec2(kColumns, kRows) * 2.0 - 1.0;
-    vec4 a = uInverseViewProj * vec4(ndc, -1.0, 1.0);
-    vec4 b = uInverseViewProj * vec4(ndc, 1.0, 1.0);
-    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
-    float t = smoothstep(-0.02, 0.5, dir.y);
-    vColor = mix(uHorizon, uZenith, t);
-    gl_Position = vec4(ndc, 1.0, 1.0);
-}
-)";
-
-const char* const kSkyFragment = R"(#version 330 core
-in vec3 vColor;
-out vec4 fragColor;
-void main() {
-    fragColor = vec4(vColor, 1.0);
-}
-)";
-
 const char* const kShadowVertex = R"(#version 330 core
 layout(location = 0) in vec3 iCentre;
 layout(location = 1) in vec3 iShape;  // radius x, radius z, strength

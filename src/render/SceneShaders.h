@@ -1,5 +1,5 @@
 #pragma once
-// The GLSL sources of the scene's shaders: lit meshes and their outlines, the sky, blob shadows, particles and
+// The GLSL sources of the scene's shaders: lit meshes and their outlines, blob shadows, particles and
 // lines. The fragment shaders share one fog-and-light block.
 #include <string>
 
@@ -9,9 +9,6 @@ extern const char* const kLitVertex;
 std::string LitFragment();
 extern const char* const kEdgeVertex;
 std::string EdgeFragment();
-extern const char* const kSkyVertex;
-extern const char* const kSkyFragment;
-inline constexpr int kSkyVertices = 8 * 48 * 6;  // the sky grid's columns x rows x two triangles
 extern const char* const kShadowVertex;
 std::string ShadowFragment();
 extern const char* const kParticleVertex;

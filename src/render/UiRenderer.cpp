@@ -30,29 +30,31 @@ void main() {
 }
 )";
 
-constexpr const char* kFragment = R"(#version 330 core
+// Text and shapes are two programs rather than two branches of one: the software GL runs both
+// sides of a branch for every pixel, so each shape paid for the text's texture reads and each
+// glyph for the shapes' distances.
+constexpr const char* kTextFragment = R"(#version 330 core
+in vec2 vUv;
+flat in vec4 vColor;
+uniform sampler2D uAtlas;
+out vec4 fragColor;
+void main() {
+    // Coverage of the glyph and of its dark outline, baked side by side at start-up.
+    vec2 c = texture(uAtlas, vUv).rg;
+    float alpha = max(c.r, c.g);
+    vec3 ink = vColor.rgb * 0.22;
+    fragColor = vec4(mix(ink, vColor.rgb, alpha > 0.0 ? c.r / alpha : 0.0), vColor.a * alpha);
+}
+)";
+
+constexpr const char* kShapeFragment = R"(#version 330 core
 in vec2 vUv;
 flat in vec2 vSize;
 flat in vec4 vColor;
 flat in vec4 vParams;
-uniform sampler2D uAtlas;
 out vec4 fragColor;
 const float PI = 3.14159265;
 void main() {
-    if (vParams.x > 0.5) {  // text: coverage from the glyph atlas, ringed by a dark outline
-        float c = texture(uAtlas, vUv).r;
-        // vSize holds the outline's width in atlas units.
-        float o = c;
-        for (int i = 0; i < 8; ++i) {
-            float a = float(i) * (PI / 4.0);
-            o = max(o, texture(uAtlas, vUv + vec2(cos(a), sin(a)) * vSize).r);
-        }
-        o = max(o, texture(uAtlas, vUv + vec2(0.0, -1.6) * vSize).r);  // a drop below
-        float alpha = max(c, o);
-        vec3 ink = vColor.rgb * 0.22;
-        fragColor = vec4(mix(ink, vColor.rgb, alpha > 0.0 ? c / alpha : 0.0), vColor.a * alpha);
-        return;
-    }
     // Fill: the part of the rect past the amount is not drawn.
     float fill = vParams.w;
     if (vParams.z > -0.5) {
@@ -68,37 +70,37 @@ void main() {
         vec2 q = abs(p);
         // Distance to the edge x/h.x + y/h.y = 1, in pixels.
         d = (q.x * h.y + q.y * h.x - h.x * h.y) / length(h);
-    } else if (vParams.y > 1.5) {
-        float r = 0.5 * min(vSize.x, vSize.y);
-        vec2 q = abs(p) - (0.5 * vSize - vec2(r));
-        d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
-    } else if (vParams.y > 0.5) {
-        float r = 0.25 * min(vSize.x, vSize.y);
-        vec2 q = abs(p) - (0.5 * vSize - vec2(r));
-        d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
     } else {
-        vec2 q = abs(p) - 0.5 * vSize;
-        d = max(q.x, q.y);
+        // Plain, rounded and round rects are one rounded rect with a corner radius of none, a
+        // quarter or half of the shorter side.
+        float r = (vParams.y > 1.5 ? 0.5 : vParams.y > 0.5 ? 0.25 : 0.0) * min(vSize.x, vSize.y);
+        vec2 q = abs(p) - (0.5 * vSize - vec2(r));
+        d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
     }
     float coverage = clamp(0.5 - d, 0.0, 1.0);
     fragColor = vec4(vColor.rgb, vColor.a * coverage);
 }
 )";
 
-// The atlas and its whole mipmap chain, made here rather than by glGenerateMipmap: the driver
-// compiles blit programs for that call which nothing else draws with, a good part of the start
-// under software GL.
-void UploadWithMipmaps(const std::vector<std::uint8_t>& atlas, int size) {
+// The atlas and its whole mipmap chain, glyphs in red and their outlines in green, made here
+// rather than by glGenerateMipmap: the driver compiles blit programs for that call which nothing
+// else draws with, a good part of the start under software GL.
+void UploadWithMipmaps(const std::vector<std::uint8_t>& glyphs, const std::vector<std::uint8_t>& outlines, int size) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, atlas.data());
-    std::vector<std::uint8_t> level, smaller;
-    const std::vector<std::uint8_t>* from = &atlas;
-    for (int i = 1; size > 1; ++i) {
-        HalveCoverage(*from, size, smaller);
+    std::vector<std::uint8_t> g = glyphs, o = outlines, smaller, both;
+    for (int level = 0;; ++level) {
+        both.resize(g.size() * 2);
+        for (std::size_t i = 0; i < g.size(); ++i) {
+            both[2 * i] = g[i];
+            both[2 * i + 1] = o[i];
+        }
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RG8, size, size, 0, GL_RG, GL_UNSIGNED_BYTE, both.data());
+        if (size == 1) break;
+        HalveCoverage(g, size, smaller);
+        g.swap(smaller);
+        HalveCoverage(o, size, smaller);
+        o.swap(smaller);
         size /= 2;
-        glTexImage2D(GL_TEXTURE_2D, i, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, smaller.data());
-        level.swap(smaller);
-        from = &level;
     }
 }
 
@@ -126,11 +128,58 @@ void HalveCoverage(const std::vector<std::uint8_t>& from, int size, std::vector<
     }
 }
 
-UiRenderer::UiRenderer(const std::filesystem::path& fontPath) : font_(fontPath), shader_(SharedShader("ui", kVertex, kFragment)) {
+void OutlineCoverage(const std::vector<std::uint8_t>& glyphs, int size, float radius, std::vector<std::uint8_t>& out) {
+    // The ring of eight points and the drop, each read between four texels as the GPU filters
+    // them; the atlas is framed in empty texels so that no read needs a bounds check.
+    struct Tap { int dx, dy, w00, w10, w01, w11; };
+    std::vector<Tap> taps;
+    auto tap = [&](float x, float y) {
+        const float fx = std::floor(x), fy = std::floor(y);
+        const float ax = x - fx, ay = y - fy;
+        auto weight = [](float w) { return static_cast<int>(std::lround(w * 256.0f)); };
+        const int w10 = weight(ax * (1 - ay)), w01 = weight((1 - ax) * ay), w11 = weight(ax * ay);
+        taps.push_back({static_cast<int>(fx), static_cast<int>(fy), 256 - w10 - w01 - w11, w10, w01, w11});
+    };
+    for (int i = 0; i < 8; ++i) {
+        const float a = static_cast<float>(i) * 3.14159265f / 4.0f;
+        tap(std::cos(a) * radius, std::sin(a) * radius);
+    }
+    tap(0, -1.6f * radius);  // the drop below: the glyph's coverage from above the texel
+    int reach = 1;
+    for (const Tap& t : taps) reach = std::max({reach, std::abs(t.dx) + 1, std::abs(t.dy) + 1});
+
+    const int framed = size + 2 * reach;
+    std::vector<std::uint8_t> src(static_cast<std::size_t>(framed) * static_cast<std::size_t>(framed), 0);
+    for (int y = 0; y < size; ++y)
+        std::copy_n(&glyphs[static_cast<std::size_t>(y) * static_cast<std::size_t>(size)], size,
+                    &src[static_cast<std::size_t>(y + reach) * static_cast<std::size_t>(framed) + static_cast<std::size_t>(reach)]);
+    out = glyphs;
+    for (int y = 0; y < size; ++y) {
+        std::uint8_t* row = &out[static_cast<std::size_t>(y) * static_cast<std::size_t>(size)];
+        for (const Tap& t : taps) {
+            const std::uint8_t* a = &src[static_cast<std::size_t>(y + reach + t.dy) * static_cast<std::size_t>(framed) +
+                                        static_cast<std::size_t>(reach + t.dx)];
+            const std::uint8_t* b = a + framed;
+            // Sixteen bits hold the weighted sum (weights of 256 in all): the loop runs wide.
+            const auto w00 = static_cast<std::uint16_t>(t.w00), w10 = static_cast<std::uint16_t>(t.w10),
+                       w01 = static_cast<std::uint16_t>(t.w01), w11 = static_cast<std::uint16_t>(t.w11);
+            for (int x = 0; x < size; ++x) {
+                const auto v = static_cast<std::uint16_t>(
+                    static_cast<std::uint16_t>(w00 * a[x] + w10 * a[x + 1] + w01 * b[x] + w11 * b[x + 1] + 128) >> 8);
+                row[x] = std::max(row[x], static_cast<std::uint8_t>(v));
+            }
+        }
+    }
+}
+
+UiRenderer::UiRenderer(const std::filesystem::path& fontPath)
+    : font_(fontPath), text_(SharedShader("ui-text", kVertex, kTextFragment)),
+      shape_(SharedShader("ui-shape", kVertex, kShapeFragment)) {
+    std::vector<std::uint8_t> outlines;
+    OutlineCoverage(font_.atlas(), font_.atlasWidth(), kOutlineTexels, outlines);
     glGenTextures(1, &atlas_);
     glBindTexture(GL_TEXTURE_2D, atlas_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    UploadWithMipmaps(font_.atlas(), font_.atlasWidth());
+    UploadWithMipmaps(font_.atlas(), outlines, font_.atlasWidth());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -156,6 +205,7 @@ UiRenderer::UiRenderer(const std::filesystem::path& fontPath) : font_(fontPath),
     sliderFills_.reserve(16);
     glyphs_.reserve(256);
     vertices_.reserve(6 * kQuads);
+    runs_.reserve(kQuads);
 }
 
 UiRenderer::~UiRenderer() {
@@ -169,6 +219,9 @@ void UiRenderer::AddQuad(const engine::Rect& r, float u0, float v0, float u1, fl
     auto vertex = [&](float x, float y, float u, float v) {
         vertices_.push_back({x, y, u, v, r.width, r.height, {c.r, c.g, c.b, c.a}, mode, shape, fillMethod, fillAmount});
     };
+    const bool text = mode > 0.5f;
+    if (runs_.empty() || runs_.back().text != text) runs_.push_back({vertices_.size(), 0, text});
+    runs_.back().count += 6;
     const float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
     vertex(x0, y0, u0, v0);
     vertex(x1, y0, u1, v0);
@@ -198,28 +251,23 @@ void UiRenderer::AddText(const engine::Text& text, const engine::Rect& r, float 
     glyphs_.clear();
     const float size = text.fontSize * scale;
     font_.Layout(text.text(), r, size, text.alignment, glyphs_);
-    // The outline: a twelfth of the size, at least a pixel; each glyph's quad grows by it (and by
-    // the drop below) so the ring is not cut off; the quad's growth, the ring and the drop together
-    // stay within the atlas's empty padding around each glyph, or a neighbour's edge would show.
-    const float pixels = std::max(1.0f, size / 12.0f);
-    const float texel = 1.0f / static_cast<float>(font_.atlasWidth());
+    // Each glyph's quad grows by the outline and the drop below it, so the ring is not cut off;
+    // the outline is baked at a fixed width in the atlas, so on the screen it follows the size.
     const float perPixel = Font::kBakeSize / size;  // atlas texels per screen pixel
-    const float outline = std::min(pixels * perPixel, Font::kGlyphPadding / 3.3f) * texel;
-    const float grow = outline / (texel * perPixel) * 1.6f;  // screen pixels
-    const float growUv = outline * 1.6f;
+    const float growUv = kOutlineTexels * 1.6f / static_cast<float>(font_.atlasWidth());
+    const float grow = kOutlineTexels * 1.6f / perPixel;  // screen pixels
     for (const GlyphQuad& g : glyphs_) {
         const engine::Rect q{g.x0 - grow, g.y0 - grow, g.x1 - g.x0 + 2 * grow, g.y1 - g.y0 + 2 * grow};
         // Atlas v grows downwards while screen y grows upwards: v0 is the glyph's top.
         const float du = g.u1 > g.u0 ? growUv : -growUv, dv = g.v1 > g.v0 ? growUv : -growUv;
         AddQuad(q, g.u0 - du, g.v0 - dv, g.u1 + du, g.v1 + dv, text.color, 1, 0, -1, 1);
-        // The outline's width in atlas units rides in the quad's size.
-        for (std::size_t k = vertices_.size() - 6; k < vertices_.size(); ++k) vertices_[k].w = vertices_[k].h = outline;
     }
 }
 
 void UiRenderer::Draw(engine::World& world, int width, int height) {
     quads_ = 0;
     vertices_.clear();
+    runs_.clear();
     engine::ui::DrawOrder(world, order_);
 
     // A slider draws its fill image to its value, whatever the image's own fill says.
@@ -250,11 +298,13 @@ void UiRenderer::Draw(engine::World& world, int width, int height) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-    shader_.Use();
     const engine::Matrix4 projection =
         glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
-    glUniformMatrix4fv(shader_.Uniform("uProjection"), 1, GL_FALSE, glm::value_ptr(projection));
-    glUniform1i(shader_.Uniform("uAtlas"), 0);
+    for (const Shader* s : {&text_, &shape_}) {
+        s->Use();
+        glUniformMatrix4fv(s->Uniform("uProjection"), 1, GL_FALSE, glm::value_ptr(projection));
+    }
+    glUniform1i(text_.Uniform("uAtlas"), 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, atlas_);
     glBindVertexArray(vao_);
@@ -262,7 +312,11 @@ void UiRenderer::Draw(engine::World& world, int width, int height) {
     const auto bytes = static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex));
     glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices_.data());
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+    // In drawing order, a program switch wherever text and shapes take turns.
+    for (const Run& run : runs_) {
+        (run.text ? text_ : shape_).Use();
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
+    }
     glBindVertexArray(0);
     glDisable(GL_BLEND);
 }

@@ -20,6 +20,10 @@ namespace render {
 // texel, what Mesa's software GL makes of glGenerateMipmap for the atlas.
 void HalveCoverage(const std::vector<std::uint8_t>& from, int size, std::vector<std::uint8_t>& to);
 
+// The outline of every text: the glyphs' coverage spread over a ring `radius` texels wide and
+// dropped 1.6 radii below, as the text shader reads it beside the glyph's own coverage.
+void OutlineCoverage(const std::vector<std::uint8_t>& glyphs, int size, float radius, std::vector<std::uint8_t>& out);
+
 class UiRenderer {
 public:
     explicit UiRenderer(const std::filesystem::path& fontPath = kDefaultFontPath);
@@ -29,6 +33,9 @@ public:
 
     void Draw(engine::World& world, int width, int height);
     const Font& font() const { return font_; }
+    // The outline's width in atlas texels: what the glyphs' padding leaves room for, ring and drop
+    // included, so no neighbour's edge shows; on the screen about a 26th of the text's size.
+    static constexpr float kOutlineTexels = Font::kGlyphPadding / 3.3f;
     int quadsLastFrame() const { return quads_; }
 
 private:
@@ -39,13 +46,17 @@ private:
     // `scale`: the rect's drawn scale, which the text follows.
     void AddText(const engine::Text& text, const engine::Rect& r, float scale);
 
+    // A stretch of the vertices that one program draws.
+    struct Run { std::size_t first, count; bool text; };
+
     Font font_;
-    const Shader& shader_;
+    const Shader &text_, &shape_;
     GLuint atlas_ = 0, vao_ = 0, vbo_ = 0;
     std::vector<engine::RectTransform*> order_;
     std::vector<std::pair<const engine::Image*, float>> sliderFills_;
     std::vector<GlyphQuad> glyphs_;
     std::vector<Vertex> vertices_;
+    std::vector<Run> runs_;
     int quads_ = 0;
 };
 

@@ -130,6 +130,26 @@ TEST_F(Scene, OutlinesAgainstTheSkyBlendIntoItAndTheFacesStayAsTheyAre) {
     EXPECT_LT(smooth.AtScreen(2, 2).r, 0.01f);
 }
 
+TEST_F(Scene, TheSkyFadesFromTheFogAtTheHorizonToTheCameraColourAboveItLevelAcrossTheScreen) {
+    world.Singleton<RenderSettings>().fog = true;
+    world.Singleton<RenderSettings>().fogColor = Color{1, 1, 1, 1};
+    cam->backgroundColor = Color{0, 0, 1, 1};
+    LookFrom({0, 0, 0}, {0, 0, 1});
+    const Picture p = Draw(world);
+    // Below the horizon and along it: the fog's white; towards the top: ever bluer, nearly the
+    // camera's own blue at the top row.
+    for (int y = 0; y < 31; ++y) EXPECT_LT(render_test::Distance(p.AtScreen(32, y), {1, 1, 1}), 0.01f) << "row " << y;
+    EXPECT_LT(render_test::Distance(p.AtScreen(32, 63), {0, 0, 1}), 0.1f);
+    for (int y = 33; y < 64; ++y) {
+        EXPECT_LE(p.AtScreen(32, y).r, p.AtScreen(32, y - 1).r) << "row " << y;
+        // Level with the horizon: a row has one colour from side to side.
+        EXPECT_LT(render_test::Distance(p.AtScreen(0, y), p.AtScreen(63, y)), 0.02f) << "row " << y;
+    }
+    // What stands in front of it hides it.
+    Mesh(PrimitiveMesh::Cube, Solid("Green", Color{0, 1, 0, 1}), {0, 1, 5});
+    EXPECT_LT(render_test::Distance(Draw(world).AtScreen(32, 38), {0, 1, 0}), 0.01f);
+}
+
 TEST_F(Scene, TheShadowCasterDarkensTheGroundUnderItsFeet) {
     Material& ground = Solid("Ground", Color{0.9f, 0.9f, 0.9f, 1});
     Mesh(PrimitiveMesh::Cube, ground, {0, -0.5f, 0}, {20, 1, 20});
