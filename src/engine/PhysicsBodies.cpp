@@ -89,13 +89,21 @@ void PhysicsWorld::Register(Rigidbody& b) {
     btBodies_.push_back(L.body);
 
     // Colliders below that belonged to nothing or to a body higher up now belong to this one.
-    for (Collider* c : b.gameObject().GetComponentsInChildren<Collider>()) {
-        if (!c->link_->registered || c->link_->orphan || c->link_->body == &b) continue;
-        if (FindOwner(*c) == &b) {
-            Detach(*c);
-            Attach(*c, &b);
+    // Walked in place: a part that leaves the stack switches its body on mid-level, and a list
+    // of them would come from the heap every time.
+    auto adopt = [&](auto& self, const GameObject& go) -> void {
+        if (!go.activeInHierarchy()) return;
+        for (const auto& component : go.components()) {
+            auto* c = dynamic_cast<Collider*>(component.get());
+            if (!c || !c->link_->registered || c->link_->orphan || c->link_->body == &b) continue;
+            if (FindOwner(*c) == &b) {
+                Detach(*c);
+                Attach(*c, &b);
+            }
         }
-    }
+        for (const Transform* child : go.transform().children()) self(self, child->gameObject());
+    };
+    adopt(adopt, b.gameObject());
     RebuildBody(b);
     L.body->setLinearVelocity(ToBt(b.pendingVelocity_));
     L.body->setAngularVelocity(ToBt(b.pendingAngularVelocity_));

@@ -2,6 +2,7 @@
 
 #include "core/ExtensionMethods.h"
 #include "core/GlobalEventHolder.h"
+#include "engine/Collider.h"
 #include "engine/FixedJoint.h"
 #include "engine/GameObject.h"
 #include "engine/Rendering.h"
@@ -51,6 +52,7 @@ void LadderPartPickup::SetLadderType(const LadderTypeDefinition& newDefType) {
 }
 
 void LadderPartPickup::OnEnable() {
+    switchedOff_.reserve(4);
     if (Rigidbody* body = GetMyRigidBody()) body->ResetCenterOfMass();
     if (!HEAD) FreeBodyPhysics();
     mRenderer = GetComponent<MeshRenderer>();
@@ -77,6 +79,7 @@ void LadderPartPickup::FreeBodyPhysics() {
     body->drag(rigidBodyDragPickup);
     body->angularDrag(rigidBodyAngularDragPickup);
     body->mass(rigidBodyMassPickup);
+    ReturnToPhysics();
 }
 
 void LadderPartPickup::StackedLooks() {
@@ -84,10 +87,42 @@ void LadderPartPickup::StackedLooks() {
     if (pickupItem) pickupItem->SetActive(false);
     if (mRenderer) mRenderer->enabled(true);
     stacked = true;
+    // Settings first, with the body out of the physics world: they then cost nothing there.
+    LeavePhysics();
     if (Rigidbody* body = GetMyRigidBody()) {
         body->useGravity(false);
         body->isKinematic(true);
     }
+}
+
+// A carried part moves with the character every step; as a body of its own it would be sent to
+// the physics world again and again. The stack's sensor on the anchor meets for it what it would
+// meet, so while it is carried its body and colliders are switched off.
+void LadderPartPickup::LeavePhysics() {
+    if (outOfPhysics_) return;
+    outOfPhysics_ = true;
+    if (Rigidbody* body = GetMyRigidBody()) body->enabled(false);
+    switchedOff_.clear();
+    SwitchOffColliders(gameObject());
+}
+
+void LadderPartPickup::SwitchOffColliders(GameObject& go) {
+    for (const auto& c : go.components())
+        if (auto* collider = dynamic_cast<Collider*>(c.get()); collider && collider->enabled()) {
+            collider->enabled(false);
+            switchedOff_.emplace_back(collider);
+        }
+    for (Transform* child : go.transform().children()) SwitchOffColliders(child->gameObject());
+}
+
+// The body first, so that the colliders switched on after it belong to it at once.
+void LadderPartPickup::ReturnToPhysics() {
+    if (!outOfPhysics_) return;
+    outOfPhysics_ = false;
+    if (Rigidbody* body = GetMyRigidBody()) body->enabled(true);
+    for (const Ref<Collider>& c : switchedOff_)
+        if (Collider* collider = c.lookup()) collider->enabled(true);
+    switchedOff_.clear();
 }
 
 void LadderPartPickup::SetOnStack(IStackable* myLinkedStack) {
@@ -129,9 +164,11 @@ void LadderPartPickup::LadderStackAnimation() {
 void LadderPartPickup::RemoveFromStack() {
     if (ServiceTicker* ticker = ServiceTicker::st())
         ticker->RemoveSubscriber(this, &LadderPartPickup::LadderStackAnimation);
-    FreeBodyPhysics();
+    // Off the anchor and on the dropped layer before the body is back: it enters the physics
+    // world once, where it now is and as what it now is.
     transform().SetParent(nullptr);
     SetLayerWithChildren(gameObject(), OnRemovedLayer);
+    FreeBodyPhysics();
 
     Random& random = world().random();
     // The four numbers are used as a quaternion as drawn, not normalised: the push direction is

@@ -10,6 +10,7 @@
 
 namespace engine {
 class Camera;
+class Collider;
 class GameObject;
 class MeshRenderer;
 struct Template;
@@ -90,6 +91,12 @@ public:
 private:
     void FreeBodyPhysics();
     void StackedLooks();
+    void LeavePhysics();
+    void ReturnToPhysics();
+    void SwitchOffColliders(engine::GameObject& go);
+
+    bool outOfPhysics_ = false;
+    std::vector<engine::Ref<engine::Collider>> switchedOff_;  // to switch on again when it leaves
 };
 
 // Shows one copy of a pickup in front of a camera that renders into a texture.

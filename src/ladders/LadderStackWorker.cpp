@@ -11,6 +11,7 @@
 #include "feedback/CallHaptic.h"
 #include "feedback/PopValue.h"
 #include "feedback/Sounder.h"
+#include "ladders/LadderStackSensor.h"
 #include "ladders/LadderTypeWorker.h"
 
 using namespace engine;
@@ -26,7 +27,20 @@ void RaiseSlowdown() {
 
 }  // namespace
 
-void LadderStackWorker::OnEnable() { sndr = GetComponent<Sounder>(); }
+void LadderStackWorker::OnEnable() {
+    sndr = GetComponent<Sounder>();
+    EnsureSensor();
+}
+
+// The carried parts are out of the physics world; the anchor's sensor meets what they meet.
+void LadderStackWorker::EnsureSensor() {
+    if (!stackHead || sensor_) return;
+    GameObject& anchor = stackHead->gameObject();
+    LadderStackSensor* sensor = anchor.GetComponent<LadderStackSensor>();
+    if (!sensor) sensor = &anchor.AddComponent<LadderStackSensor>();
+    sensor->stack = this;
+    sensor_ = sensor;
+}
 
 void LadderStackWorker::Start() {
     // Room for a tall stack, so stacking a part in a frame takes nothing from the heap.
@@ -48,6 +62,7 @@ void LadderStackWorker::AcceptStacker(Collider* other) {
     Ref<IStackable> part = go.GetComponent<IStackable>();
     if (part && !part->Stacked()) {
         if (part->GetLadderType() == currentType) {
+            EnsureSensor();
             if (!ladderStacked.empty() && currentStackHead) part->SetOnStack(currentStackHead.get());
             else part->SetOnStack(*stackHead);
             TransformOf(part).SetParent(&stackHead->transform());

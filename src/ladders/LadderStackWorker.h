@@ -15,6 +15,7 @@ namespace engine {
 class Collider;
 class Rigidbody;
 }  // namespace engine
+class LadderStackSensor;
 class Sounder;
 
 class LadderStackWorker : public engine::Component, public IPopupOrigin {
@@ -58,4 +59,7 @@ public:
 private:
     engine::Routine SubscribeLater();
     void LoseTopPart();
+    void EnsureSensor();
+
+    engine::Ref<LadderStackSensor> sensor_;
 };

@@ -303,10 +303,12 @@ void BuildPickup(GameObject& root, const Prop& p) {
     auto& body = root.AddComponent<engine::Rigidbody>();
     body.mass(5);
     Box(root, {0, s.y * 0.5f, 0}, s);
-    // The part's own sensor, which feels obstacles while it is carried.
+    // The part's own sensor, which feels obstacles while it is carried. The stack tests its box
+    // against the obstacles that reach the stack; in the physics world it would only cost, lying
+    // on the track or tumbling away, so it is never switched on there.
     GameObject& sensor = Marker(root, "HitSensor", {0, 0.06f, 0});
     sensor.layer = PropLayers::CarriedPart;
-    Box(sensor, {0, 0, 0}, {0.3f, 0.3f, s.z}, true);
+    Box(sensor, {0, 0, 0}, {0.3f, 0.3f, s.z}, true).enabled(false);
     sensor.AddComponent<LadderHitSensor>();
 
     LadderTypeWorker& type = Colour(root, p.colour);

@@ -87,6 +87,7 @@ inline LadderPartPickup& Part(World& world, Vector3 at, LadderTypes type = Ladde
     auto& sensorBox = sensor.AddComponent<BoxCollider>();
     sensorBox.size({0.8f, 0.1f, 0.4f});
     sensorBox.isTrigger(true);
+    sensorBox.enabled(false);  // as in the game: the stack tests its box, the physics never sees it
     sensor.AddComponent<LadderHitSensor>();
     auto& part = go.AddComponent<LadderPartPickup>();
     part.connectionPoint = &cp.transform();
@@ -126,6 +127,7 @@ struct Character {
         holder = &world.CreateObject("LadderHolder", &go->transform());
         holder->transform().localPosition({0, 0.2f, 0});
         anchor = &world.CreateObject("StackAnchor", &holder->transform());
+        anchor->layer = kStackLayer;  // the stack's sensor sits here, on the carried parts' layer
         GameObject& pickup = world.CreateObject("PickupTrigger", &go->transform());
         pickup.layer = kPlayerLayer;
 
