@@ -34,6 +34,7 @@
 #include "player/ClimbingCheckerRaycast.h"
 #include "player/GroundCheck.h"
 #include "player/MoveForward.h"
+#include "player/PhysicsWindow.h"
 #include "player/ThePlayer.h"
 #include "player/VellManualTranslate.h"
 #include "services/StateDriver.h"
@@ -280,6 +281,8 @@ void BuildCharacter(GameObject& root, const Tuning& tuning) {
     auto& seeThrough = root.AddComponent<StackSeeThrough>();
     seeThrough.stack = &stack;
     seeThrough.crawling = crawlingFlag;
+    // The level's props take part in the physics world only around the character.
+    root.AddComponent<PhysicsWindow>();
     auto& pullBack = root.AddComponent<LadderStackCameraFOV>();
     pullBack.maxFov = tuning.ladder.cameraDistanceAtMax;
     pullBack.maxStackNumberToMaxFOV = static_cast<int>(tuning.ladder.cameraStackForMax);

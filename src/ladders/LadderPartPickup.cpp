@@ -52,7 +52,10 @@ void LadderPartPickup::SetLadderType(const LadderTypeDefinition& newDefType) {
 }
 
 void LadderPartPickup::OnEnable() {
-    switchedOff_.reserve(4);
+    if (!collidersKnown_) {
+        collidersKnown_ = true;
+        KnowColliders(gameObject());
+    }
     if (Rigidbody* body = GetMyRigidBody()) body->ResetCenterOfMass();
     if (!HEAD) FreeBodyPhysics();
     mRenderer = GetComponent<MeshRenderer>();
@@ -102,27 +105,28 @@ void LadderPartPickup::LeavePhysics() {
     if (outOfPhysics_) return;
     outOfPhysics_ = true;
     if (Rigidbody* body = GetMyRigidBody()) body->enabled(false);
-    switchedOff_.clear();
-    SwitchOffColliders(gameObject());
+    for (std::size_t i = 0; i < freeColliderCount_; ++i)
+        if (Collider* collider = freeColliders_[i].lookup()) collider->enabled(false);
 }
 
-void LadderPartPickup::SwitchOffColliders(GameObject& go) {
-    for (const auto& c : go.components())
-        if (auto* collider = dynamic_cast<Collider*>(c.get()); collider && collider->enabled()) {
-            collider->enabled(false);
-            switchedOff_.emplace_back(collider);
-        }
-    for (Transform* child : go.transform().children()) SwitchOffColliders(child->gameObject());
-}
-
-// The body first, so that the colliders switched on after it belong to it at once.
+// The body first, so that the colliders switched on after it belong to it at once. They are the
+// ones the part had on when it was laid: whatever else switched them off meanwhile (the physics
+// window of a part far from the character), a part that leaves the stack is whole again.
 void LadderPartPickup::ReturnToPhysics() {
     if (!outOfPhysics_) return;
     outOfPhysics_ = false;
     if (Rigidbody* body = GetMyRigidBody()) body->enabled(true);
-    for (const Ref<Collider>& c : switchedOff_)
-        if (Collider* collider = c.lookup()) collider->enabled(true);
-    switchedOff_.clear();
+    for (std::size_t i = 0; i < freeColliderCount_; ++i)
+        if (Collider* collider = freeColliders_[i].lookup()) collider->enabled(true);
+}
+
+// Any beyond the first few stay in the physics world while the part is carried.
+void LadderPartPickup::KnowColliders(GameObject& go) {
+    for (const auto& c : go.components())
+        if (auto* collider = dynamic_cast<Collider*>(c.get());
+            collider && collider->enabled() && freeColliderCount_ < kMostColliders)
+            freeColliders_[freeColliderCount_++] = collider;
+    for (Transform* child : go.transform().children()) KnowColliders(child->gameObject());
 }
 
 void LadderPartPickup::SetOnStack(IStackable* myLinkedStack) {

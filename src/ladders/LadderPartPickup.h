@@ -1,6 +1,7 @@
 #pragma once
 // One ladder part: a free pickup lying in the level, a piece flying onto or carried on the stack,
 // and a free body tumbling away once knocked off, dropped or climbed.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -93,10 +94,15 @@ private:
     void StackedLooks();
     void LeavePhysics();
     void ReturnToPhysics();
-    void SwitchOffColliders(engine::GameObject& go);
+    void KnowColliders(engine::GameObject& go);
 
     bool outOfPhysics_ = false;
-    std::vector<engine::Ref<engine::Collider>> switchedOff_;  // to switch on again when it leaves
+    bool collidersKnown_ = false;
+    // On while it is a free body; held in place, as a part taken mid-level takes nothing from
+    // the heap. A part has one or two.
+    static constexpr std::size_t kMostColliders = 4;
+    std::array<engine::Ref<engine::Collider>, kMostColliders> freeColliders_{};
+    std::size_t freeColliderCount_ = 0;
 };
 
 // Shows one copy of a pickup in front of a camera that renders into a texture.

@@ -21,6 +21,7 @@
 #include "ladders/LoseOneOverTime.h"
 #include "player/ClimbableSurface.h"
 #include "player/EnemyHandler.h"
+#include "player/PhysicsWindow.h"
 #include "player/StartClimbInitializer.h"
 #include "progression/CrystalPickup.h"
 
@@ -249,6 +250,7 @@ void BuildWall(GameObject& root, const Prop& p) {
 void BuildClimbStart(GameObject& root, const Prop& p) {
     root.layer = PropLayers::GateZone;
     Box(root, {0, p.size.y * 0.5f, 0}, p.size, true);
+    root.AddComponent<WindowedProp>();
     auto& start = root.AddComponent<StartClimbInitializer>();
     if (const engine::Transform* wall = root.transform().parent())
         if (const engine::Transform* face = wall->Find("Surface"))
@@ -326,6 +328,8 @@ void BuildPickup(GameObject& root, const Prop& p) {
     // The sparkle of a pickup rises from both ends of the rung.
     for (float side : {-1.0f, 1.0f})
         part.particlePositions.emplace_back(&Marker(root, "Sparkle", {0, s.y, side * s.z * 0.4f}).transform());
+    // Out of the physics world until the character comes near; once taken, the part's own.
+    root.AddComponent<WindowedProp>();
 }
 
 namespace {
@@ -376,6 +380,7 @@ void BuildGate(GameObject& root, const Prop& p) {
     root.AddComponent<LadderTypeGateHandler>().typeWorker = &type;
     look.type = &type;
     look.panel = panel.GetComponent<engine::MeshRenderer>();
+    root.AddComponent<WindowedProp>();
 }
 
 void BuildEnemy(GameObject& root, const Prop& p) {
@@ -414,6 +419,7 @@ void BuildEnemy(GameObject& root, const Prop& p) {
     c.height(s.y);
     c.isTrigger(true);
     root.AddComponent<EnemyHandler>();
+    root.AddComponent<WindowedProp>();
 }
 
 void BuildObstacle(GameObject& root, const Prop& p) {
@@ -435,6 +441,7 @@ void BuildObstacle(GameObject& root, const Prop& p) {
     for (int i = 0; i < stripes; ++i)
         Piece(bar, "Stripe", PrimitiveMesh::Cube, {0, 0, -s.z * 0.5f + w * (static_cast<float>(i) + 0.5f)},
               {s.x, s.y, w}, PropMaterial(W(root), i % 2 ? "ObstacleLight" : "ObstacleDark"));
+    root.AddComponent<WindowedProp>();
 }
 
 void BuildLoseOne(GameObject& root, const Prop& p) {
@@ -446,6 +453,7 @@ void BuildLoseOne(GameObject& root, const Prop& p) {
     // Tall enough to hold the character while it crosses.
     Box(root, {0, 1.0f, 0}, {s.x, 2.0f, s.z}, true);
     root.AddComponent<LoseOneOverTime>().removingFrequency = LadderSettings(root).loseOneFrequency;
+    root.AddComponent<WindowedProp>();
 }
 
 void BuildCrystal(GameObject& root, const Prop& p) {
@@ -460,6 +468,7 @@ void BuildCrystal(GameObject& root, const Prop& p) {
     c.isTrigger(true);
     // End game: the crystal counts once for the score (also the flight's and the chest's diamonds).
     root.AddComponent<CrystalPickup>();
+    root.AddComponent<WindowedProp>();
 }
 
 // The end piece's builders (end slope, multiplier row, chest, fail-safe) are in EndPieceProps.cpp.
