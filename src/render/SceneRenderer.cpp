@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <tuple>
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -333,10 +334,12 @@ void SceneRenderer::AddLine(const engine::LineRenderer& r, const Vector3& eye) {
 void SceneRenderer::ClearToSky(const engine::Camera& cam, int width, int height) {
     // The sky fades from the horizon's colour (the fog's) to the camera's towards the zenith, by
     // the height of the view's direction. It is cleared in bands of rows, one band for each shade
-    // the screen can show, before anything is drawn: clears cost next to nothing even where the
-    // meshes cover them, where a drawn sky cost a fifth of a frame on the software GL for the bare
-    // pixels alone. The rows take the direction through the middle of the screen; the game's
-    // cameras never roll, so the bands lie level with the horizon.
+    // the screen can show, before anything is drawn: a drawn sky cost a fifth of a frame on the
+    // software GL for the bare pixels alone. The widest band is cleared with the depth over the
+    // whole screen, which costs next to nothing; the others are scissored, which the software GL
+    // draws as quads, so only the rows that differ pay for that. The rows take the direction
+    // through the middle of the screen; the game's cameras never roll, so the bands lie level
+    // with the horizon.
     const Vector3 zenith = Rgb(cam.backgroundColor);
     const Vector3 horizon = settings_.fog ? Rgb(settings_.fogColor) : zenith;
     const Matrix4 inverse = glm::inverse(viewProj_);
@@ -347,22 +350,37 @@ void SceneRenderer::ClearToSky(const engine::Camera& cam, int width, int height)
         const float t = std::clamp((dir.y + 0.02f) / 0.52f, 0.0f, 1.0f);
         return glm::ivec3(glm::round(glm::mix(horizon, zenith, t * t * (3 - 2 * t)) * 255.0f));
     };
+    // Calls `band(first row, rows, shade)` for each run of rows of one shade, bottom to top.
+    auto bands = [&](auto&& band) {
+        int first = 0;
+        glm::ivec3 colour = shade(0);
+        for (int row = 1; row <= height; ++row) {
+            const glm::ivec3 next = row < height ? shade(row) : glm::ivec3(-1);
+            if (next == colour) continue;
+            band(first, row - first, colour);
+            first = row;
+            colour = next;
+        }
+    };
+    auto clearColour = [](const glm::ivec3& c) {
+        glClearColor(static_cast<float>(c.r) / 255, static_cast<float>(c.g) / 255, static_cast<float>(c.b) / 255, 1);
+    };
+    int widestFirst = 0, widestRows = 0;
+    glm::ivec3 widest(0);
+    bands([&](int first, int rows, const glm::ivec3& c) {
+        if (rows > widestRows) std::tie(widestFirst, widestRows, widest) = std::tuple(first, rows, c);
+    });
     glDepthMask(GL_TRUE);
     glClearDepth(1.0);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    clearColour(widest);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_SCISSOR_TEST);
-    int first = 0;
-    glm::ivec3 colour = shade(0);
-    for (int row = 1; row <= height; ++row) {
-        const glm::ivec3 next = row < height ? shade(row) : glm::ivec3(-1);
-        if (next == colour) continue;
-        glScissor(0, first, width, row - first);
-        glClearColor(static_cast<float>(colour.r) / 255, static_cast<float>(colour.g) / 255,
-                     static_cast<float>(colour.b) / 255, 1);
+    bands([&](int first, int rows, const glm::ivec3& c) {
+        if (first == widestFirst) return;
+        glScissor(0, first, width, rows);
+        clearColour(c);
         glClear(GL_COLOR_BUFFER_BIT);
-        first = row;
-        colour = next;
-    }
+    });
     glDisable(GL_SCISSOR_TEST);
 }
 
