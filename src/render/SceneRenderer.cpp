@@ -6,6 +6,7 @@
 #include <cstring>
 #include <tuple>
 
+#include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/GameObject.h"
@@ -39,15 +40,28 @@ const engine::Material& DefaultMaterial() {
     return m;
 }
 
-// Instance attributes 1-6 of the lit shader, read from the instance buffer at `first`.
-void PointInstances(GLuint vbo, std::size_t first) {
+// The lit shaders' instance attributes: 1-6 the model matrix's columns, the colour and the
+// emission; 11-13 the normal matrix's columns.
+constexpr GLuint kInstanceAttributes[] = {1, 2, 3, 4, 5, 6, 11, 12, 13};
+
+// Points the instance attributes at the instance buffer from instance `first` on.
+void PointInstances(GLuint vbo, std::size_t first, GLsizei stride) {
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    const GLsizei stride = sizeof(float) * 24;
     const std::size_t base = first * static_cast<std::size_t>(stride);
-    for (int i = 0; i < 6; ++i) {
-        glVertexAttribPointer(static_cast<GLuint>(1 + i), 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(base + sizeof(float) * 4 * static_cast<std::size_t>(i)));
+    for (int i = 0; i < 9; ++i) {
+        const std::size_t offset = i < 6 ? sizeof(float) * 4 * static_cast<std::size_t>(i)
+                                         : sizeof(float) * (24 + 3 * static_cast<std::size_t>(i - 6));
+        glVertexAttribPointer(kInstanceAttributes[i], i < 6 ? 4 : 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(base + offset));
     }
+}
+
+void EnableInstances(GLuint vbo, GLsizei stride) {
+    for (GLuint i : kInstanceAttributes) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribDivisor(i, 1);
+    }
+    PointInstances(vbo, 0, stride);
 }
 
 template <class T>
@@ -61,8 +75,9 @@ void Upload(GLuint vbo, const std::vector<T>& data) {
 }  // namespace
 
 SceneRenderer::SceneRenderer()
-    : lit_(SharedShader("lit", kLitVertex, LitFragment().c_str())),
-      edge_(SharedShader("edge", kEdgeVertex, EdgeFragment().c_str())),
+    : lit_(SharedShader("lit", LitVertex().c_str(), LitFragment(false).c_str())),
+      litNear_(SharedShader("lit-near", LitVertex().c_str(), LitFragment(true).c_str())),
+      edge_(SharedShader("edge", EdgeVertex().c_str(), EdgeFragment().c_str())),
       shadow_(SharedShader("shadow", kShadowVertex, ShadowFragment().c_str())),
       particle_(SharedShader("particle", kParticleVertex, ParticleFragment().c_str())),
       line_(SharedShader("line", kLineVertex, LineFragment().c_str())) {
@@ -93,12 +108,7 @@ SceneRenderer::SceneRenderer()
         glEnableVertexAttribArray(7);
         glVertexAttribPointer(7, 3, GL_FLOAT, GL_FALSE, 2 * sizeof(Vector3),
                               reinterpret_cast<const void*>(sizeof(Vector3)));
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-        for (GLuint i = 1; i <= 6; ++i) {
-            glEnableVertexAttribArray(i);
-            glVertexAttribDivisor(i, 1);
-        }
-        PointInstances(instanceVbo_, 0);
+        EnableInstances(instanceVbo_, sizeof(Instance));
     }
     glGenVertexArrays(kPrimitiveMeshCount, edgeVao_);
     glGenBuffers(kPrimitiveMeshCount, edgeVbo_);
@@ -119,12 +129,7 @@ SceneRenderer::SceneRenderer()
             glVertexAttribPointer(index, index == 10 ? 2 : 3, GL_FLOAT, GL_FALSE, sizeof(EdgeCorner),
                                   reinterpret_cast<const void*>(offset));
         }
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-        for (GLuint i = 1; i <= 6; ++i) {
-            glEnableVertexAttribArray(i);
-            glVertexAttribDivisor(i, 1);
-        }
-        PointInstances(instanceVbo_, 0);
+        EnableInstances(instanceVbo_, sizeof(Instance));
     }
 
     auto instancedVao = [](GLuint& vao, GLuint& vbo, std::initializer_list<std::pair<int, int>> attribs, int stride) {
@@ -155,6 +160,7 @@ SceneRenderer::SceneRenderer()
 
     // Room for a busy level up front: the lists do not grow (and allocate) as the camera moves on.
     for (auto& v : opaque_) v.reserve(1024);
+    for (auto& v : nearOpaque_) v.reserve(64);
     transparent_.reserve(512);
     upload_.reserve(4096);
     receivers_.reserve(4096);
@@ -237,6 +243,7 @@ void SceneRenderer::Draw(engine::World& world, int width, int height) {
 
 void SceneRenderer::Collect(engine::World& world, const Vector3& eye, const Vector3& forward) {
     for (auto& v : opaque_) v.clear();
+    for (auto& v : nearOpaque_) v.clear();
     transparent_.clear();
     receivers_.clear();
     casters_.clear();
@@ -286,6 +293,11 @@ void SceneRenderer::AddMesh(const engine::MeshRenderer& r, const Vector3& eye, c
 
     Instance in;
     std::memcpy(in.model, glm::value_ptr(m), sizeof in.model);
+    // The normals' matrix once an instance rather than at every corner of it. A mesh squashed
+    // flat has none; it covers no pixel either.
+    const glm::mat3 linear(m);
+    const glm::mat3 normals = std::fabs(glm::determinant(linear)) > 1e-12f ? glm::inverseTranspose(linear) : linear;
+    std::memcpy(in.normals, glm::value_ptr(normals), sizeof in.normals);
     Put(in.color, mat.color);
     in.color[3] = alpha;
     Put(in.emission, mat.emission);
@@ -293,6 +305,8 @@ void SceneRenderer::AddMesh(const engine::MeshRenderer& r, const Vector3& eye, c
     const int mesh = static_cast<int>(r.mesh);
     if (transparent) {
         transparent_.push_back({depth, mesh, order_++, in});
+    } else if (glm::length(toCentre) - radius < kNearFadeEnd) {
+        nearOpaque_[mesh].push_back(in);
     } else {
         opaque_[mesh].push_back(in);
     }
@@ -384,12 +398,21 @@ void SceneRenderer::ClearToSky(const engine::Camera& cam, int width, int height)
     glDisable(GL_SCISSOR_TEST);
 }
 
+void SceneRenderer::SetLitUniforms(const Shader& s) {
+    SetFrameUniforms(s);
+    SetVec3(s, "uLightDir", lightDir_);
+    SetVec3(s, "uLightColor", lightColor_);
+    SetVec3(s, "uSkyAmbient", Rgb(settings_.ambient));
+    SetVec3(s, "uGroundAmbient", Rgb(settings_.ambient) * Vector3(0.75f, 0.72f, 0.7f));
+}
+
 void SceneRenderer::DrawOpaque() {
+    // Each mesh's instances in one stretch, those beyond the reach of the near fade first.
     upload_.clear();
-    std::size_t* first = opaqueFirst_;
     for (int m = 0; m < kPrimitiveMeshCount; ++m) {
-        first[m] = upload_.size();
+        opaqueFirst_[m] = upload_.size();
         upload_.insert(upload_.end(), opaque_[m].begin(), opaque_[m].end());
+        upload_.insert(upload_.end(), nearOpaque_[m].begin(), nearOpaque_[m].end());
     }
     // Far to near; equal depths keep the order they were found in, so frames repeat exactly.
     // (std::sort on a total order: stable_sort would take a buffer from the heap every frame.)
@@ -403,32 +426,31 @@ void SceneRenderer::DrawOpaque() {
     if (upload_.empty()) return;
     Upload(instanceVbo_, upload_);
 
-    SetFrameUniforms(lit_);
-    SetVec3(lit_, "uLightDir", lightDir_);
-    SetVec3(lit_, "uLightColor", lightColor_);
-    SetVec3(lit_, "uSkyAmbient", Rgb(settings_.ambient));
-    SetVec3(lit_, "uGroundAmbient", Rgb(settings_.ambient) * Vector3(0.75f, 0.72f, 0.7f));
-
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);  // see Meshes.h: counter-clockwise on screen from outside
+    SetLitUniforms(litNear_);
+    SetLitUniforms(lit_);
     for (int m = 0; m < kPrimitiveMeshCount; ++m) {
         if (opaque_[m].empty()) continue;
         glBindVertexArray(meshVao_[m]);
-        PointInstances(instanceVbo_, first[m]);
+        PointInstances(instanceVbo_, opaqueFirst_[m], sizeof(Instance));
         glDrawArraysInstanced(GL_TRIANGLES, 0, meshVertices_[m], static_cast<GLsizei>(opaque_[m].size()));
+    }
+    litNear_.Use();
+    for (int m = 0; m < kPrimitiveMeshCount; ++m) {
+        if (nearOpaque_[m].empty()) continue;
+        glBindVertexArray(meshVao_[m]);
+        PointInstances(instanceVbo_, opaqueFirst_[m] + opaque_[m].size(), sizeof(Instance));
+        glDrawArraysInstanced(GL_TRIANGLES, 0, meshVertices_[m], static_cast<GLsizei>(nearOpaque_[m].size()));
     }
 }
 
 void SceneRenderer::DrawEdges(int width, int height) {
     if (transparentFirst_ == 0) return;  // no opaque mesh
-    SetFrameUniforms(edge_);
-    SetVec3(edge_, "uLightDir", lightDir_);
-    SetVec3(edge_, "uLightColor", lightColor_);
-    SetVec3(edge_, "uSkyAmbient", Rgb(settings_.ambient));
-    SetVec3(edge_, "uGroundAmbient", Rgb(settings_.ambient) * Vector3(0.75f, 0.72f, 0.7f));
+    SetLitUniforms(edge_);
     glUniform2f(edge_.Uniform("uViewport"), static_cast<float>(width), static_cast<float>(height));
     // Over what is drawn, sky included, and behind nothing nearer: the depth test keeps the
     // strips of edges that something else hides.
@@ -439,10 +461,11 @@ void SceneRenderer::DrawEdges(int width, int height) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     for (int m = 0; m < kPrimitiveMeshCount; ++m) {
-        if (opaque_[m].empty() || edgeVertices_[m] == 0) continue;
+        const std::size_t count = opaque_[m].size() + nearOpaque_[m].size();
+        if (count == 0 || edgeVertices_[m] == 0) continue;
         glBindVertexArray(edgeVao_[m]);
-        PointInstances(instanceVbo_, opaqueFirst_[m]);
-        glDrawArraysInstanced(GL_TRIANGLES, 0, edgeVertices_[m], static_cast<GLsizei>(opaque_[m].size()));
+        PointInstances(instanceVbo_, opaqueFirst_[m], sizeof(Instance));
+        glDrawArraysInstanced(GL_TRIANGLES, 0, edgeVertices_[m], static_cast<GLsizei>(count));
     }
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
@@ -451,7 +474,7 @@ void SceneRenderer::DrawEdges(int width, int height) {
 
 void SceneRenderer::DrawTransparent() {
     if (transparent_.empty()) return;
-    lit_.Use();
+    litNear_.Use();  // see-through things fade near the lens too
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);
@@ -463,7 +486,7 @@ void SceneRenderer::DrawTransparent() {
         while (j < transparent_.size() && transparent_[j].mesh == transparent_[i].mesh) ++j;
         const int m = transparent_[i].mesh;
         glBindVertexArray(meshVao_[m]);
-        PointInstances(instanceVbo_, transparentFirst_ + i);
+        PointInstances(instanceVbo_, transparentFirst_ + i, sizeof(Instance));
         glDrawArraysInstanced(GL_TRIANGLES, 0, meshVertices_[m], static_cast<GLsizei>(j - i));
         i = j;
     }

@@ -32,7 +32,7 @@ public:
     const Stats& stats() const { return stats_; }
 
 private:
-    struct Instance { float model[16]; float color[4]; float emission[4]; };  // emission.w: unlit
+    struct Instance { float model[16]; float color[4]; float emission[4]; float normals[9]; };  // emission.w: unlit
     struct Transparent { float depth; int mesh; std::size_t order; Instance instance; };
     struct Box { engine::Vector3 min, max; const engine::GameObject* root; };
     struct Caster { engine::Vector3 feet; engine::Vector3 extents; const engine::GameObject* root; };
@@ -51,8 +51,9 @@ private:
     void DrawParticles(const engine::Camera& cam);
     void DrawLines();
     void SetFrameUniforms(const Shader& s);
+    void SetLitUniforms(const Shader& s);
 
-    const Shader &lit_, &edge_, &shadow_, &particle_, &line_;
+    const Shader &lit_, &litNear_, &edge_, &shadow_, &particle_, &line_;
     GLuint meshVao_[kPrimitiveMeshCount] = {}, meshVbo_[kPrimitiveMeshCount] = {};
     GLsizei meshVertices_[kPrimitiveMeshCount] = {};
     GLuint edgeVao_[kPrimitiveMeshCount] = {}, edgeVbo_[kPrimitiveMeshCount] = {};
@@ -63,6 +64,7 @@ private:
 
     // Frame data, kept between frames so steady play does not allocate.
     std::vector<Instance> opaque_[kPrimitiveMeshCount];
+    std::vector<Instance> nearOpaque_[kPrimitiveMeshCount];  // within reach of the near fade
     std::vector<Transparent> transparent_;
     std::vector<Instance> upload_;
     std::vector<Box> receivers_;

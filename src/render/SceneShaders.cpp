@@ -17,36 +17,11 @@ float FogAmount(vec3 world) {
 
 }  // namespace
 
-const char* const kLitVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec4 iM0;
-layout(location = 2) in vec4 iM1;
-layout(location = 3) in vec4 iM2;
-layout(location = 4) in vec4 iM3;
-layout(location = 5) in vec4 iColor;
-layout(location = 6) in vec4 iEmission;
-layout(location = 7) in vec3 aNormal;
-uniform mat4 uViewProj;
-out vec3 vWorld;
-flat out vec3 vNormal;
-flat out vec4 vColor;
-flat out vec4 vEmission;
-void main() {
-    mat4 model = mat4(iM0, iM1, iM2, iM3);
-    vec4 w = model * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    // The face's own normal through the instance's stretch: the facets are the mesh's, and the
-    // pixels need no derivatives to find them.
-    vNormal = transpose(inverse(mat3(model))) * aNormal;
-    vColor = iColor;
-    vEmission = iEmission;
-    gl_Position = uViewProj * w;
-}
-)";
-
 namespace {
 
-// The light on a lit mesh's face, shared by the faces and their edges.
+// The light on a lit mesh's face, shared by the faces and their edges. A face is flat and the
+// light directional, so its shade is the same all over it: worked out at the corners, it costs
+// the pixels nothing.
 constexpr const char* kShading = R"(
 uniform vec3 uLightDir;    // the way the light travels
 uniform vec3 uLightColor;
@@ -66,21 +41,58 @@ vec3 Shade(vec3 normal, vec3 world, vec4 color, vec4 emission) {
 }
 )";
 
+// The instance attributes of the lit meshes and their edges.
+constexpr const char* kInstance = R"(
+layout(location = 1) in vec4 iM0;
+layout(location = 2) in vec4 iM1;
+layout(location = 3) in vec4 iM2;
+layout(location = 4) in vec4 iM3;
+layout(location = 5) in vec4 iColor;
+layout(location = 6) in vec4 iEmission;
+layout(location = 11) in vec3 iN0;  // the normal matrix, worked out once an instance
+layout(location = 12) in vec3 iN1;
+layout(location = 13) in vec3 iN2;
+)";
+
 }  // namespace
 
-std::string LitFragment() {
+std::string LitVertex() {
     return std::string(R"(#version 330 core
-in vec3 vWorld;
-flat in vec3 vNormal;
-flat in vec4 vColor;
-flat in vec4 vEmission;
-out vec4 fragColor;
-)") + kFogAndLight + kShading + R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 7) in vec3 aNormal;
+)") + kInstance + R"(
+uniform mat4 uViewProj;
+out vec3 vWorld;
+flat out vec4 vColor;  // the face's shade and the material's alpha
+)" + kFogAndLight + kShading + R"(
 void main() {
-    vec3 c = Shade(vNormal, vWorld, vColor, vEmission);
+    vec4 w = mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    // The face's own normal through the instance's stretch: the facets are the mesh's.
+    vColor = vec4(Shade(mat3(iN0, iN1, iN2) * aNormal, w.xyz, iColor, iEmission), iColor.a);
+    gl_Position = uViewProj * w;
+}
+)";
+}
+
+std::string LitFragment(bool nearFade) {
+    std::string s = std::string(R"(#version 330 core
+in vec3 vWorld;
+flat in vec4 vColor;
+out vec4 fragColor;
+)") + kFogAndLight;
+    if (!nearFade) {
+        return s + R"(
+void main() {
+    fragColor = vec4(mix(vColor.rgb, uFogColor, FogAmount(vWorld)), vColor.a);
+}
+)";
+    }
+    return s + "const float kNearFadeEnd = " + std::to_string(kNearFadeEnd) + R"(;
+void main() {
     // Whatever comes right up to the lens (a part knocked off, a panel passed) thins out into
     // a dither rather than filling the screen.
-    float near = smoothstep(0.8, 2.6, length(vWorld - uEye));
+    float near = smoothstep(0.8, kNearFadeEnd, length(vWorld - uEye));
     float alpha = vColor.a * near;
     if (vColor.a > 0.999 && near < 0.999) {
         vec2 cell = mod(floor(gl_FragCoord.xy), 4.0);
@@ -88,7 +100,7 @@ void main() {
         if (near < threshold) discard;
         alpha = 1.0;
     }
-    fragColor = vec4(mix(c, uFogColor, FogAmount(vWorld)), alpha);
+    fragColor = vec4(mix(vColor.rgb, uFogColor, FogAmount(vWorld)), alpha);
 }
 )";
 }
@@ -97,25 +109,18 @@ void main() {
 // along each edge where a face turned to the eye meets one turned away, in the colour of the
 // face that is seen, as opaque as a line one pixel wide would cover the pixel. That gives the
 // silhouettes the in-between shades four samples a pixel would, on the few pixels along them.
-const char* const kEdgeVertex = R"(#version 330 core
+std::string EdgeVertex() {
+    return std::string(R"(#version 330 core
 layout(location = 0) in vec3 aFrom;
-layout(location = 1) in vec4 iM0;
-layout(location = 2) in vec4 iM1;
-layout(location = 3) in vec4 iM2;
-layout(location = 4) in vec4 iM3;
-layout(location = 5) in vec4 iColor;
-layout(location = 6) in vec4 iEmission;
 layout(location = 7) in vec3 aTo;
 layout(location = 8) in vec3 aNormalA;
 layout(location = 9) in vec3 aNormalB;
 layout(location = 10) in vec2 aCorner;  // along, across
+)") + kInstance + R"(
 uniform mat4 uViewProj;
-uniform vec3 uEye;
 uniform vec2 uViewport;
 out vec3 vWorld;
-flat out vec3 vNormal;
-flat out vec4 vColor;
-flat out vec4 vEmission;
+flat out vec3 vColor;  // the seen face's shade
 flat out vec3 vLine;  // the edge on the screen: dot(vec3(pixel, 1), vLine) is the distance to it
 const float kHalfWidth = 1.0;  // pixels
 // The strip's depth is that of the edge a hundredth farther from the eye: a strip gives way to
@@ -123,11 +128,12 @@ const float kHalfWidth = 1.0;  // pixels
 // line's side, a centimetre high) does not paint a line along it; the sky and things well behind
 // are beyond it at any distance.
 const float kDepthBehind = 1.01;
+)" + kFogAndLight + kShading + R"(
 void main() {
     mat4 model = mat4(iM0, iM1, iM2, iM3);
     vec3 from = (model * vec4(aFrom, 1.0)).xyz;
     vec3 to = (model * vec4(aTo, 1.0)).xyz;
-    mat3 normals = transpose(inverse(mat3(model)));
+    mat3 normals = mat3(iN0, iN1, iN2);
     vec3 na = normals * aNormalA;
     vec3 nb = normals * aNormalB;
     vec3 toEye = uEye - 0.5 * (from + to);
@@ -143,9 +149,6 @@ void main() {
         gl_Position = vec4(0.0, 0.0, 2.0, 1.0);
         return;
     }
-    vNormal = seenA ? na : nb;
-    vColor = iColor;
-    vEmission = iEmission;
     vec2 dir = (st - sf) / len;
     vec2 across = vec2(-dir.y, dir.x);
     vLine = vec3(across, -dot(across, sf));
@@ -154,27 +157,26 @@ void main() {
     vec2 s = (atTo ? st : sf) + (across * aCorner.y + dir * (atTo ? 1.0 : -1.0)) * kHalfWidth;
     c.xy = (s / uViewport * 2.0 - 1.0) * c.w;
     vWorld = atTo ? to : from;
+    vColor = Shade(seenA ? na : nb, vWorld, iColor, iEmission);
     vec4 behind = uViewProj * vec4(uEye + (vWorld - uEye) * kDepthBehind, 1.0);
     c.z = behind.z / behind.w * c.w;
     gl_Position = c;
 }
 )";
+}
 
 std::string EdgeFragment() {
     return std::string(R"(#version 330 core
 in vec3 vWorld;
-flat in vec3 vNormal;
-flat in vec4 vColor;
-flat in vec4 vEmission;
+flat in vec3 vColor;
 flat in vec3 vLine;
 out vec4 fragColor;
-)") + kFogAndLight + kShading + R"(
+)") + kFogAndLight + "const float kNearFadeEnd = " + std::to_string(kNearFadeEnd) + R"(;
 void main() {
     float coverage = clamp(0.75 - abs(dot(vec3(gl_FragCoord.xy, 1.0), vLine)), 0.0, 1.0);
     // Faces near the lens are dithered: their outline would show through the gaps.
-    if (coverage <= 0.0 || length(vWorld - uEye) < 2.6) discard;
-    vec3 c = Shade(vNormal, vWorld, vColor, vEmission);
-    fragColor = vec4(mix(c, uFogColor, FogAmount(vWorld)), coverage);
+    if (coverage <= 0.0 || length(vWorld - uEye) < kNearFadeEnd) discard;
+    fragColor = vec4(mix(vColor, uFogColor, FogAmount(vWorld)), coverage);
 }
 )";
 }

@@ -5,9 +5,13 @@
 
 namespace render::scene_shaders {
 
-extern const char* const kLitVertex;
-std::string LitFragment();
-extern const char* const kEdgeVertex;
+// Nearer to the eye than this, a lit mesh dithers away (it would fill the screen otherwise).
+inline constexpr float kNearFadeEnd = 2.6f;
+
+std::string LitVertex();
+// `nearFade`: the variant for meshes within reach of the fade (its discard costs every pixel).
+std::string LitFragment(bool nearFade);
+std::string EdgeVertex();
 std::string EdgeFragment();
 extern const char* const kShadowVertex;
 std::string ShadowFragment();

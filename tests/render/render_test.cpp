@@ -150,6 +150,27 @@ TEST_F(Scene, TheSkyFadesFromTheFogAtTheHorizonToTheCameraColourAboveItLevelAcro
     EXPECT_LT(render_test::Distance(Draw(world).AtScreen(32, 38), {0, 1, 0}), 0.01f);
 }
 
+TEST_F(Scene, WhatComesRightUpToTheLensThinsIntoADitherAndWhatIsFartherStaysWhole) {
+    // A wall's face one unit from the eye is a dither of red and the sky behind; four units
+    // away it is whole. A long slab whose middle is far off but whose end reaches the lens
+    // thins at that end too.
+    Material& red = Solid("Red", Color{1, 0, 0, 1});
+    MeshRenderer& wall = Mesh(PrimitiveMesh::Cube, red, {0, 0, 1.5f}, {4, 4, 1});
+    LookFrom({0, 0, 0}, {0, 0, 1});
+    auto isRed = [](const Rgb& c) { return c.r > 0.9f && c.g < 0.1f; };
+    const int area = 32 * 32;
+    const int nearRed = Draw(world).Count(16, 16, 48, 48, isRed);
+    EXPECT_GT(nearRed, area / 10);
+    EXPECT_LT(nearRed, area * 9 / 10);
+    wall.transform().position({0, 0, 4.5f});
+    EXPECT_EQ(Draw(world).Count(16, 16, 48, 48, isRed), area);
+    wall.transform().position({0, 0, 21});
+    wall.size = {4, 4, 40};
+    const int slabRed = Draw(world).Count(16, 16, 48, 48, isRed);
+    EXPECT_GT(slabRed, area / 10);
+    EXPECT_LT(slabRed, area * 9 / 10);
+}
+
 TEST_F(Scene, TheShadowCasterDarkensTheGroundUnderItsFeet) {
     Material& ground = Solid("Ground", Color{0.9f, 0.9f, 0.9f, 1});
     Mesh(PrimitiveMesh::Cube, ground, {0, -0.5f, 0}, {20, 1, 20});
