@@ -78,6 +78,7 @@ SceneRenderer::SceneRenderer()
     : lit_(SharedShader("lit", LitVertex().c_str(), LitFragment(false).c_str())),
       litNear_(SharedShader("lit-near", LitVertex().c_str(), LitFragment(true).c_str())),
       edge_(SharedShader("edge", EdgeVertex().c_str(), EdgeFragment().c_str())),
+      skyShader_(SharedShader("sky", kSkyVertex, kSkyFragment)),
       shadow_(SharedShader("shadow", kShadowVertex, ShadowFragment().c_str())),
       particle_(SharedShader("particle", kParticleVertex, ParticleFragment().c_str())),
       line_(SharedShader("line", kLineVertex, LineFragment().c_str())) {
@@ -148,6 +149,14 @@ SceneRenderer::SceneRenderer()
     };
     instancedVao(shadowVao_, shadowVbo_, {{3, 0}, {3, 3}}, sizeof(ShadowInstance));
     instancedVao(particleVao_, particleVbo_, {{4, 0}, {4, 4}}, sizeof(ParticleInstance));
+    glGenVertexArrays(1, &skyVao_);
+    glGenBuffers(1, &skyVbo_);
+    glBindVertexArray(skyVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(SkyVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(SkyVertex), reinterpret_cast<const void*>(sizeof(float) * 2));
     glGenVertexArrays(1, &lineVao_);
     glGenBuffers(1, &lineVbo_);
     glBindVertexArray(lineVao_);
@@ -168,6 +177,7 @@ SceneRenderer::SceneRenderer()
     shadows_.reserve(16);
     particles_.reserve(2048);
     lines_.reserve(4096);
+    sky_.reserve(512);
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -175,10 +185,10 @@ SceneRenderer::~SceneRenderer() {
     glDeleteBuffers(kPrimitiveMeshCount, meshVbo_);
     glDeleteVertexArrays(kPrimitiveMeshCount, edgeVao_);
     glDeleteBuffers(kPrimitiveMeshCount, edgeVbo_);
-    GLuint vaos[] = {shadowVao_, particleVao_, lineVao_};
-    GLuint vbos[] = {instanceVbo_, shadowVbo_, particleVbo_, lineVbo_};
-    glDeleteVertexArrays(3, vaos);
-    glDeleteBuffers(4, vbos);
+    GLuint vaos[] = {skyVao_, shadowVao_, particleVao_, lineVao_};
+    GLuint vbos[] = {instanceVbo_, skyVbo_, shadowVbo_, particleVbo_, lineVbo_};
+    glDeleteVertexArrays(4, vaos);
+    glDeleteBuffers(5, vbos);
 }
 
 void SceneRenderer::SetFrameUniforms(const Shader& s) {
@@ -347,55 +357,69 @@ void SceneRenderer::AddLine(const engine::LineRenderer& r, const Vector3& eye) {
 
 void SceneRenderer::ClearToSky(const engine::Camera& cam, int width, int height) {
     // The sky fades from the horizon's colour (the fog's) to the camera's towards the zenith, by
-    // the height of the view's direction. It is cleared in bands of rows, one band for each shade
-    // the screen can show, before anything is drawn: a drawn sky cost a fifth of a frame on the
-    // software GL for the bare pixels alone. The widest band is cleared with the depth over the
-    // whole screen, which costs next to nothing; the others are scissored, which the software GL
-    // draws as quads, so only the rows that differ pay for that. The rows take the direction
-    // through the middle of the screen; the game's cameras never roll, so the bands lie level
-    // with the horizon.
+    // the height of the view's direction; the game's cameras never roll, so a screen row has one
+    // colour. The widest run of rows of one shade is the clear colour, which costs next to
+    // nothing over the whole screen; the rows of the fade above or below it are one strip drawn
+    // over the clear before anything else, its colour worked out every few rows and blended
+    // between. A sky drawn over the bare pixels cost a fifth of a frame on the software GL, and
+    // scissored clears in bands (which it draws as a quad each) most of a millisecond at 720p.
     const Vector3 zenith = Rgb(cam.backgroundColor);
     const Vector3 horizon = settings_.fog ? Rgb(settings_.fogColor) : zenith;
     const Matrix4 inverse = glm::inverse(viewProj_);
-    auto shade = [&](int row) {
-        const float y = (static_cast<float>(row) + 0.5f) / static_cast<float>(height) * 2.0f - 1.0f;
+    // The sky's colour at a height on the screen, -1 at the bottom, 1 at the top.
+    auto colourAt = [&](float y) {
         const Vector4 nearPoint = inverse * Vector4(0, y, -1, 1), farPoint = inverse * Vector4(0, y, 1, 1);
         const Vector3 dir = engine::math::Normalized(Vector3(farPoint) / farPoint.w - Vector3(nearPoint) / nearPoint.w);
         const float t = std::clamp((dir.y + 0.02f) / 0.52f, 0.0f, 1.0f);
-        return glm::ivec3(glm::round(glm::mix(horizon, zenith, t * t * (3 - 2 * t)) * 255.0f));
+        return glm::mix(horizon, zenith, t * t * (3 - 2 * t));
     };
-    // Calls `band(first row, rows, shade)` for each run of rows of one shade, bottom to top.
-    auto bands = [&](auto&& band) {
-        int first = 0;
-        glm::ivec3 colour = shade(0);
-        for (int row = 1; row <= height; ++row) {
-            const glm::ivec3 next = row < height ? shade(row) : glm::ivec3(-1);
-            if (next == colour) continue;
-            band(first, row - first, colour);
-            first = row;
-            colour = next;
-        }
+    auto rowY = [&](int row) { return static_cast<float>(row) / static_cast<float>(height) * 2.0f - 1.0f; };
+    auto shade = [&](int row) {
+        return glm::ivec3(glm::round(colourAt((static_cast<float>(row) + 0.5f) / static_cast<float>(height) * 2.0f - 1.0f) * 255.0f));
     };
-    auto clearColour = [](const glm::ivec3& c) {
-        glClearColor(static_cast<float>(c.r) / 255, static_cast<float>(c.g) / 255, static_cast<float>(c.b) / 255, 1);
-    };
-    int widestFirst = 0, widestRows = 0;
-    glm::ivec3 widest(0);
-    bands([&](int first, int rows, const glm::ivec3& c) {
-        if (rows > widestRows) std::tie(widestFirst, widestRows, widest) = std::tuple(first, rows, c);
-    });
+    int first = 0, widestFirst = 0, widestRows = 0;
+    glm::ivec3 colour = shade(0), widest = colour;
+    for (int row = 1; row <= height; ++row) {
+        const glm::ivec3 next = row < height ? shade(row) : glm::ivec3(-1);
+        if (next == colour) continue;
+        if (row - first > widestRows) std::tie(widestFirst, widestRows, widest) = std::tuple(first, row - first, colour);
+        first = row;
+        colour = next;
+    }
     glDepthMask(GL_TRUE);
     glClearDepth(1.0);
-    clearColour(widest);
+    glClearColor(static_cast<float>(widest.r) / 255, static_cast<float>(widest.g) / 255,
+                 static_cast<float>(widest.b) / 255, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_SCISSOR_TEST);
-    bands([&](int first, int rows, const glm::ivec3& c) {
-        if (first == widestFirst) return;
-        glScissor(0, first, width, rows);
-        clearColour(c);
-        glClear(GL_COLOR_BUFFER_BIT);
-    });
-    glDisable(GL_SCISSOR_TEST);
+
+    sky_.clear();
+    auto strip = [&](int from, int to) {
+        if (from >= to) return;
+        constexpr int kRowsApart = 16;
+        // Two triangles between each pair of rows of corners. A second strip joins the first by
+        // repeating the corners on either side of the gap, so the triangles across it have no area.
+        const bool join = !sky_.empty();
+        if (join) sky_.push_back(sky_.back());
+        for (int row = from;; row = std::min(row + kRowsApart, to)) {
+            const Vector3 c = colourAt(rowY(row));
+            sky_.push_back({-1, rowY(row), c.r, c.g, c.b});
+            if (join && row == from) sky_.push_back(sky_.back());
+            sky_.push_back({1, rowY(row), c.r, c.g, c.b});
+            if (row == to) break;
+        }
+    };
+    strip(0, widestFirst);
+    strip(widestFirst + widestRows, height);
+    if (sky_.empty()) return;
+    Upload(skyVbo_, sky_);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    skyShader_.Use();
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(sky_.size()));
+    glDepthMask(GL_TRUE);
+    (void)width;
 }
 
 void SceneRenderer::SetLitUniforms(const Shader& s) {

@@ -39,6 +39,7 @@ private:
     struct ShadowInstance { float centre[3]; float radiusX, radiusZ, strength; };
     struct ParticleInstance { float position[3]; float size; float color[4]; };
     struct LineVertex { float position[3]; float color[4]; };
+    struct SkyVertex { float x, y; float r, g, b; };  // x, y on the screen from -1 to 1
 
     void Collect(engine::World& world, const engine::Vector3& eye, const engine::Vector3& forward);
     void AddMesh(const engine::MeshRenderer& r, const engine::Vector3& eye, const engine::Vector3& forward);
@@ -53,13 +54,13 @@ private:
     void SetFrameUniforms(const Shader& s);
     void SetLitUniforms(const Shader& s);
 
-    const Shader &lit_, &litNear_, &edge_, &shadow_, &particle_, &line_;
+    const Shader &lit_, &litNear_, &edge_, &skyShader_, &shadow_, &particle_, &line_;
     GLuint meshVao_[kPrimitiveMeshCount] = {}, meshVbo_[kPrimitiveMeshCount] = {};
     GLsizei meshVertices_[kPrimitiveMeshCount] = {};
     GLuint edgeVao_[kPrimitiveMeshCount] = {}, edgeVbo_[kPrimitiveMeshCount] = {};
     GLsizei edgeVertices_[kPrimitiveMeshCount] = {};
     std::size_t opaqueFirst_[kPrimitiveMeshCount] = {};
-    GLuint instanceVbo_ = 0;
+    GLuint instanceVbo_ = 0, skyVao_ = 0, skyVbo_ = 0;
     GLuint shadowVao_ = 0, shadowVbo_ = 0, particleVao_ = 0, particleVbo_ = 0, lineVao_ = 0, lineVbo_ = 0;
 
     // Frame data, kept between frames so steady play does not allocate.
@@ -72,6 +73,7 @@ private:
     std::vector<ShadowInstance> shadows_;
     std::vector<ParticleInstance> particles_;
     std::vector<LineVertex> lines_;
+    std::vector<SkyVertex> sky_;
     std::size_t order_ = 0;
     std::size_t transparentFirst_ = 0;
 

@@ -181,6 +181,24 @@ void main() {
 )";
 }
 
+const char* const kSkyVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec3 aColor;
+out vec3 vColor;
+void main() {
+    vColor = aColor;
+    gl_Position = vec4(aPos, 0.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(#version 330 core
+in vec3 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(vColor, 1.0);
+}
+)";
+
 const char* const kShadowVertex = R"(#version 330 core
 layout(location = 0) in vec3 iCentre;
 layout(location = 1) in vec3 iShape;  // radius x, radius z, strength

@@ -13,6 +13,9 @@ std::string LitVertex();
 std::string LitFragment(bool nearFade);
 std::string EdgeVertex();
 std::string EdgeFragment();
+// The sky's fade: a strip across the screen in colours given at its corners.
+extern const char* const kSkyVertex;
+extern const char* const kSkyFragment;
 extern const char* const kShadowVertex;
 std::string ShadowFragment();
 extern const char* const kParticleVertex;
