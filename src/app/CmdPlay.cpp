@@ -295,5 +295,5 @@ int app::RunPlay(const PlayOptions& o) {
     }
     // Quitting is a moment the scene saves at, like the end of a level: what was gained in the
     // level so far is kept.
-    return SaveOnQuit(world) ? 0 : 1;
+    return app::EndProcess(SaveOnQuit(world) ? 0 : 1);
 }

@@ -9,6 +9,7 @@
 
 #include "app/Commands.h"
 #include "app/LevelRun.h"
+#include "app/MemoryRelease.h"
 #include "app/WindowSize.h"
 #include "engine/Input.h"
 #include "engine/Rendering.h"
@@ -78,5 +79,5 @@ int app::RunShot(const ShotOptions& o) {
         std::fprintf(stderr, "rungs shot: %s\n", error.c_str());
         return 2;
     }
-    return 0;
+    return app::EndProcess(0);
 }

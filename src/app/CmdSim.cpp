@@ -190,5 +190,5 @@ int app::RunSim(const SimOptions& o) {
 
     // Progress asked to be kept but not written is a failure; the store has said why on stderr.
     if (!app::Common().dataDir.empty() && !engine::StoredSettings::Current().Save()) return 2;
-    return 0;
+    return app::EndProcess(0);
 }

@@ -2,6 +2,9 @@
 
 #include <malloc.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "engine/Physics.h"
 
 namespace app {
@@ -27,6 +30,15 @@ void ReleaseFreedMemory::Input() {
     // objects are freed piecemeal, and the pages between the survivors are what grows.
 #if defined(__GLIBC__)
     malloc_trim(0);
+#endif
+}
+
+int EndProcess(int status) {
+#if defined(__SANITIZE_ADDRESS__)
+    return status;
+#else
+    std::fflush(nullptr);
+    std::_Exit(status);
 #endif
 }
 
