@@ -7,6 +7,9 @@
 
 void BlipManager_Chained::Start() {
     if (!meshRenderer) meshRenderer = GetComponent<engine::MeshRenderer>();
+    // The renderer's own copy of its look, and room for the look a run starts from, are made as
+    // the level starts rather than on the frame the flight lands.
+    if (engine::MeshRenderer* r = meshRenderer.lookup()) start_.CopyPropertiesFrom(*r->material());
 }
 
 void BlipManager_Chained::ColorBlipRunner() {
@@ -22,7 +25,8 @@ engine::Routine BlipManager_Chained::Chain() {
         co_return;
     }
     // Every step starts again from the look the object had when the run began.
-    const std::unique_ptr<engine::Material> start = renderer->material()->Clone();
+    start_.CopyPropertiesFrom(*renderer->material());
+    const engine::Material& start = start_;
     float c = 0;
     for (;;) {
         if (blipMatCounter >= static_cast<int32_t>(blipToMat.size())) {
@@ -33,7 +37,7 @@ engine::Routine BlipManager_Chained::Chain() {
         engine::Material* target = blipToMat[static_cast<std::size_t>(blipMatCounter)];
         while (c <= matTransitionDuration) {
             c += engine::Time::deltaTime();
-            if (c >= 0 && target) renderer->material()->Lerp(*start, *target, BlipRatio(c, matTransitionDuration));
+            if (c >= 0 && target) renderer->material()->Lerp(start, *target, BlipRatio(c, matTransitionDuration));
             co_await engine::NextFrame{};
         }
         ++blipMatCounter;

@@ -31,6 +31,9 @@ public:
     void Start() override;
 
 private:
+    // The look a run starts again from at every step, kept between runs so that a run started
+    // mid-flight takes nothing from the heap.
+    engine::Material start_;
     engine::Routine Chain();
     engine::Routine TurnOn();
     engine::Routine TurnOff();

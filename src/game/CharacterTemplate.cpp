@@ -65,6 +65,12 @@ public:
     float fadeHeight = 1.5f;   // over this much more they thin out to `thinnest`
     float thinnest = 0.3f;
 
+    void Awake() override {
+        // Room for a tall stack's worth of thinned parts, so a stack taller than any before it in
+        // the level takes nothing from the heap mid-run.
+        faded_.reserve(128);
+    }
+
     void LateUpdate() override {
         for (auto& r : faded_)
             if (r) r->fade = 1;

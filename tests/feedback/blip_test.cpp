@@ -236,4 +236,10 @@ TEST(BlipManager_Chained, TheFramesOfARunningChainAllocateNothing) {
     for (int i = 0; i < 30; ++i) s.world.Step(kFrame);
     EXPECT_EQ(counter.count(), 0u);
     EXPECT_FALSE(chain.blipInProgress);
+    // The next landing's run takes nothing either, from the call that starts it on.
+    testing_support::AllocationCounter again;
+    chain.ColorBlipRunner();
+    for (int i = 0; i < 30; ++i) s.world.Step(kFrame);
+    EXPECT_EQ(again.count(), 0u);
+    EXPECT_FALSE(chain.blipInProgress);
 }
