@@ -36,6 +36,26 @@ constexpr unsigned char HooksOf() {
 }
 #undef RUNGS_HOOK_OVERRIDDEN
 
+// An object's layer: read and written as an int; a change is told to whoever watches the
+// object's transform (the physics re-files the object's colliders).
+class ObjectLayer {
+public:
+    explicit ObjectLayer(Transform& t) : transform_(&t) {}
+    ObjectLayer(const ObjectLayer&) = delete;
+    ObjectLayer& operator=(const ObjectLayer& other) { return *this = other.value_; }
+    ObjectLayer& operator=(int v) {
+        if (v == value_) return *this;
+        value_ = v;
+        if (transform_->observer) transform_->observer->LayerChanged(*transform_);
+        return *this;
+    }
+    operator int() const { return value_; }
+
+private:
+    Transform* transform_;
+    int value_ = 0;
+};
+
 class GameObject final : public Object {
 public:
     GameObject(World& world, std::string name);
@@ -43,7 +63,7 @@ public:
 
     std::string name;
     std::string tag = "Untagged";
-    int layer = 0;
+    ObjectLayer layer{transform_};
 
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }

@@ -84,8 +84,7 @@ void PhysicsWorld::Register(Rigidbody& b) {
     L.inWorld = false;
     L.shapeDirty = true;
     L.body->setUserIndex2(kAwake);
-    L.watch = static_cast<int>(watches_.size());
-    watches_.push_back({&b.transform(), &b.gameObject(), b.transform().version(), b.gameObject().layer, nullptr, &b});
+    L.watch = AddWatch(b.transform(), b.gameObject(), nullptr, &b);
     btBodies_.push_back(L.body);
 
     // Colliders below that belonged to nothing or to a body higher up now belong to this one.

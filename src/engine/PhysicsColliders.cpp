@@ -121,18 +121,68 @@ void PhysicsWorld::WatchCollider(Collider& c) {
     auto& L = *c.link_;
     const bool own = L.body && &L.body->gameObject() == &c.gameObject();
     if (own || L.watch >= 0) return;
-    L.watch = static_cast<int>(watches_.size());
-    watches_.push_back({&c.transform(), &c.gameObject(), c.transform().version(), c.gameObject().layer, &c, nullptr});
+    L.watch = AddWatch(c.transform(), c.gameObject(), &c, nullptr);
+}
+
+int PhysicsWorld::AddWatch(Transform& t, const GameObject& go, Collider* c, Rigidbody* b) {
+    const int slot = static_cast<int>(watches_.size());
+    watches_.push_back({&t, &go, t.version(), go.layer, c, b, t.observerSlot});
+    t.observer = this;
+    t.observerSlot = slot;
+    return slot;
+}
+
+// The link that names `watch` in its transform's list of watches.
+int* PhysicsWorld::LinkTo(int watch) {
+    int* link = &watches_[static_cast<std::size_t>(watch)].transform->observerSlot;
+    while (*link != watch) link = &watches_[static_cast<std::size_t>(*link)].next;
+    return link;
 }
 
 void PhysicsWorld::Unwatch(int& slot) {
     if (slot < 0) return;
-    Watch& last = watches_.back();
-    if (last.collider) last.collider->link_->watch = slot;
-    else last.body->link_->watch = slot;
-    watches_[static_cast<std::size_t>(slot)] = last;
+    const int gone = slot;
+    const int last = static_cast<int>(watches_.size()) - 1;
+    {
+        Watch& w = watches_[static_cast<std::size_t>(gone)];
+        *LinkTo(gone) = w.next;
+        if (w.transform->observerSlot < 0) w.transform->observer = nullptr;
+        if (w.moveQueued) std::erase(moved_, gone);
+        if (w.layerQueued) std::erase(relayered_, gone);
+    }
+    if (gone != last) {
+        Watch& w = watches_[static_cast<std::size_t>(last)];
+        *LinkTo(last) = gone;
+        if (w.moveQueued) std::replace(moved_.begin(), moved_.end(), last, gone);
+        if (w.layerQueued) std::replace(relayered_.begin(), relayered_.end(), last, gone);
+        if (w.collider) w.collider->link_->watch = gone;
+        else w.body->link_->watch = gone;
+        watches_[static_cast<std::size_t>(gone)] = w;
+    }
     watches_.pop_back();
     slot = -1;
+}
+
+void PhysicsWorld::TransformMoved(Transform& t) {
+    for (int i = t.observerSlot; i >= 0;) {
+        Watch& w = watches_[static_cast<std::size_t>(i)];
+        if (!w.moveQueued) {
+            w.moveQueued = true;
+            moved_.push_back(i);
+        }
+        i = w.next;
+    }
+}
+
+void PhysicsWorld::LayerChanged(Transform& t) {
+    for (int i = t.observerSlot; i >= 0;) {
+        Watch& w = watches_[static_cast<std::size_t>(i)];
+        if (!w.layerQueued) {
+            w.layerQueued = true;
+            relayered_.push_back(i);
+        }
+        i = w.next;
+    }
 }
 
 void PhysicsWorld::Reattach(Collider& c) {
@@ -281,8 +331,8 @@ void PhysicsWorld::RebuildCollider(Collider& c) {
     }
 }
 
-// Layers are plain fields of objects; a changed one re-enters the broadphase with its new filter.
-void PhysicsWorld::LayerChanged(Watch& w) {
+// A changed layer re-enters the broadphase with its new filter.
+void PhysicsWorld::ApplyLayer(Watch& w) {
     w.layer = w.object->layer;
     auto refresh = [this](Collider& c) {
         RemoveStandalone(c);

@@ -66,6 +66,9 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(&world) {
     computed_.reserve(64);
     removed_.reserve(64);
     dirtyColliders_.reserve(256);
+    moved_.reserve(1024);
+    relayered_.reserve(256);
+    pending_.reserve(1280);
     dirtyBodies_.reserve(256);
     events_.reserve(64);
 }
@@ -161,12 +164,24 @@ void PhysicsWorld::AttachOrphans() {
 
 void PhysicsWorld::Sync(bool forStep) {
     if (ownersDirty_) AttachOrphans();
-    // Backwards: a collider that changes owner leaves its watch, and the watch moved into its
-    // place has been seen already.
-    for (std::size_t i = watches_.size(); i-- > 0;) {
+    // Only watches told of a move (and, for a step, of a layer) can have changed. Backwards: a
+    // collider that changes owner leaves its watch, and the watch moved into its place has been
+    // seen already.
+    pending_.assign(moved_.begin(), moved_.end());
+    for (int i : moved_) watches_[static_cast<std::size_t>(i)].moveQueued = false;
+    moved_.clear();
+    if (forStep) {
+        pending_.insert(pending_.end(), relayered_.begin(), relayered_.end());
+        for (int i : relayered_) watches_[static_cast<std::size_t>(i)].layerQueued = false;
+        relayered_.clear();
+    }
+    std::sort(pending_.begin(), pending_.end(), std::greater<>());
+    pending_.erase(std::unique(pending_.begin(), pending_.end()), pending_.end());
+    for (int at : pending_) {
+        const auto i = static_cast<std::size_t>(at);
         if (i >= watches_.size()) continue;
         Watch& w = watches_[i];
-        if (forStep && w.object->layer != w.layer) LayerChanged(watches_[i]);
+        if (forStep && w.object->layer != w.layer) ApplyLayer(watches_[i]);
         const uint32_t v = w.transform->version();
         if (v == w.version) continue;
         w.version = v;

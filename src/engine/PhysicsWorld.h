@@ -20,7 +20,7 @@ class Collider;
 class Rigidbody;
 class FixedJoint;
 
-class PhysicsWorld final : public System {
+class PhysicsWorld final : public System, public TransformObserver {
 public:
     explicit PhysicsWorld(World& world);
     ~PhysicsWorld() override;
@@ -71,6 +71,10 @@ public:
     // The collider's kind or trigger flag changed: it leaves and re-enters the physics world.
     void Reattach(Collider& c);
 
+    // A watched transform moved, or its object's layer changed.
+    void TransformMoved(Transform& t) override;
+    void LayerChanged(Transform& t) override;
+
     struct Bullet;  // the Bullet objects; defined in PhysicsBridge.h
 
 private:
@@ -98,23 +102,29 @@ private:
     };
 
     // A transform the physics follows: a body's object, or a collider that is not on its body's
-    // object. Scanning these few words is all a query pays when nothing moved.
+    // object. The transform tells of its moves and its object's layer changes, so a sync looks at
+    // those watches only, and a query pays nothing for what did not move.
     struct Watch {
-        const Transform* transform;
+        Transform* transform;
         const GameObject* object;
         uint32_t version;
         int layer;  // the object's layer when last seen
         Collider* collider;
         Rigidbody* body;
+        int next = -1;             // the next watch of the same transform
+        bool moveQueued = false;   // in moved_
+        bool layerQueued = false;  // in relayered_
     };
 
     void Sync(bool forStep);
     void AttachOrphans();
     void WatchCollider(Collider& c);
+    int AddWatch(Transform& t, const GameObject& go, Collider* c, Rigidbody* b);
     void Unwatch(int& slot);
+    int* LinkTo(int watch);
     void ColliderMoved(Collider& c);
     void BodyMoved(Rigidbody& b);
-    void LayerChanged(Watch& w);
+    void ApplyLayer(Watch& w);
     void RebuildCollider(Collider& c);
     void QueueCollider(Collider& c);
     bool UpdateBody(Rigidbody& b, bool forStep);
@@ -152,6 +162,9 @@ private:
     std::vector<btRigidBody*> btBodies_;  // each body's Bullet body, by the same index
     std::vector<FixedJoint*> joints_;
     std::vector<Watch> watches_;
+    std::vector<int> moved_;      // watches told of a move since the last sync
+    std::vector<int> relayered_;  // watches told of a layer change since the last step
+    std::vector<int> pending_;    // the watches a sync looks at, from the back
     std::vector<Collider*> dirtyColliders_;
     std::vector<Rigidbody*> dirtyBodies_;
     std::vector<std::pair<const GameObject*, Rigidbody*>> bodyByObject_;  // sorted by object

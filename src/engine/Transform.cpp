@@ -13,6 +13,7 @@ void Transform::Changed() {
     hasChanged = true;
     ++version_;
     cached_ = 0;
+    if (observer) observer->TransformMoved(*this);
     for (Transform* c : children_) c->Changed();
 }
 void Transform::Invalidate() {

@@ -9,6 +9,18 @@
 namespace engine {
 
 class GameObject;
+class Transform;
+
+// Told when a transform it watches moves (itself or an ancestor) or its object's layer changes,
+// so a watcher looks at what changed instead of at everything it watches.
+class TransformObserver {
+public:
+    virtual void TransformMoved(Transform& t) = 0;
+    virtual void LayerChanged(Transform& t) = 0;
+
+protected:
+    ~TransformObserver() = default;
+};
 
 class Transform {
 public:
@@ -87,6 +99,10 @@ public:
     bool hasChanged = true;
     // Increments on every change of this transform or an ancestor; physics uses it to resync.
     uint32_t version() const { return version_; }
+
+    // The one observer of this transform (the physics), and a number it keeps here for itself.
+    TransformObserver* observer = nullptr;
+    int observerSlot = -1;
 
 private:
     void Changed();
