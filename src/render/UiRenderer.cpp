@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -47,7 +48,11 @@ void main() {
 }
 )";
 
-constexpr const char* kShapeFragment = R"(#version 330 core
+// Shapes by their distance to the edge in pixels, for a one-pixel soft edge; `filled` adds the
+// cut of a filled image (the part past its amount is not drawn), whose angle a radial fill needs:
+// plain shapes, most of them, are a program of their own that does not work it out.
+std::string ShapeFragment(bool filled) {
+    std::string s = R"(#version 330 core
 in vec2 vUv;
 flat in vec2 vSize;
 flat in vec4 vColor;
@@ -55,14 +60,16 @@ flat in vec4 vParams;
 out vec4 fragColor;
 const float PI = 3.14159265;
 void main() {
-    // Fill: the part of the rect past the amount is not drawn.
+)";
+    if (filled) {
+        s += R"(
     float fill = vParams.w;
-    if (vParams.z > -0.5) {
-        float t = vParams.z < 0.5 ? vUv.x : vParams.z < 1.5 ? vUv.y
-                : fract(atan(vUv.x - 0.5, vUv.y - 0.5) / (2.0 * PI) + 1.0);  // from the top, clockwise
-        if (t > fill || fill <= 0.0) discard;
+    float t = vParams.z < 0.5 ? vUv.x : vParams.z < 1.5 ? vUv.y
+            : fract(atan(vUv.x - 0.5, vUv.y - 0.5) / (2.0 * PI) + 1.0);  // from the top, clockwise
+    if (t > fill || fill <= 0.0) discard;
+)";
     }
-    // Shapes by their distance to the edge in pixels, for a one-pixel soft edge.
+    return s + R"(
     vec2 p = (vUv - 0.5) * vSize;
     float d;
     if (vParams.y > 2.5) {  // a rhombus touching the rect's edges
@@ -81,6 +88,7 @@ void main() {
     fragColor = vec4(vColor.rgb, vColor.a * coverage);
 }
 )";
+}
 
 // The atlas and its whole mipmap chain, glyphs in red and their outlines in green, made here
 // rather than by glGenerateMipmap: the driver compiles blit programs for that call which nothing
@@ -174,7 +182,8 @@ void OutlineCoverage(const std::vector<std::uint8_t>& glyphs, int size, float ra
 
 UiRenderer::UiRenderer(const std::filesystem::path& fontPath)
     : font_(fontPath), text_(SharedShader("ui-text", kVertex, kTextFragment)),
-      shape_(SharedShader("ui-shape", kVertex, kShapeFragment)) {
+      shape_(SharedShader("ui-shape", kVertex, ShapeFragment(false).c_str())),
+      filled_(SharedShader("ui-filled", kVertex, ShapeFragment(true).c_str())) {
     std::vector<std::uint8_t> outlines;
     OutlineCoverage(font_.atlas(), font_.atlasWidth(), kOutlineTexels, outlines);
     glGenTextures(1, &atlas_);
@@ -219,8 +228,8 @@ void UiRenderer::AddQuad(const engine::Rect& r, float u0, float v0, float u1, fl
     auto vertex = [&](float x, float y, float u, float v) {
         vertices_.push_back({x, y, u, v, r.width, r.height, {c.r, c.g, c.b, c.a}, mode, shape, fillMethod, fillAmount});
     };
-    const bool text = mode > 0.5f;
-    if (runs_.empty() || runs_.back().text != text) runs_.push_back({vertices_.size(), 0, text});
+    const Shader* program = mode > 0.5f ? &text_ : fillMethod > -0.5f ? &filled_ : &shape_;
+    if (runs_.empty() || runs_.back().program != program) runs_.push_back({vertices_.size(), 0, program});
     runs_.back().count += 6;
     const float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
     vertex(x0, y0, u0, v0);
@@ -300,7 +309,7 @@ void UiRenderer::Draw(engine::World& world, int width, int height) {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     const engine::Matrix4 projection =
         glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
-    for (const Shader* s : {&text_, &shape_}) {
+    for (const Shader* s : {&text_, &shape_, &filled_}) {
         s->Use();
         glUniformMatrix4fv(s->Uniform("uProjection"), 1, GL_FALSE, glm::value_ptr(projection));
     }
@@ -312,9 +321,9 @@ void UiRenderer::Draw(engine::World& world, int width, int height) {
     const auto bytes = static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex));
     glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices_.data());
-    // In drawing order, a program switch wherever text and shapes take turns.
+    // In drawing order, a program switch wherever text, shapes and filled shapes take turns.
     for (const Run& run : runs_) {
-        (run.text ? text_ : shape_).Use();
+        run.program->Use();
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
     }
     glBindVertexArray(0);

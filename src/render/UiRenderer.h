@@ -47,10 +47,10 @@ private:
     void AddText(const engine::Text& text, const engine::Rect& r, float scale);
 
     // A stretch of the vertices that one program draws.
-    struct Run { std::size_t first, count; bool text; };
+    struct Run { std::size_t first, count; const Shader* program; };
 
     Font font_;
-    const Shader &text_, &shape_;
+    const Shader &text_, &shape_, &filled_;
     GLuint atlas_ = 0, vao_ = 0, vbo_ = 0;
     std::vector<engine::RectTransform*> order_;
     std::vector<std::pair<const engine::Image*, float>> sliderFills_;
