@@ -255,6 +255,7 @@ void PhysicsWorld::RebuildBody(Rigidbody& b) {
     UpdateFilter(b);
     StartFreshIfEmpty();
     bt_->world.addRigidBody(body, L.group, L.mask);
+    if (b.isKinematic()) NoteLowest(*body);
     L.inWorld = true;
     L.shapeDirty = false;
     L.filterDirty = false;
@@ -364,6 +365,7 @@ void PhysicsWorld::BodyMoved(Rigidbody& b) {
     PlaceBody(b, false);
     KeepAwake(L.body);
     bt_->world.updateSingleAabb(L.body);
+    if (b.isKinematic()) NoteLowest(*L.body);
 }
 
 // Work queued for a body; false when some of it waits for the next physics step.
@@ -396,6 +398,7 @@ bool PhysicsWorld::UpdateBody(Rigidbody& b, bool forStep) {
     if (!b.isKinematic()) L.body->setInterpolationWorldTransform(frame);
     KeepAwake(L.body);
     bt_->world.updateSingleAabb(L.body);
+    if (b.isKinematic()) NoteLowest(*L.body);
     return true;
 }
 

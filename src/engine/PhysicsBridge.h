@@ -41,6 +41,7 @@ struct ColliderLink {
     bool shapeDirty = true;
     bool orphan = false;                  // waiting to find its owner at the next sync
     bool queued = false;                  // in the world's list of shapes to rebuild
+    bool lowDue = false;                  // in the world's list of objects to reckon the lowest by
 };
 
 // What the physics world keeps for a registered body.

@@ -87,6 +87,8 @@ void PhysicsWorld::Unregister(Collider& c) {
     Detach(c);
     if (L.queued) std::erase(dirtyColliders_, &c);
     L.queued = false;
+    if (L.lowDue) std::erase(lowDue_, &c);
+    L.lowDue = false;
     delete L.shape;
     L.shape = nullptr;
     Collider* last = colliders_.back();
@@ -239,6 +241,10 @@ void PhysicsWorld::AddStandalone(Collider& c) {
     PlaceStandalone(c, false);
     StartFreshIfEmpty();
     bt_->world.addCollisionObject(o, static_cast<int>(1u << (L.layer & 31)), MaskForLayer(L.layer));
+    if (!L.lowDue) {
+        L.lowDue = true;
+        lowDue_.push_back(&c);
+    }
 }
 
 void PhysicsWorld::RemoveStandalone(Collider& c) {
@@ -269,7 +275,9 @@ void PhysicsWorld::PlaceStandalone(Collider& c, bool inWorld) {
     L.object->setWorldTransform(frame);
     L.object->setInterpolationWorldTransform(frame);
     L.movedAtStep = stepCount_;
-    if (inWorld) bt_->world.updateSingleAabb(L.object);
+    if (!inWorld) return;
+    bt_->world.updateSingleAabb(L.object);
+    NoteLowest(c);
 }
 
 // The collider's transform changed (it is not on its body's object).

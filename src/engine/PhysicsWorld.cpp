@@ -71,6 +71,7 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(&world) {
     pending_.reserve(1280);
     dirtyBodies_.reserve(256);
     events_.reserve(64);
+    lowDue_.reserve(256);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -85,6 +86,9 @@ PhysicsWorld::~PhysicsWorld() {
 
 void PhysicsWorld::OnSceneUnloading() {
     freshDue_ = true;
+    lowest_ = std::numeric_limits<float>::infinity();
+    for (Collider* c : lowDue_) c->link_->lowDue = false;
+    lowDue_.clear();
     pairs_.clear();
     current_.clear();
     computed_.clear();
@@ -211,12 +215,45 @@ void PhysicsWorld::Sync(bool forStep) {
 
 void PhysicsWorld::FixedStep(float dt) {
     Sync(true);
+    NoteAddedLowest();
     // Trigger pairs are noted while Bullet computes them (Bullet::NearCallback).
     bt_->world.stepSimulation(dt, 0, dt);
     ++stepCount_;
     WriteBack();
     CollectTriggerPairs();
     DeliverTriggerEvents();
+}
+
+namespace {
+
+// How far below the lowest thing in the world a falling body keeps being moved.
+constexpr float kFallenDepth = 50.0f;
+
+bool Fallen(const btRigidBody& rb, float lowest, const Vector3& gravity) {
+    if (!std::isfinite(lowest) || gravity.y > 0 || rb.getLinearVelocity().y() > 0) return false;
+    if (rb.getGravity().y() > 0) return false;
+    return rb.getBroadphaseHandle()->m_aabbMax.y() < lowest - kFallenDepth;
+}
+
+}  // namespace
+
+void PhysicsWorld::NoteLowest(const btCollisionObject& o) {
+    if (const btBroadphaseProxy* proxy = o.getBroadphaseHandle())
+        lowest_ = std::min(lowest_, static_cast<float>(proxy->m_aabbMin.y()));
+}
+
+// A collider moves with a dynamic body (a trigger on a falling part) and does not count.
+void PhysicsWorld::NoteLowest(const Collider& c) {
+    const Rigidbody* b = c.link_->body;
+    if (c.link_->object && (!b || b->isKinematic())) NoteLowest(*c.link_->object);
+}
+
+void PhysicsWorld::NoteAddedLowest() {
+    for (Collider* c : lowDue_) {
+        c->link_->lowDue = false;
+        NoteLowest(*c);
+    }
+    lowDue_.clear();
 }
 
 void PhysicsWorld::WriteBack() {
@@ -235,6 +272,15 @@ void PhysicsWorld::WriteBack() {
         const btTransform& frame = L.body->getWorldTransform();
         const Vector3 origin = FromBt(frame.getOrigin());
         const Quaternion rotation = FromBt(frame.getRotation());
+        if (awake && Fallen(*rb, lowest_, gravity_)) {
+            // Below everything it could meet and only going further down: Bullet would move it
+            // every step for the rest of the level. It sleeps where it is, and wakes as any
+            // sleeper does (a push, a force, a move by code).
+            rb->setLinearVelocity(btVector3(0, 0, 0));
+            rb->setAngularVelocity(btVector3(0, 0, 0));
+            rb->setActivationState(ISLAND_SLEEPING);
+            rb->setUserIndex2(0);
+        }
         if (origin == L.writtenOrigin && rotation == L.writtenRotation) continue;
         L.writtenOrigin = origin;
         L.writtenRotation = rotation;

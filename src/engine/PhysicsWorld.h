@@ -4,6 +4,7 @@
 // writes dynamic poses back, and delivers trigger enter/stay/exit. Created on first use
 // (PhysicsWorld::Of or Physics::Current). Steps and queries do not allocate in steady state.
 #include <compare>
+#include <limits>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -142,6 +143,9 @@ private:
     void WakeTouching(const btCollisionObject* o);
     void PlaceStandalone(Collider& c, bool inWorld);
     void WriteBack();
+    void NoteLowest(const btCollisionObject& o);
+    void NoteLowest(const Collider& c);
+    void NoteAddedLowest();
     void CollectTriggerPairs();
     friend struct TriggerPairHooks;
     void DeliverTriggerEvents();
@@ -179,6 +183,10 @@ private:
     std::size_t delivery_ = 0;           // the event being delivered
 
     long long stepCount_ = 0;
+    // The lowest point of anything a falling body could meet: the colliders without a body and
+    // the kinematic bodies, as low as they have been since the scene started.
+    float lowest_ = std::numeric_limits<float>::infinity();
+    std::vector<Collider*> lowDue_;  // added since the last step; a body may yet adopt them
     bool freshDue_ = false;  // a scene unloaded: the next object added may find Bullet empty
     float lastDt_ = 0;
     bool ownersDirty_ = false;

@@ -2,6 +2,9 @@
 // shapes and joints, as the ladder parts and the failing character use them.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "engine/Collider.h"
 #include "engine/FixedJoint.h"
 #include "engine/Log.h"
@@ -385,5 +388,52 @@ TEST(Bodies, APartLandsOnAKinematicBoxWhateverWayItMovesSideways) {
             world.Step(0.02);
         }
         EXPECT_NEAR(part.transform().position().y, 0.1f, 0.05f);
+    }
+}
+
+TEST(Bodies, APartThatFallsPastEverythingSleepsOutOfSightAndAPushBringsItBack) {
+    // The part starts beside the ground, so nothing is under it but what each case lays far below.
+    enum class Below { Nothing, ALedge, AKinematicLift, NoGroundAtAll };
+    struct Case { Below below; float restsAt; };  // NaN: sleeps far below everything instead
+    const float fallen = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {Below::Nothing, fallen},
+        {Below::ALedge, -119.9f},         // 120 m down: it lands there, however far it fell
+        {Below::AKinematicLift, -99.9f},
+        {Below::NoGroundAtAll, fallen},  // keeps falling: there is nothing to be past
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.below));
+        World world;
+        if (c.below != Below::NoGroundAtAll) Ground(world, {4, 1, 4});
+        if (c.below == Below::ALedge) Ground(world, {4, 10, 4}, {10, -125, 0});
+        if (c.below == Below::AKinematicLift) {
+            GameObject& lift = world.CreateObject("Lift");
+            lift.transform().position({10, -105, 0});
+            lift.AddComponent<BoxCollider>().size({4, 10, 4});
+            lift.AddComponent<Rigidbody>().isKinematic(true);
+        }
+        Rigidbody& part = Part(world, {10, 1, 0});
+        world.StepSeconds(12);
+        const float y = part.transform().position().y;
+        if (!std::isnan(c.restsAt)) {
+            EXPECT_NEAR(y, c.restsAt, 0.05f);
+            continue;
+        }
+        if (c.below == Below::NoGroundAtAll) {
+            EXPECT_FALSE(part.IsSleeping());
+            EXPECT_LT(y, -600.0f);  // about g t^2 / 2, less the drag
+            continue;
+        }
+        // 50 m below the ground's underside it sleeps where it is and stays there.
+        EXPECT_TRUE(part.IsSleeping());
+        EXPECT_LT(y, -50.5f);
+        EXPECT_GT(y, -53.0f);
+        world.StepSeconds(1);
+        EXPECT_EQ(part.transform().position().y, y);
+        // Thrown up, it is a moving body again.
+        part.velocity({0, 20, 0});
+        world.StepSeconds(0.5);
+        EXPECT_GT(part.transform().position().y, y + 5);
     }
 }
