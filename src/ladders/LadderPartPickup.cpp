@@ -9,6 +9,7 @@
 #include "engine/Rigidbody.h"
 #include "engine/World.h"
 #include "feedback/Sounder.h"
+#include "player/PhysicsWindow.h"
 #include "ladders/LadderTypeWorker.h"
 #include "services/ObjectPooler.h"
 #include "services/ServiceTicker.h"
@@ -60,6 +61,7 @@ void LadderPartPickup::OnEnable() {
     if (!HEAD) FreeBodyPhysics();
     mRenderer = GetComponent<MeshRenderer>();
     if (mRenderer) mRenderer->enabled(false);
+    if (ladderLook) ladderLook->enabled(false);
     if (!pickupItem) {
         for (Transform* child : transform().children())
             if (child->gameObject().name == "PickupParent") pickupItem = &child->gameObject();
@@ -89,6 +91,7 @@ void LadderPartPickup::StackedLooks() {
     SetLayerFromMask(gameObject(), onStackLayer);
     if (pickupItem) pickupItem->SetActive(false);
     if (mRenderer) mRenderer->enabled(true);
+    if (ladderLook) ladderLook->enabled(true);
     stacked = true;
     // Settings first, with the body out of the physics world: they then cost nothing there.
     LeavePhysics();
@@ -173,6 +176,8 @@ void LadderPartPickup::RemoveFromStack() {
     transform().SetParent(nullptr);
     SetLayerWithChildren(gameObject(), OnRemovedLayer);
     FreeBodyPhysics();
+    // It tumbles where the character can see it; once left far behind, it stays where it lies.
+    if (Rigidbody* body = GetMyRigidBody()) PhysicsWindow::Loose(*body);
 
     Random& random = world().random();
     // The four numbers are used as a quaternion as drawn, not normalised: the push direction is

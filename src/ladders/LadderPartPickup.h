@@ -26,6 +26,9 @@ public:
     engine::Ref<engine::GameObject> pickupItem;      // else the last child named "PickupParent"
     // State.
     engine::Ref<engine::MeshRenderer> mRenderer;
+    // Settings: what keeps the ladder piece looking right, switched on and off with its mesh
+    // (may be empty): while the part lies as a pickup it has nothing to do.
+    engine::Ref<engine::Component> ladderLook;
     engine::Ref<engine::Rigidbody> rb;
     engine::Ref<engine::FixedJoint> fixedJoint;
     bool stacked = false;

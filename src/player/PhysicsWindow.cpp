@@ -17,7 +17,17 @@ namespace {
 // scene left behind reads as missing and is dropped.
 struct Announced {
     std::vector<Ref<WindowedProp>> props;
+    std::vector<Ref<Rigidbody>> loose;
 };
+
+// A loose body looked at per step: they move on their own, so each is looked at again in turn.
+constexpr std::size_t kLooseLooksPerStep = 4;
+
+void SwitchOffColliders(GameObject& go) {
+    for (const auto& c : go.components())
+        if (auto* collider = dynamic_cast<Collider*>(c.get()); collider && collider->enabled()) collider->enabled(false);
+    for (Transform* child : go.transform().children()) SwitchOffColliders(child->gameObject());
+}
 
 // Where along the track the prop's colliders reach; false when it has none.
 bool Span(const GameObject& go, float& minX, float& maxX, bool any = false) {
@@ -83,11 +93,34 @@ void WindowedProp::Enter(std::vector<Rigidbody*>& bodies) {
 // The window
 
 void PhysicsWindow::Announce(WindowedProp& prop) { prop.world().Singleton<Announced>().props.emplace_back(&prop); }
+void PhysicsWindow::Loose(Rigidbody& body) { body.world().Singleton<Announced>().loose.emplace_back(&body); }
 
 void PhysicsWindow::Awake() {
     props_.reserve(1024);
     passing_.reserve(1024);
     woken_.reserve(64);
+    loose_.reserve(1024);
+}
+
+void PhysicsWindow::LeaveLooseBehind(float x) {
+    auto& fresh = world().Singleton<Announced>().loose;
+    for (const Ref<Rigidbody>& body : fresh) loose_.push_back(body);
+    fresh.clear();
+    for (std::size_t looks = 0; looks < kLooseLooksPerStep && !loose_.empty(); ++looks) {
+        if (nextLoose_ >= loose_.size()) nextLoose_ = 0;
+        Rigidbody* body = loose_[nextLoose_].lookup();
+        if (body && body->enabled() && body->transform().position().x >= x - looseBehind) {
+            ++nextLoose_;
+            continue;
+        }
+        // Gone, or left behind: it stays where it lies, as it lies, out of the physics world.
+        if (body && body->enabled()) {
+            body->enabled(false);
+            SwitchOffColliders(body->gameObject());
+        }
+        loose_[nextLoose_] = loose_.back();
+        loose_.pop_back();
+    }
 }
 
 int PhysicsWindow::outCount() const {
@@ -139,6 +172,7 @@ void PhysicsWindow::TakeIn(float x) {
 void PhysicsWindow::FixedUpdate() {
     const float x = transform().position().x;
     TakeIn(x);
+    LeaveLooseBehind(x);
     while (!props_.empty() && props_.back().minX <= x + ahead) {
         Entry e = props_.back();
         props_.pop_back();

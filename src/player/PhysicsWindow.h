@@ -43,17 +43,22 @@ private:
     std::size_t offCount_ = 0;
 };
 
-// On the character: moves the window along with it every physics step.
+// On the character: moves the window along with it every physics step. Loose bodies (a part
+// knocked off or climbed) are free bodies where the character may still see them, and leave the
+// physics world where they lie once it is `looseBehind` metres past them, out of the camera's sight.
 class PhysicsWindow : public engine::Component {
 public:
     float ahead = 25;
     float behind = 10;
+    float looseBehind = 40;
 
     void Awake() override;
     void FixedUpdate() override;
 
     // Props that woke since the window last looked; the window takes them in at its next step.
     static void Announce(WindowedProp& prop);
+    // A body set loose on the track, for the window to leave behind.
+    static void Loose(engine::Rigidbody& body);
 
     // Figures for tests and the bench.
     int propCount() const { return static_cast<int>(props_.size()); }
@@ -65,11 +70,14 @@ private:
         float minX, maxX;
     };
     void TakeIn(float x);
+    void LeaveLooseBehind(float x);
     void Enter(Entry& e);
     void Leave(Entry& e);
 
     std::vector<Entry> props_;    // not yet reached, by where they begin
     std::vector<Entry> passing_;  // reached, by where they end
     std::vector<engine::Rigidbody*> woken_;
+    std::vector<engine::Ref<engine::Rigidbody>> loose_;
+    std::size_t nextLoose_ = 0;
     bool started_ = false;
 };

@@ -322,6 +322,7 @@ void BuildPickup(GameObject& root, const Prop& p) {
     part.connectionPoint = &connection.transform();
     part.ladderStackAnimationDuration = LadderSettings(root).stackAnimationDuration;
     part.pickupItem = &visual;
+    part.ladderLook = &across;
     part.myLadderType = &type;
     part.onStackLayer = 1u << PropLayers::CarriedPart;
     part.OnRemovedLayer = 1u << PropLayers::DroppedPart;

@@ -139,3 +139,30 @@ TEST(PhysicsWindow, APartTakenFromTheTrackIsTheStacksWhereverTheWindowIs) {
     t.RunTo(120);
     EXPECT_TRUE(part->GetComponent<engine::BoxCollider>()->registered()) << "the window never takes it back";
 }
+
+TEST(PhysicsWindow, APartKnockedOffTumblesUntilTheCharacterIsFarPastItThenStaysWhereItLies) {
+    WindowedTrack t;
+    auto* part = t.Lay(PropType::Pickup, 10).GetComponent<LadderPartPickup>();
+    auto* below = t.Lay(PropType::Pickup, 11).GetComponent<LadderPartPickup>();
+    t.world.StepSeconds(0.1);
+    part->SetOnStackImmediate(below);
+    part->onRemoveForceUP = 0.2f;  // a nudge: it comes down on the track beside where it was
+    part->onRemoveRandomTorque = 1;
+    part->RemoveFromStack();
+    auto* body = part->GetComponent<engine::Rigidbody>();
+    auto* box = part->GetComponent<engine::BoxCollider>();
+
+    struct Stop {
+        float characterAt;
+        bool inPhysics;
+    };
+    engine::Vector3 lies{0};
+    for (Stop s : {Stop{30, true}, Stop{45, true}, Stop{60, false}, Stop{90, false}}) {
+        t.RunTo(s.characterAt);
+        t.world.StepSeconds(0.2);  // a few steps to look at every loose body in turn
+        EXPECT_EQ(body->enabled() && box->registered(), s.inPhysics) << "with the character at " << s.characterAt;
+        if (s.inPhysics) lies = part->transform().position();
+    }
+    EXPECT_NEAR(part->transform().position().y, lies.y, 0.01f) << "left behind, it stays where it came to lie";
+    EXPECT_FALSE(part->Stacked());
+}
