@@ -227,10 +227,15 @@ ordered_json Figures(const SweepPlan& plan, const std::vector<Run>& runs, const 
     }
     out["upgrades"] = ups;
 
-    // Chunks: walls met and runs lost there, by bot; in unlock order, then the others by name.
-    std::vector<std::string> names = plan.chunkOrder;
+    // Chunks: walls met and runs lost there, by bot; in unlock order, then the others by name. A
+    // chunk the unlock order names again (one more draw in the pool) keeps its first place.
+    std::vector<std::string> names;
     std::map<std::string, bool> seen;
-    for (const std::string& n : names) seen[n] = true;
+    for (const std::string& n : plan.chunkOrder)
+        if (!seen[n]) {
+            seen[n] = true;
+            names.push_back(n);
+        }
     std::vector<std::string> others;
     for (const Run& r : runs) {
         for (const std::string& c : r.detail.chunks)

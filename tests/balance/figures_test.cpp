@@ -109,3 +109,25 @@ TEST(BalanceFigures, StartPartsCountLostWallsAgainstTheWallsMetAtEachLevel) {
     EXPECT_EQ(s[1]["wallsMetShort"], 25.0) << "summit with 12 where it takes 13";
     EXPECT_NE(balance::ReportPage(f).find("walls lost against START PARTS"), std::string::npos);
 }
+
+// The unlock order names a hard chunk again and again to draw it more often; the report still has
+// one row for it, with every wall of it that a bot met, wherever the chunk was drawn from.
+TEST(BalanceFigures, AChunkNamedAgainInTheUnlockOrderHasOneRow) {
+    balance::SweepPlan plan;
+    plan.firstLevel = 3;
+    plan.lastLevel = 4;
+    plan.seeds = {1};
+    plan.bots = {"human"};
+    plan.chunkOrder = {"sentries", "summit", "sentries", "sentries"};
+    const std::vector<balance::Run> runs = {
+        Played("human", 3, true, {{"sentries", 12, 9, true, false}, {"summit", 14, 13, true, false}}, 3),
+        Played("human", 4, false, {{"sentries", 7, 7, false, false}}),
+    };
+    const auto f = balance::Figures(plan, runs, {});
+
+    ASSERT_EQ(f["chunks"].size(), 2u);
+    EXPECT_EQ(f["chunks"][0]["name"], "sentries");
+    EXPECT_EQ(f["chunks"][0]["wallsMet"]["human"], 2);
+    EXPECT_EQ(f["chunks"][0]["lostPerWall"]["human"], 50.0);
+    EXPECT_EQ(f["chunks"][1]["name"], "summit");
+}
