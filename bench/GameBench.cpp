@@ -168,8 +168,13 @@ constexpr int kLongSeed = 1012;
 constexpr int kLongFrames = 1500;  // 25 s of play, past the first climb of either level
 constexpr int kLongRounds = 3;     // each level played this often, the best round kept
 
+// The frames that build the level (the builder lays every chunk in its first frame) are counted
+// apart: they grow with the level by their nature, and the figure is what play costs after them.
+constexpr int kBuildFrames = 5;
+
 struct StretchCost {
     double frameUs = 0;
+    double buildFramesMs = 0;
     double objects = 0;
 };
 
@@ -177,7 +182,7 @@ StretchCost PlayStretch(const game::Content& content) {
     engine::World world;
     game::SetUpWorld(world, {RUNGS_CONTENT_DIR, -1, &content});
     engine::TouchInput& input = engine::TouchInput::For(world);
-    StretchCost best{1e300, 0};
+    StretchCost best{1e300, 1e300, 0};
     for (int round = 0; round < kLongRounds; ++round) {
         game::OverrideNextLevel(world, kLongLevel, kLongSeed);
         world.LoadScene(0);
@@ -186,17 +191,19 @@ StretchCost PlayStretch(const game::Content& content) {
         script.Tap(world.time(), game::TapToStartPoint());
         script.AttachTo(input);
         std::unique_ptr<game::LaneBot> bot = game::LaneBot::Attach(world, input);
-        double wallUs = 0;
+        double wallUs = 0, buildUs = 0;
         int frames = 0;
         while (!outcome.decided() && frames < kLongFrames) {
             const auto t0 = Clock::now();
             world.Step();
-            wallUs += bench::Micros(Clock::now() - t0);
-            ++frames;
+            const double us = bench::Micros(Clock::now() - t0);
+            if (++frames <= kBuildFrames) buildUs += us;
+            else wallUs += us;
         }
         bot.reset();
         input.driver = nullptr;
-        if (frames > 0) best.frameUs = std::min(best.frameUs, wallUs / frames);
+        if (frames > kBuildFrames) best.frameUs = std::min(best.frameUs, wallUs / (frames - kBuildFrames));
+        best.buildFramesMs = std::min(best.buildFramesMs, buildUs / 1000);
         best.objects = static_cast<double>(world.objects().size());
     }
     return best;
@@ -215,6 +222,8 @@ std::vector<bench::Figure> RunLongLevel(const bench::Options&) {
         {"normal_level_frame_us", a.frameUs, "us"},
         {"long_level_frame_us", b.frameUs, "us"},
         {"long_level_frame_ratio", a.frameUs > 0 ? b.frameUs / a.frameUs : 0, "x"},
+        {"normal_level_build_frames_ms", a.buildFramesMs, "ms"},
+        {"long_level_build_frames_ms", b.buildFramesMs, "ms"},
         {"normal_level_chunks", static_cast<double>(chunks), "count"},
         {"normal_level_objects", a.objects, "count"},
         {"long_level_objects", b.objects, "count"},
@@ -401,7 +410,7 @@ const bench::Register level{{
 const bench::Register longLevel{{
     "long_level",
     "the first 25 s of one regular level as built and with ten times its chunks: the cost a frame pays "
-    "for the length of the level",
+    "for the length of the level once it is built, and the building frames apart",
     RunLongLevel,
 }};
 
