@@ -64,7 +64,7 @@ constexpr int kSteadyAfter = 120;  // frames into a level before allocations cou
 
 // What one pass over the levels measured.
 struct Pass {
-    std::vector<double> frameUs, physicsUs, logicUs, reloadMs;
+    std::vector<double> frameUs, physicsUs, logicUs, botUs, reloadMs;
     double gameSeconds = 0, wallSeconds = 0;
     std::size_t steadyAllocations = 0, allAllocations = 0;
     long long steadyFrames = 0, allFrames = 0;
@@ -93,9 +93,18 @@ Pass PlayLevels(engine::World& world, PhysicsClock& physics) {
         script.Tap(start, game::TapToStartPoint());
         script.AttachTo(input);
         std::unique_ptr<game::LaneBot> bot = game::LaneBot::Attach(world, input);
+        // The bot stands in for a player's finger, which costs a phone nothing: its planning is
+        // timed apart from the game's own logic.
+        Clock::duration botSpent{};
+        input.driver = [&botSpent, drive = std::move(input.driver)](engine::TouchInput& touch) {
+            const auto started = Clock::now();
+            drive(touch);
+            botSpent += Clock::now() - started;
+        };
         int frame = 0;
         while (!outcome.decided() && world.time() - start < kTimeout) {
             physics.spent = {};
+            botSpent = {};
             const std::size_t allocationsBefore = bench::AllocationCount();
             const auto t0 = Clock::now();
             world.Step();
@@ -109,7 +118,8 @@ Pass PlayLevels(engine::World& world, PhysicsClock& physics) {
             }
             pass.frameUs.push_back(bench::Micros(spent));
             pass.physicsUs.push_back(bench::Micros(physics.spent));
-            pass.logicUs.push_back(bench::Micros(spent - physics.spent));
+            pass.logicUs.push_back(bench::Micros(spent - physics.spent - botSpent));
+            pass.botUs.push_back(bench::Micros(botSpent));
             pass.wallSeconds += std::chrono::duration<double>(spent).count();
         }
         pass.gameSeconds += world.time() - start;
@@ -149,6 +159,7 @@ std::vector<bench::Figure> RunLevel(const bench::Options&) {
         {"frame_us_p99", p99, "us"},
         {"logic_us", mean(first.logicUs), "us"},
         {"physics_us", mean(first.physicsUs), "us"},
+        {"bot_us", mean(first.botUs), "us"},
         {"frame_allocs", first.SteadyAllocs(), "count"},
         {"frame_allocs_second_pass", second.SteadyAllocs(), "count"},
         {"frame_allocs_second_pass_all_frames", second.AllAllocs(), "count"},
