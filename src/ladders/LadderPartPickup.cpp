@@ -177,7 +177,7 @@ void LadderPartPickup::RemoveFromStack() {
     SetLayerWithChildren(gameObject(), OnRemovedLayer);
     FreeBodyPhysics();
     // It tumbles where the character can see it; once left far behind, it stays where it lies.
-    if (Rigidbody* body = GetMyRigidBody()) PhysicsWindow::Loose(*body);
+    if (Rigidbody* body = GetMyRigidBody()) PhysicsWindow::Loose(*body, ladderLook.lookup());
 
     Random& random = world().random();
     // The four numbers are used as a quaternion as drawn, not normalised: the push direction is

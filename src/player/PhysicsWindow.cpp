@@ -17,7 +17,11 @@ namespace {
 // scene left behind reads as missing and is dropped.
 struct Announced {
     std::vector<Ref<WindowedProp>> props;
-    std::vector<Ref<Rigidbody>> loose;
+    struct Loose {
+        Ref<Rigidbody> body;
+        Ref<Component> look;
+    };
+    std::vector<Loose> loose;
 };
 
 // A loose body looked at per step: they move on their own, so each is looked at again in turn.
@@ -93,7 +97,9 @@ void WindowedProp::Enter(std::vector<Rigidbody*>& bodies) {
 // The window
 
 void PhysicsWindow::Announce(WindowedProp& prop) { prop.world().Singleton<Announced>().props.emplace_back(&prop); }
-void PhysicsWindow::Loose(Rigidbody& body) { body.world().Singleton<Announced>().loose.emplace_back(&body); }
+void PhysicsWindow::Loose(Rigidbody& body, Component* look) {
+    body.world().Singleton<Announced>().loose.push_back({&body, look});
+}
 
 void PhysicsWindow::Awake() {
     props_.reserve(1024);
@@ -104,11 +110,11 @@ void PhysicsWindow::Awake() {
 
 void PhysicsWindow::LeaveLooseBehind(float x) {
     auto& fresh = world().Singleton<Announced>().loose;
-    for (const Ref<Rigidbody>& body : fresh) loose_.push_back(body);
+    for (const auto& l : fresh) loose_.push_back({l.body, l.look});
     fresh.clear();
     for (std::size_t looks = 0; looks < kLooseLooksPerStep && !loose_.empty(); ++looks) {
         if (nextLoose_ >= loose_.size()) nextLoose_ = 0;
-        Rigidbody* body = loose_[nextLoose_].lookup();
+        Rigidbody* body = loose_[nextLoose_].body.lookup();
         if (body && body->enabled() && body->transform().position().x >= x - looseBehind) {
             ++nextLoose_;
             continue;
@@ -117,6 +123,7 @@ void PhysicsWindow::LeaveLooseBehind(float x) {
         if (body && body->enabled()) {
             body->enabled(false);
             SwitchOffColliders(body->gameObject());
+            if (Component* look = loose_[nextLoose_].look.lookup()) look->enabled(false);
         }
         loose_[nextLoose_] = loose_.back();
         loose_.pop_back();

@@ -57,8 +57,9 @@ public:
 
     // Props that woke since the window last looked; the window takes them in at its next step.
     static void Announce(WindowedProp& prop);
-    // A body set loose on the track, for the window to leave behind.
-    static void Loose(engine::Rigidbody& body);
+    // A body set loose on the track, for the window to leave behind, with what keeps it looking
+    // right while it moves (may be none), which has nothing to do once it lies out of the world.
+    static void Loose(engine::Rigidbody& body, engine::Component* look = nullptr);
 
     // Figures for tests and the bench.
     int propCount() const { return static_cast<int>(props_.size()); }
@@ -77,7 +78,11 @@ private:
     std::vector<Entry> props_;    // not yet reached, by where they begin
     std::vector<Entry> passing_;  // reached, by where they end
     std::vector<engine::Rigidbody*> woken_;
-    std::vector<engine::Ref<engine::Rigidbody>> loose_;
+    struct LooseBody {
+        engine::Ref<engine::Rigidbody> body;
+        engine::Ref<engine::Component> look;
+    };
+    std::vector<LooseBody> loose_;
     std::size_t nextLoose_ = 0;
     bool started_ = false;
 };

@@ -164,5 +164,7 @@ TEST(PhysicsWindow, APartKnockedOffTumblesUntilTheCharacterIsFarPastItThenStaysW
         if (s.inPhysics) lies = part->transform().position();
     }
     EXPECT_NEAR(part->transform().position().y, lies.y, 0.01f) << "left behind, it stays where it came to lie";
+    ASSERT_TRUE(part->ladderLook);
+    EXPECT_FALSE(part->ladderLook->enabled()) << "lying still, its rung needs no turning";
     EXPECT_FALSE(part->Stacked());
 }
