@@ -1,8 +1,12 @@
 // The cost of drawing a frame of the game: level 0 at 1280x720 and 1920x1080 through SDL's
 // offscreen driver (Mesa's software GL, as on a machine without a graphics card), while the run
-// moves the camera along the level. Each sample is one frame's scene and interface drawing as the
-// window draws it, its edges smoothed, waited for to the last pixel; the game's own step is left
-// out. The same frame without the smoothing is measured beside it.
+// moves the camera along the level. Each sample is one frame drawn as the window draws it (the
+// sky, the meshes, their smoothed outlines, shadows, particles and the interface, into a target
+// of the frame's size), waited for to the last pixel. Left out: the game's own step, and the
+// window's hand-over of the finished frame to the display, a copy of its pixels that the window
+// system makes. Pinned to one core, as the figures are taken, the software GL rasterises on the
+// drawing thread itself; with more cores it shares the rasterising out to threads of its own. The
+// same frame without the smoothing is measured beside it.
 #include <algorithm>
 #include <chrono>
 #include <memory>
