@@ -165,27 +165,20 @@ void PhysicsWorld::Unwatch(int& slot) {
     slot = -1;
 }
 
-void PhysicsWorld::TransformMoved(Transform& t) {
+// Queues every watch of `t` once in `queue`, `flag` saying which are in it already.
+void PhysicsWorld::Tell(const Transform& t, bool Watch::*flag, std::vector<int>& queue) {
     for (int i = t.observerSlot; i >= 0;) {
         Watch& w = watches_[static_cast<std::size_t>(i)];
-        if (!w.moveQueued) {
-            w.moveQueued = true;
-            moved_.push_back(i);
+        if (!(w.*flag)) {
+            w.*flag = true;
+            queue.push_back(i);
         }
         i = w.next;
     }
 }
 
-void PhysicsWorld::LayerChanged(Transform& t) {
-    for (int i = t.observerSlot; i >= 0;) {
-        Watch& w = watches_[static_cast<std::size_t>(i)];
-        if (!w.layerQueued) {
-            w.layerQueued = true;
-            relayered_.push_back(i);
-        }
-        i = w.next;
-    }
-}
+void PhysicsWorld::TransformMoved(Transform& t) { Tell(t, &Watch::moveQueued, moved_); }
+void PhysicsWorld::LayerChanged(Transform& t) { Tell(t, &Watch::layerQueued, relayered_); }
 
 void PhysicsWorld::Reattach(Collider& c) {
     if (!c.link_->registered) return;

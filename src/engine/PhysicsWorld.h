@@ -123,6 +123,7 @@ private:
     int AddWatch(Transform& t, const GameObject& go, Collider* c, Rigidbody* b);
     void Unwatch(int& slot);
     int* LinkTo(int watch);
+    void Tell(const Transform& t, bool Watch::*flag, std::vector<int>& queue);
     void ColliderMoved(Collider& c);
     void BodyMoved(Rigidbody& b);
     void ApplyLayer(Watch& w);
