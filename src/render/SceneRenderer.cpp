@@ -136,7 +136,10 @@ SceneRenderer::SceneRenderer()
         ++index;
     }
 
-    auto instancedVao = [](GLuint& vao, GLuint& vbo, std::initializer_list<std::pair<int, int>> attribs, int stride) {
+    // A buffer of float attributes in one array; `perInstance` steps them once an instance
+    // instead of once a vertex.
+    auto floatVao = [](GLuint& vao, GLuint& vbo, std::initializer_list<std::pair<int, int>> attribs, int stride,
+                       bool perInstance) {
         glGenVertexArrays(1, &vao);
         glGenBuffers(1, &vbo);
         glBindVertexArray(vao);
@@ -146,28 +149,14 @@ SceneRenderer::SceneRenderer()
             glEnableVertexAttribArray(index);
             glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride,
                                   reinterpret_cast<const void*>(static_cast<std::size_t>(offset) * sizeof(float)));
-            glVertexAttribDivisor(index, 1);
+            if (perInstance) glVertexAttribDivisor(index, 1);
             ++index;
         }
     };
-    instancedVao(shadowVao_, shadowVbo_, {{3, 0}, {3, 3}}, sizeof(ShadowInstance));
-    instancedVao(particleVao_, particleVbo_, {{4, 0}, {4, 4}}, sizeof(ParticleInstance));
-    glGenVertexArrays(1, &skyVao_);
-    glGenBuffers(1, &skyVbo_);
-    glBindVertexArray(skyVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(SkyVertex), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(SkyVertex), reinterpret_cast<const void*>(sizeof(float) * 2));
-    glGenVertexArrays(1, &lineVao_);
-    glGenBuffers(1, &lineVbo_);
-    glBindVertexArray(lineVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex), reinterpret_cast<const void*>(sizeof(float) * 3));
+    floatVao(shadowVao_, shadowVbo_, {{3, 0}, {3, 3}}, sizeof(ShadowInstance), true);
+    floatVao(particleVao_, particleVbo_, {{4, 0}, {4, 4}}, sizeof(ParticleInstance), true);
+    floatVao(skyVao_, skyVbo_, {{2, 0}, {3, 2}}, sizeof(SkyVertex), false);
+    floatVao(lineVao_, lineVbo_, {{3, 0}, {4, 3}}, sizeof(LineVertex), false);
     glBindVertexArray(0);
 
     // Room for a busy level up front: the lists do not grow (and allocate) as the camera moves on.
