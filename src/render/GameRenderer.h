@@ -7,7 +7,7 @@
 
 #include "engine/World.h"
 #include "render/SceneRenderer.h"
-#include "render/UiRenderer.h"
+#include "render/ui/UiRenderer.h"
 
 namespace render {
 

@@ -14,8 +14,8 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-#include "render/Font.h"
-#include "render/UiRenderer.h"
+#include "render/ui/Font.h"
+#include "render/ui/UiRenderer.h"
 #include "support/RenderSupport.h"
 
 TEST(FontAtlas, TheMipmapsMadeAtStartAreTheDriversTexelForTexel) {

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "render/Font.h"
+#include "render/ui/Font.h"
 #include "render/Meshes.h"
 
 using engine::PrimitiveMesh;

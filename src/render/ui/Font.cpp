@@ -1,4 +1,4 @@
-#include "render/Font.h"
+#include "render/ui/Font.h"
 
 #include <stb_rect_pack.h>
 #include <stb_truetype.h>

@@ -1,4 +1,4 @@
-#include "render/UiRenderer.h"
+#include "render/ui/UiRenderer.h"
 
 #include <algorithm>
 #include <cmath>

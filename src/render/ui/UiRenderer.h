@@ -10,7 +10,7 @@
 
 #include "engine/UI.h"
 #include "engine/World.h"
-#include "render/Font.h"
+#include "render/ui/Font.h"
 #include "render/Shader.h"
 
 namespace render {
