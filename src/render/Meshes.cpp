@@ -142,7 +142,7 @@ std::vector<Vector3> BuildMesh(engine::PrimitiveMesh mesh) {
     return std::move(b.out);
 }
 
-std::vector<MeshEdge> BuildEdges(engine::PrimitiveMesh mesh) {
+std::vector<EdgeCorner> BuildEdges(engine::PrimitiveMesh mesh) {
     const std::vector<Vector3> positions = BuildMesh(mesh);
     // Corners are found again by their position on a fine grid: the builder gives the same
     // corner the same coordinates in every triangle that shares it.
@@ -168,16 +168,17 @@ std::vector<MeshEdge> BuildEdges(engine::PrimitiveMesh mesh) {
             it->second.normals.push_back(n / len);
         }
     }
-    std::vector<MeshEdge> out;
+    std::vector<EdgeCorner> corners;
+    constexpr float kStrip[6][2] = {{0, -1}, {1, -1}, {1, 1}, {0, -1}, {1, 1}, {0, 1}};
     for (const auto& k : order) {
         const Edge& e = edges.at(k);
         Vector3 a = e.normals[0], b;
         if (e.normals.size() == 1) b = -a;  // a rim: the face is seen from either side
         else if (e.normals.size() == 2 && glm::dot(e.normals[0], e.normals[1]) < 0.9999f) b = e.normals[1];
         else continue;  // within one flat face (a quad's diagonal), or not an edge of a solid
-        out.push_back({e.from, e.to, a, b});
+        for (const auto& c : kStrip) corners.push_back({e.from, e.to, a, b, c[0], c[1]});
     }
-    return out;
+    return corners;
 }
 
 }  // namespace render

@@ -22,13 +22,14 @@ inline constexpr int kPrimitiveMeshCount = 8;
 
 std::vector<engine::Vector3> BuildMesh(engine::PrimitiveMesh mesh);
 
-// An edge of a mesh between two faces that are not in one plane (or along its rim, where a flat
-// mesh's one face is seen from either side): its ends and the outward normals of the faces on
-// either side of it. The renderer draws the outline along those where one face is turned to the
-// eye and the other away.
-struct MeshEdge {
+// One corner of the strip drawn along an edge of a mesh between two faces that are not in one
+// plane (or along its rim, where a flat mesh's one face is seen from either side): the edge's
+// ends, the outward normals of the faces on either side of it, and where on the strip the corner
+// lies (along: 0 at `from`, 1 at `to`; across: -1 or +1). Six corners, two triangles, an edge.
+struct EdgeCorner {
     engine::Vector3 from, to, normalA, normalB;
+    float along, across;
 };
-std::vector<MeshEdge> BuildEdges(engine::PrimitiveMesh mesh);
+std::vector<EdgeCorner> BuildEdges(engine::PrimitiveMesh mesh);
 
 }  // namespace render

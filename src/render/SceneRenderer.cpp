@@ -111,29 +111,26 @@ SceneRenderer::SceneRenderer()
                               reinterpret_cast<const void*>(sizeof(Vector3)));
         EnableInstances(instanceVbo_, sizeof(Instance));
     }
-    for (int m = 0; m < kPrimitiveMeshCount; ++m) edges_[m] = BuildEdges(static_cast<engine::PrimitiveMesh>(m));
-    // The outline strips: six corners (along, across) of two triangles, and an edge an instance.
-    constexpr float kStrip[6][2] = {{0, -1}, {1, -1}, {1, 1}, {0, -1}, {1, 1}, {0, 1}};
-    glGenVertexArrays(1, &outlineVao_);
-    glGenBuffers(1, &stripVbo_);
-    glGenBuffers(1, &outlineVbo_);
-    glBindVertexArray(outlineVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, stripVbo_);
-    glBufferData(GL_ARRAY_BUFFER, sizeof kStrip, kStrip, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
-    glBindBuffer(GL_ARRAY_BUFFER, outlineVbo_);
-    const std::pair<int, std::size_t> outlineAttributes[] = {{3, offsetof(OutlineEdge, from)},
-                                                             {3, offsetof(OutlineEdge, to)},
-                                                             {3, offsetof(OutlineEdge, normal)},
-                                                             {4, offsetof(OutlineEdge, color)},
-                                                             {4, offsetof(OutlineEdge, emission)}};
-    GLuint index = 1;
-    for (const auto& [size, offset] : outlineAttributes) {
-        glEnableVertexAttribArray(index);
-        glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, sizeof(OutlineEdge), reinterpret_cast<const void*>(offset));
-        glVertexAttribDivisor(index, 1);
-        ++index;
+    glGenVertexArrays(kPrimitiveMeshCount, edgeVao_);
+    glGenBuffers(kPrimitiveMeshCount, edgeVbo_);
+    for (int m = 0; m < kPrimitiveMeshCount; ++m) {
+        const auto corners = BuildEdges(static_cast<engine::PrimitiveMesh>(m));
+        edgeVertices_[m] = static_cast<GLsizei>(corners.size());
+        glBindVertexArray(edgeVao_[m]);
+        glBindBuffer(GL_ARRAY_BUFFER, edgeVbo_[m]);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(EdgeCorner)), corners.data(),
+                     GL_STATIC_DRAW);
+        const std::pair<GLuint, std::size_t> attributes[] = {{0, offsetof(EdgeCorner, from)},
+                                                             {7, offsetof(EdgeCorner, to)},
+                                                             {8, offsetof(EdgeCorner, normalA)},
+                                                             {9, offsetof(EdgeCorner, normalB)},
+                                                             {10, offsetof(EdgeCorner, along)}};
+        for (const auto& [index, offset] : attributes) {
+            glEnableVertexAttribArray(index);
+            glVertexAttribPointer(index, index == 10 ? 2 : 3, GL_FLOAT, GL_FALSE, sizeof(EdgeCorner),
+                                  reinterpret_cast<const void*>(offset));
+        }
+        EnableInstances(instanceVbo_, sizeof(Instance));
     }
 
     // A buffer of float attributes in one array; `perInstance` steps them once an instance
@@ -170,16 +167,17 @@ SceneRenderer::SceneRenderer()
     particles_.reserve(2048);
     lines_.reserve(4096);
     sky_.reserve(512);
-    outline_.reserve(8192);
 }
 
 SceneRenderer::~SceneRenderer() {
     glDeleteVertexArrays(kPrimitiveMeshCount, meshVao_);
     glDeleteBuffers(kPrimitiveMeshCount, meshVbo_);
-    GLuint vaos[] = {outlineVao_, skyVao_, shadowVao_, particleVao_, lineVao_};
-    GLuint vbos[] = {instanceVbo_, stripVbo_, outlineVbo_, skyVbo_, shadowVbo_, particleVbo_, lineVbo_};
-    glDeleteVertexArrays(5, vaos);
-    glDeleteBuffers(7, vbos);
+    glDeleteVertexArrays(kPrimitiveMeshCount, edgeVao_);
+    glDeleteBuffers(kPrimitiveMeshCount, edgeVbo_);
+    GLuint vaos[] = {skyVao_, shadowVao_, particleVao_, lineVao_};
+    GLuint vbos[] = {instanceVbo_, skyVbo_, shadowVbo_, particleVbo_, lineVbo_};
+    glDeleteVertexArrays(4, vaos);
+    glDeleteBuffers(5, vbos);
 }
 
 void SceneRenderer::SetFrameUniforms(const Shader& s) {
@@ -464,38 +462,7 @@ void SceneRenderer::DrawOpaque() {
 }
 
 void SceneRenderer::DrawEdges(int width, int height) {
-    // The outline runs along the edges where a face turned to the eye meets one turned away.
-    // Which edges those are is decided here, once an edge, rather than for every corner of a
-    // strip along every edge in the vertex shader: most edges are not outlines, and the software
-    // GL runs vertex shaders on the CPU. The test is made in the mesh's own space (the eye taken
-    // into it), where it gives what it would in the world's.
-    outline_.clear();
-    auto addEdges = [&](int mesh, const Instance& in) {
-        const Matrix4 model = glm::make_mat4(in.model);
-        const glm::mat3 linear(model);
-        if (std::fabs(glm::determinant(linear)) <= 1e-12f) return;  // squashed flat: no outline
-        const Vector3 eye = glm::inverse(linear) * (eye_ - Vector3(model[3]));
-        const glm::mat3 normals = glm::make_mat3(in.normals);
-        for (const MeshEdge& e : edges_[mesh]) {
-            const Vector3 toEye = eye - 0.5f * (e.from + e.to);
-            const bool seenA = glm::dot(e.normalA, toEye) > 0;
-            if (seenA == (glm::dot(e.normalB, toEye) > 0)) continue;
-            const Vector3 from(model * Vector4(e.from, 1)), to(model * Vector4(e.to, 1));
-            const Vector3 normal = normals * (seenA ? e.normalA : e.normalB);
-            OutlineEdge out{{from.x, from.y, from.z}, {to.x, to.y, to.z}, {normal.x, normal.y, normal.z}, {}, {}};
-            std::memcpy(out.color, in.color, sizeof out.color);
-            std::memcpy(out.emission, in.emission, sizeof out.emission);
-            outline_.push_back(out);
-        }
-    };
-    for (int m = 0; m < kPrimitiveMeshCount; ++m) {
-        for (const Instance& in : opaque_[m]) addEdges(m, in);
-        for (const Instance& in : nearOpaque_[m]) addEdges(m, in);
-    }
-    stats_.outlineEdges = static_cast<int>(outline_.size());
-    if (outline_.empty()) return;
-    Upload(outlineVbo_, outline_);
-
+    if (transparentFirst_ == 0) return;  // no opaque mesh
     SetLitUniforms(edge_);
     glUniform2f(edge_.Uniform("uViewport"), static_cast<float>(width), static_cast<float>(height));
     // Over what is drawn, sky included, and behind nothing nearer: the depth test keeps the
@@ -506,8 +473,13 @@ void SceneRenderer::DrawEdges(int width, int height) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-    glBindVertexArray(outlineVao_);
-    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(outline_.size()));
+    for (int m = 0; m < kPrimitiveMeshCount; ++m) {
+        const std::size_t count = opaque_[m].size() + nearOpaque_[m].size();
+        if (count == 0 || edgeVertices_[m] == 0) continue;
+        glBindVertexArray(edgeVao_[m]);
+        PointInstances(instanceVbo_, opaqueFirst_[m], sizeof(Instance));
+        glDrawArraysInstanced(GL_TRIANGLES, 0, edgeVertices_[m], static_cast<GLsizei>(count));
+    }
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);

@@ -28,7 +28,7 @@ public:
     bool smoothEdges = true;
 
     // What the last frame drew, for the bench and tests.
-    struct Stats { int meshes = 0, transparent = 0, shadows = 0, particles = 0, lineSegments = 0, outlineEdges = 0; };
+    struct Stats { int meshes = 0, transparent = 0, shadows = 0, particles = 0, lineSegments = 0; };
     const Stats& stats() const { return stats_; }
 
 private:
@@ -39,7 +39,6 @@ private:
     struct ShadowInstance { float centre[3]; float radiusX, radiusZ, strength; };
     struct ParticleInstance { float position[3]; float size; float color[4]; };
     struct LineVertex { float position[3]; float color[4]; };
-    struct OutlineEdge { float from[3], to[3], normal[3], color[4], emission[4]; };  // in the world
     struct SkyVertex { float x, y; float r, g, b; };  // x, y on the screen from -1 to 1
 
     void Collect(engine::World& world, const engine::Vector3& eye, const engine::Vector3& forward);
@@ -58,8 +57,8 @@ private:
     const Shader &lit_, &litNear_, &edge_, &skyShader_, &shadow_, &particle_, &line_;
     GLuint meshVao_[kPrimitiveMeshCount] = {}, meshVbo_[kPrimitiveMeshCount] = {};
     GLsizei meshVertices_[kPrimitiveMeshCount] = {};
-    std::vector<MeshEdge> edges_[kPrimitiveMeshCount];
-    GLuint outlineVao_ = 0, stripVbo_ = 0, outlineVbo_ = 0;
+    GLuint edgeVao_[kPrimitiveMeshCount] = {}, edgeVbo_[kPrimitiveMeshCount] = {};
+    GLsizei edgeVertices_[kPrimitiveMeshCount] = {};
     std::size_t opaqueFirst_[kPrimitiveMeshCount] = {};
     GLuint instanceVbo_ = 0, skyVao_ = 0, skyVbo_ = 0;
     GLuint shadowVao_ = 0, shadowVbo_ = 0, particleVao_ = 0, particleVbo_ = 0, lineVao_ = 0, lineVbo_ = 0;
@@ -75,7 +74,6 @@ private:
     std::vector<ParticleInstance> particles_;
     std::vector<LineVertex> lines_;
     std::vector<SkyVertex> sky_;
-    std::vector<OutlineEdge> outline_;
     std::size_t order_ = 0;
     std::size_t transparentFirst_ = 0;
 

@@ -41,7 +41,7 @@ vec3 Shade(vec3 normal, vec3 world, vec4 color, vec4 emission) {
 }
 )";
 
-// The instance attributes of the lit meshes.
+// The instance attributes of the lit meshes and their edges.
 constexpr const char* kInstance = R"(
 layout(location = 1) in vec4 iM0;
 layout(location = 2) in vec4 iM1;
@@ -106,18 +106,17 @@ void main() {
 }
 
 // The outlines of opaque meshes, drawn over them and what lies behind: a strip two pixels wide
-// along each edge where a face turned to the eye meets one turned away (the renderer picks those
-// edges), in the colour of the face that is seen, as opaque as a line one pixel wide would cover
-// the pixel. That gives the silhouettes the in-between shades four samples a pixel would, on the
-// few pixels along them.
+// along each edge where a face turned to the eye meets one turned away, in the colour of the
+// face that is seen, as opaque as a line one pixel wide would cover the pixel. That gives the
+// silhouettes the in-between shades four samples a pixel would, on the few pixels along them.
 std::string EdgeVertex() {
     return std::string(R"(#version 330 core
-layout(location = 0) in vec2 aCorner;  // along, across
-layout(location = 1) in vec3 iFrom;
-layout(location = 2) in vec3 iTo;
-layout(location = 3) in vec3 iNormal;  // the seen face's
-layout(location = 4) in vec4 iColor;
-layout(location = 5) in vec4 iEmission;
+layout(location = 0) in vec3 aFrom;
+layout(location = 7) in vec3 aTo;
+layout(location = 8) in vec3 aNormalA;
+layout(location = 9) in vec3 aNormalB;
+layout(location = 10) in vec2 aCorner;  // along, across
+)") + kInstance + R"(
 uniform mat4 uViewProj;
 uniform vec2 uViewport;
 out vec3 vWorld;
@@ -129,16 +128,24 @@ const float kHalfWidth = 1.0;  // pixels
 // line's side, a centimetre high) does not paint a line along it; the sky and things well behind
 // are beyond it at any distance.
 const float kDepthBehind = 1.01;
-)") + kFogAndLight + kShading + R"(
+)" + kFogAndLight + kShading + R"(
 void main() {
-    vec4 cf = uViewProj * vec4(iFrom, 1.0);
-    vec4 ct = uViewProj * vec4(iTo, 1.0);
+    mat4 model = mat4(iM0, iM1, iM2, iM3);
+    vec3 from = (model * vec4(aFrom, 1.0)).xyz;
+    vec3 to = (model * vec4(aTo, 1.0)).xyz;
+    mat3 normals = mat3(iN0, iN1, iN2);
+    vec3 na = normals * aNormalA;
+    vec3 nb = normals * aNormalB;
+    vec3 toEye = uEye - 0.5 * (from + to);
+    bool seenA = dot(na, toEye) > 0.0;
+    vec4 cf = uViewProj * vec4(from, 1.0);
+    vec4 ct = uViewProj * vec4(to, 1.0);
     vec2 sf = (cf.xy / cf.w * 0.5 + 0.5) * uViewport;
     vec2 st = (ct.xy / ct.w * 0.5 + 0.5) * uViewport;
     float len = length(st - sf);
-    // Too close to the lens to be put on the screen, or seen end on: every corner of the strip
-    // goes beyond the far plane, and the strip is not drawn.
-    if (min(cf.w, ct.w) < 0.05 || len < 1e-3) {
+    // Not an outline from here, or too close to the lens to be put on the screen: every corner
+    // of the strip goes beyond the far plane, and the strip is not drawn.
+    if (seenA == (dot(nb, toEye) > 0.0) || min(cf.w, ct.w) < 0.05 || len < 1e-3) {
         gl_Position = vec4(0.0, 0.0, 2.0, 1.0);
         return;
     }
@@ -149,8 +156,8 @@ void main() {
     vec4 c = atTo ? ct : cf;
     vec2 s = (atTo ? st : sf) + (across * aCorner.y + dir * (atTo ? 1.0 : -1.0)) * kHalfWidth;
     c.xy = (s / uViewport * 2.0 - 1.0) * c.w;
-    vWorld = atTo ? iTo : iFrom;
-    vColor = Shade(iNormal, vWorld, iColor, iEmission);
+    vWorld = atTo ? to : from;
+    vColor = Shade(seenA ? na : nb, vWorld, iColor, iEmission);
     vec4 behind = uViewProj * vec4(uEye + (vWorld - uEye) * kDepthBehind, 1.0);
     c.z = behind.z / behind.w * c.w;
     gl_Position = c;
