@@ -75,6 +75,7 @@ public:
                           kLateUpdate = ComponentHook::kLateUpdate, kTriggerEnter = ComponentHook::kTriggerEnter,
                           kTriggerStay = ComponentHook::kTriggerStay, kTriggerExit = ComponentHook::kTriggerExit;
     bool Overrides(Hook h) const { return (hooks_ & h) != 0; }
+    ComponentKind kind() const { return kind_; }
 
 protected:
     // Names a method that can be scheduled with Invoke or called by SendMessage.
@@ -91,6 +92,7 @@ private:
     const Invokable* FindInvokableEntry(std::string_view name) const;
 
     unsigned char hooks_ = 0;
+    ComponentKind kind_ = ComponentKind::kOther;
 
     GameObject* gameObject_ = nullptr;
     // Entries never move: a scheduled method may register another while it runs. Most

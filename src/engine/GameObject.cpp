@@ -40,6 +40,7 @@ bool GameObject::SendMessage(std::string_view method) {
 }
 
 void GameObject::SetHooks(Component& c, unsigned char hooks) { c.hooks_ = hooks; }
+void GameObject::SetKind(Component& c, ComponentKind kind) { c.kind_ = kind; }
 
 void GameObject::Attach(std::unique_ptr<Component> c) {
     c->gameObject_ = this;

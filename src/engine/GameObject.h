@@ -73,6 +73,8 @@ public:
     bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool value);
     bool CompareTag(std::string_view t) const { return tag == t; }
+    // Counts the objects of the world in the order they were created: the order of the roots.
+    uint64_t creationIndex() const { return creationIndex_; }
     // Calls the method registered under `method` (see Component::RegisterInvokable) on every
     // component of this object that has one; true when at least one did. Animation events use it.
     bool SendMessage(std::string_view method);
@@ -94,13 +96,21 @@ public:
         auto owned = std::make_unique<T>();
         T& ref = *owned;
         SetHooks(ref, HooksOf<T>());
+        if constexpr (requires { T::kKind; }) SetKind(ref, T::kKind);
         hooks_ |= HooksOf<T>();
         Attach(std::move(owned));
         return ref;
     }
 
     template <class T> T* GetComponent() const {
-        for (auto& c : components_) if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if constexpr (requires { T::kKind; }) {
+            // A family the world tells apart: its kind says it, which costs no dynamic_cast (an
+            // interface rect asks for its parent rect up its whole chain, many times a frame).
+            for (auto& c : components_)
+                if (KindOf(c.get()) == T::kKind) return static_cast<T*>(c.get());
+        } else {
+            for (auto& c : components_) if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        }
         return nullptr;
     }
     template <class T> std::vector<T*> GetComponents() const {
@@ -147,6 +157,9 @@ private:
     void Attach(std::unique_ptr<Component> c);
     void RefuseSecond(const Component& existing) const;
     static void SetHooks(Component& c, unsigned char hooks);
+    static void SetKind(Component& c, ComponentKind kind);
+    // Component is only declared here: the call is resolved where GetComponent is used.
+    template <class C> static ComponentKind KindOf(const C* c) { return c->kind(); }
     template <class T> void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy()) return;
         for (auto& c : components_) if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
@@ -161,6 +174,7 @@ private:
     bool activeInHierarchy_ = true;
     bool destroyQueued_ = false;
     unsigned char hooks_ = 0;
+    uint64_t creationIndex_ = 0;
 };
 
 }  // namespace engine

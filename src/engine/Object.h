@@ -16,6 +16,11 @@ enum ComponentHook : unsigned char {
     kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4, kTriggerEnter = 8, kTriggerStay = 16, kTriggerExit = 32,
 };
 
+// The families of components the world keeps a list of and that are told apart without a
+// dynamic_cast. A family is named once, by its base (`static constexpr ComponentKind kKind`),
+// which every type derived from it shares.
+enum class ComponentKind : unsigned char { kOther, kRect };
+
 
 // Memory for the engine's objects, components, their handles' blocks and small lists, kept by
 // size and handed out again: a level's unload refills it for the next level, and after every

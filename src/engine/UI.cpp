@@ -1,5 +1,6 @@
 #include "engine/UI.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -111,10 +112,10 @@ void Button::OnPointerDown(const PointerEventData&) {
 namespace ui {
 
 namespace {
-void Collect(GameObject& go, std::vector<RectTransform*>& out) {
-    if (!go.activeInHierarchy()) return;
-    if (auto* rt = go.GetComponent<RectTransform>(); rt && rt->enabled()) out.push_back(rt);
-    for (Transform* child : go.transform().children()) Collect(child->gameObject(), out);
+// The rect an object is laid out and hit by: its first, as GetComponent finds it.
+bool Shown(const RectTransform& rt) {
+    const GameObject& go = rt.gameObject();
+    return rt.enabled() && go.activeInHierarchy() && go.GetComponent<RectTransform>() == &rt;
 }
 
 bool TakesPointer(const GameObject& go) {
@@ -126,27 +127,61 @@ bool TakesPointer(const GameObject& go) {
     return false;
 }
 
-// Depth first, later on top: the last hit in drawing order wins.
-RectTransform* TopAt(GameObject& go, const Vector2& screen, RectTransform* best) {
-    if (!go.activeInHierarchy()) return best;
-    if (auto* rt = go.GetComponent<RectTransform>();
-        rt && rt->enabled() && TakesPointer(go) && rt->screenRect().Contains(screen))
-        best = rt;
-    for (Transform* child : go.transform().children()) best = TopAt(child->gameObject(), screen, best);
-    return best;
+int Depth(const Transform* t) {
+    int d = 0;
+    for (; t->parent(); t = t->parent()) ++d;
+    return d;
+}
+
+// Whether `a` comes before `b` depth first from the roots in creation order, a parent before
+// its children and siblings in their order: what is drawn later is drawn over it.
+bool DrawnBefore(const RectTransform& ra, const RectTransform& rb) {
+    const Transform* a = &ra.transform();
+    const Transform* b = &rb.transform();
+    int da = Depth(a), db = Depth(b);
+    // An ancestor comes before what it holds.
+    for (; da > db; --da) {
+        a = a->parent();
+        if (a == b) return false;
+    }
+    for (; db > da; --db) {
+        b = b->parent();
+        if (b == a) return true;
+    }
+    if (a == b) return false;
+    while (a->parent() != b->parent()) {
+        a = a->parent();
+        b = b->parent();
+    }
+    const Transform* parent = a->parent();
+    if (!parent) return a->gameObject().creationIndex() < b->gameObject().creationIndex();
+    for (const Transform* child : parent->children()) {
+        if (child == a) return true;
+        if (child == b) return false;
+    }
+    return false;
 }
 }  // namespace
 
+// From the world's list of rects rather than a walk of every object: the level's objects hold
+// none but the labels of a few slabs.
 void DrawOrder(const World& world, std::vector<RectTransform*>& out) {
     out.clear();
-    for (auto& o : world.objects())
-        if (o->alive() && !o->transform().parent()) Collect(*o, out);
+    for (Component* c : world.rects()) {
+        auto* rt = static_cast<RectTransform*>(c);
+        if (Shown(*rt)) out.push_back(rt);
+    }
+    std::sort(out.begin(), out.end(), [](const RectTransform* a, const RectTransform* b) { return DrawnBefore(*a, *b); });
 }
 
+// The last hit in drawing order wins.
 RectTransform* Raycast(const World& world, const Vector2& screen) {
     RectTransform* best = nullptr;
-    for (auto& o : world.objects())
-        if (o->alive() && !o->transform().parent()) best = TopAt(*o, screen, best);
+    for (Component* c : world.rects()) {
+        auto* rt = static_cast<RectTransform*>(c);
+        if (!Shown(*rt) || !TakesPointer(rt->gameObject()) || !rt->screenRect().Contains(screen)) continue;
+        if (!best || DrawnBefore(*best, *rt)) best = rt;
+    }
     return best;
 }
 

@@ -35,6 +35,7 @@ struct Rect {
 // the transform's position and rotation play no part.
 class RectTransform : public Component {
 public:
+    static constexpr ComponentKind kKind = ComponentKind::kRect;
     Vector2 anchorMin{0.5f, 0.5f};
     Vector2 anchorMax{0.5f, 0.5f};
     Vector2 pivot{0.5f, 0.5f};

@@ -89,6 +89,7 @@ std::size_t World::NextInstanceSlot() {
 GameObject& World::CreateObject(std::string name, Transform* parent) {
     objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
     GameObject& go = *objects_.back();
+    go.creationIndex_ = objectsCreated_++;
     if (parent) go.transform().SetParent(parent, false);
     return go;
 }
@@ -157,6 +158,7 @@ void World::OnComponentAttached(Component& c) {
     if (c.Overrides(Component::kUpdate)) add(updaters_, kUpdateSlot);
     if (c.Overrides(Component::kLateUpdate)) add(lateUpdaters_, kLateSlot);
     if (dynamic_cast<Camera*>(&c)) cameras_.push_back(&c);
+    if (c.kind() == ComponentKind::kRect) rects_.push_back(&c);
     c.RegisterInvokables();
     if (buildDepth_ > 0) {
         c.pendingAwake_ = true;
@@ -279,6 +281,7 @@ void World::Forget(Component* c) {
     drop(updaters_, kUpdateSlot);
     drop(lateUpdaters_, kLateSlot);
     if (!cameras_.empty()) std::erase(cameras_, c);
+    if (c->kind() == ComponentKind::kRect) std::erase(rects_, c);
 }
 
 void World::SweepDestroyed() {

@@ -152,6 +152,9 @@ public:
     // The cameras among them, in creation order: the main camera is looked up every frame, and a
     // scan of every component for it cost more than the rest of the frame.
     const std::vector<Component*>& cameras() const { return cameras_; }
+    // The interface's rects (ComponentKind::kRect), in creation order: a press asks which one is
+    // under the finger, and a walk of every object for them grew with the level.
+    const std::vector<Component*>& rects() const { return rects_; }
 
     // Systems, driven in the order added; a system may be added from inside another's hook.
     template <class T> T& AddSystem(std::unique_ptr<T> s) {
@@ -224,6 +227,8 @@ private:
     // Those that override FixedUpdate, Update, LateUpdate, in creation order; nulled likewise.
     std::vector<Component*> fixedUpdaters_, updaters_, lateUpdaters_;
     std::vector<Component*> cameras_;  // creation order; dropped when destroyed
+    std::vector<Component*> rects_;    // likewise
+    uint64_t objectsCreated_ = 0;
     void Forget(Component* c);
     // A live component the lookups may return: on an active object, or any with includeInactive.
     static bool Found(const Component* c, bool includeInactive);

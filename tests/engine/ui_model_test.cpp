@@ -1,6 +1,8 @@
 // The interface model: rects laid out on the screen, and presses reaching the element on top.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "engine/UI.h"
 #include "engine/World.h"
 
@@ -19,6 +21,33 @@ struct PressRecorder : Component, IPointerDownHandler {
 
 RectTransform& MakeRect(World& world, const char* name, Transform* parent = nullptr) {
     return world.CreateObject(name, parent).AddComponent<RectTransform>();
+}
+
+// What a press and the renderer meet, by the plainest walk there is: every root in creation
+// order, depth first, an object's first rect where it is enabled.
+void WalkShown(GameObject& go, std::vector<RectTransform*>& out) {
+    if (!go.activeInHierarchy()) return;
+    if (auto* rt = go.GetComponent<RectTransform>(); rt && rt->enabled()) out.push_back(rt);
+    for (Transform* child : go.transform().children()) WalkShown(child->gameObject(), out);
+}
+std::vector<RectTransform*> WalkedOrder(World& world) {
+    std::vector<RectTransform*> out;
+    for (auto& o : world.objects())
+        if (o->alive() && !o->transform().parent()) WalkShown(*o, out);
+    return out;
+}
+RectTransform* WalkedHit(World& world, const Vector2& p) {
+    RectTransform* best = nullptr;
+    for (RectTransform* rt : WalkedOrder(world)) {
+        bool takes = false;
+        for (auto& c : rt->gameObject().components()) {
+            if (!c->enabled()) continue;
+            if (auto* g = dynamic_cast<const Graphic*>(c.get()); g && g->raycastTarget) takes = true;
+            if (dynamic_cast<const IPointerDownHandler*>(c.get())) takes = true;
+        }
+        if (takes && rt->screenRect().Contains(p)) best = rt;
+    }
+    return best;
 }
 
 }  // namespace
@@ -161,4 +190,76 @@ TEST(UIModel, ARectIsScaledAboutItsPivotWithWhatItHoldsAndItsScreenPositionCanBe
     // A mirrored rect is still given from its lower left corner.
     counter.transform().localScale({-1, 1, 1});
     EXPECT_EQ(counter.screenRect(), (Rect{990, 430, 200, 60}));
+}
+
+// The interface's canvases and the labels that slabs of the level carry under world objects,
+// built, moved between parents, hidden and destroyed by a fixed script: after every step the
+// drawing order and the element a press lands on are those of a walk of every object.
+TEST(UIModel, PressesAndDrawingFindTheTopmostRectWhereverItsObjectSits) {
+    World world;
+    Screen::Current().width = 400;
+    Screen::Current().height = 300;
+    std::mt19937 rng(26);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    std::vector<Ref<GameObject>> objects;
+    auto live = [&]() {
+        std::vector<GameObject*> out;
+        for (auto& o : objects)
+            if (o) out.push_back(o.get());
+        return out;
+    };
+    auto randomRect = [&](RectTransform& rt) {
+        rt.anchorMin = {pick(5) * 0.25f, pick(5) * 0.25f};
+        rt.anchorMax = rt.anchorMin;
+        rt.sizeDelta = {static_cast<float>(40 + pick(160)), static_cast<float>(40 + pick(120))};
+        rt.anchoredPosition = {static_cast<float>(pick(81) - 40), static_cast<float>(pick(61) - 30)};
+        if (pick(3) == 0) rt.StretchToParent();
+    };
+    int made = 0;
+    for (int step = 0; step < 700; ++step) {
+        std::vector<GameObject*> all = live();
+        GameObject* some = all.empty() ? nullptr : all[static_cast<std::size_t>(pick(static_cast<int>(all.size())))];
+        const int op = all.size() < 6 ? 0 : pick(10);
+        if (op <= 2) {
+            // A new object: a root, or under anything (a world object or a rect); a plain world
+            // object (a chunk, a slab) has no rect of its own.
+            Transform* parent = some && pick(4) != 0 ? &some->transform() : nullptr;
+            GameObject& go = world.CreateObject("o" + std::to_string(made++), parent);
+            if (pick(4) != 0) {
+                randomRect(go.AddComponent<RectTransform>());
+                if (pick(2) == 0) go.AddComponent<Image>().raycastTarget = pick(4) != 0;
+                else if (pick(2) == 0) go.AddComponent<PressRecorder>();
+                if (pick(8) == 0) randomRect(go.AddComponent<RectTransform>());  // a second one: never used
+            }
+            objects.emplace_back(&go);
+        } else if (op == 3) {
+            some->SetActive(!some->activeSelf());
+        } else if (op == 4) {
+            if (auto* rt = some->GetComponent<RectTransform>()) rt->enabled(!rt->enabled());
+        } else if (op == 5) {
+            GameObject* to = all[static_cast<std::size_t>(pick(static_cast<int>(all.size())))];
+            some->transform().SetParent(pick(3) == 0 ? nullptr : &to->transform(), false);
+        } else if (op == 6) {
+            world.Destroy(*some);
+            world.Step();
+        } else if (op == 7) {
+            if (auto* g = some->GetComponent<Image>()) g->raycastTarget = !g->raycastTarget;
+            else if (auto* rt = some->GetComponent<RectTransform>()) world.Destroy(*rt), world.Step();
+        } else if (op == 8) {
+            some->transform().localScale({pick(2) == 0 ? 1.0f : 1.5f, 1, 1});
+        } else {
+            // Moved to the end of its parent's children: drawn after its siblings.
+            if (Transform* p = some->transform().parent()) {
+                some->transform().SetParent(nullptr, false);
+                some->transform().SetParent(p, false);
+            }
+        }
+        std::vector<RectTransform*> order;
+        ui::DrawOrder(world, order);
+        ASSERT_EQ(order, WalkedOrder(world)) << "step " << step;
+        for (int i = 0; i < 6; ++i) {
+            const Vector2 p{static_cast<float>(pick(400)), static_cast<float>(pick(300))};
+            ASSERT_EQ(ui::Raycast(world, p), WalkedHit(world, p)) << "step " << step << " at " << p.x << "," << p.y;
+        }
+    }
 }
