@@ -1,11 +1,12 @@
 // `rungs shot`: builds a level, plays it headless for some seconds of game time with the fixed
 // frame step (pressing start at 0) and renders that one frame offscreen to a PNG. Nobody steers
 // unless --bot lanes asks for the lanes bot of `rungs sim`, so that a shot shows the level as
-// played. No display is needed: SDL's offscreen driver gives a GL context on Mesa's software
-// renderer.
+// played. No display is needed: a headless EGL context on Mesa's software renderer draws it.
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "app/Commands.h"
 #include "app/LevelRun.h"
@@ -18,8 +19,8 @@
 #include "content/Content.h"
 #include "game/GameScene.h"
 #include "render/GameRenderer.h"
+#include "render/HeadlessContext.h"
 #include "render/Offscreen.h"
-#include "render/Window.h"
 
 int app::RunShot(const ShotOptions& o) {
     int width = 0, height = 0;
@@ -39,14 +40,34 @@ int app::RunShot(const ShotOptions& o) {
         return 2;
     }
 
-    // The GL context first: a world's scene reads the screen's size while it is built.
-    std::unique_ptr<render::Window> window;
-    try {
-        window = std::make_unique<render::Window>(render::WindowOptions{width, height, true, false, "rungs shot"});
-    } catch (const render::WindowError& e) {
-        std::fprintf(stderr, "rungs shot: %s\n", e.what());
-        return 1;
-    }
+    // Loading the GL driver and compiling the renderer's programs is most of a shot's time and
+    // needs nothing of the world: a thread of its own does it while the world is built and played.
+    struct Drawing {
+        std::unique_ptr<render::HeadlessContext> context;
+        std::unique_ptr<render::GameRenderer> renderer;
+        std::exception_ptr failed;
+        std::thread maker;
+        // Taken down on this thread, with the context current, whichever way the command ends.
+        ~Drawing() {
+            if (maker.joinable()) maker.join();
+            if (!context) return;
+            try {
+                context->MakeCurrent();
+            } catch (const render::ContextError&) {
+            }
+            renderer.reset();
+        }
+    } drawing;
+    drawing.maker = std::thread([&drawing] {
+        try {
+            drawing.context = std::make_unique<render::HeadlessContext>();
+            drawing.renderer = std::make_unique<render::GameRenderer>();
+            drawing.context->LetGo();
+        } catch (...) {
+            drawing.failed = std::current_exception();
+            if (drawing.context) drawing.context->LetGo();
+        }
+    });
 
     engine::World world;
     auto& screen = world.Singleton<engine::Screen>();
@@ -64,11 +85,13 @@ int app::RunShot(const ShotOptions& o) {
     game::PlayHeadless(world, o.at, bot == app::Bot::Lanes ? lanes : game::Steering{});
 
     std::vector<std::uint8_t> pixels;
+    drawing.maker.join();
     try {
+        if (drawing.failed) std::rethrow_exception(drawing.failed);
+        drawing.context->MakeCurrent();
         render::Framebuffer target(width, height);
-        render::GameRenderer renderer;
         target.Bind();
-        renderer.Draw(world);
+        drawing.renderer->Draw(world);
         pixels = target.ReadPixels();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "rungs shot: %s\n", e.what());

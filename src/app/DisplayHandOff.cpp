@@ -1,8 +1,8 @@
-// The commands that draw (`play`, `shot` and the render bench) run in rungs-display, the same
-// front end linked with the window, GL and audio libraries as well, which sits beside this one.
-// This one loads none of them, so `sim`, `levels`, `save`, `balance` and the bench's logic start
-// in a few milliseconds: two thirds of a plain `sim`'s start went into loading SDL, OpenAL and the
-// sixty libraries behind them.
+// The commands that draw run in the front ends beside this one: `play` and the render bench in
+// rungs-display, linked with the window, GL and audio libraries as well, and `shot` in rungs-shot,
+// with GL alone. This one loads none of them, so `sim`, `levels`, `save`, `balance` and the
+// bench's logic start in a few milliseconds: two thirds of a plain `sim`'s start went into loading
+// SDL, OpenAL and the sixty libraries behind them.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,47 +16,21 @@
 #include <vector>
 
 #include "app/Commands.h"
+#include "app/HandOff.h"
 #include "bench/Scenarios.h"
 
 extern char** environ;
 
 namespace {
 
-std::filesystem::path Display() {
-    std::error_code e;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", e);
-    return (e ? std::filesystem::path(".") : self.parent_path()) / "rungs-display";
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& words) {
-    std::vector<char*> p;
-    for (std::string& w : words) p.push_back(w.data());
-    p.push_back(nullptr);
-    return p;
-}
-
-// Becomes rungs-display with the same words, so the exit status, the output and the process are
-// the command's own; returns only when that cannot start.
-int HandOff(const char* command) {
-    const std::string display = Display().string();
-    std::vector<std::string> words = app::Common().words;
-    if (words.empty()) words.push_back("rungs");
-    words[0] = display;
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::vector<char*> argv = Pointers(words);
-    ::execv(display.c_str(), argv.data());
-    std::fprintf(stderr, "rungs %s: cannot start %s: %s (it is built beside rungs)\n", command, display.c_str(),
-                 std::strerror(errno));
-    return 1;
-}
-
 // The render scenario's figures, from rungs-display's bench run with the same steps.
 std::vector<bench::Figure> RunRender(const bench::Options& options) {
-    const std::string display = Display().string();
+    const std::string display = app::FrontEnd("rungs-display").string();
     std::vector<std::string> words = {display, "bench", "--scenario", "render", "--steps", std::to_string(options.steps)};
     if (options.warmup >= 0) words.insert(words.end(), {"--warmup", std::to_string(options.warmup)});
-    std::vector<char*> argv = Pointers(words);
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
     int out[2];
     if (::pipe(out) != 0) return {};
     posix_spawn_file_actions_t actions;
@@ -99,5 +73,5 @@ const bench::Register render{{
 
 }  // namespace
 
-int app::RunPlay(const PlayOptions&) { return HandOff("play"); }
-int app::RunShot(const ShotOptions&) { return HandOff("shot"); }
+int app::RunPlay(const PlayOptions&) { return app::HandOff("rungs-display", "play"); }
+int app::RunShot(const ShotOptions&) { return app::HandOff("rungs-shot", "shot"); }

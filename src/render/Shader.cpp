@@ -1,7 +1,5 @@
 #include "render/Shader.h"
 
-#include <SDL2/SDL.h>
-
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -56,10 +54,14 @@ std::vector<SharedEntry>& Shared() {
     return *entries;
 }
 
+thread_local void* current = nullptr;
+
 }  // namespace
 
+void NoteCurrentContext(void* context) { current = context; }
+
 const Shader& SharedShader(const char* name, const char* vs, const char* fs) {
-    void* context = SDL_GL_GetCurrentContext();
+    void* context = current;
     for (const SharedEntry& e : Shared())
         if (e.context == context && e.name == name) return *e.shader;
     auto shader = std::make_unique<Shader>(name, vs, fs);

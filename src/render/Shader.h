@@ -28,6 +28,9 @@ private:
 // The program called `name` in the current GL context, compiled on its first request there:
 // every renderer made in one context shares it, so a process compiles each program once.
 const Shader& SharedShader(const char* name, const char* vertexSource, const char* fragmentSource);
+// Names the context just made current on this thread (null: none), as its owner knows it: the
+// shared programs are kept by that name. Window and HeadlessContext call it.
+void NoteCurrentContext(void* context);
 // Deletes the shared programs of `context`, which must be current and have no renderer left;
 // its owner calls it before the context goes.
 void ReleaseSharedShaders(void* context);

@@ -75,6 +75,7 @@ Window::Window(const WindowOptions& o) : impl_(new Impl()) {
         throw WindowError("cannot create a GL 3.3 core context: " + why);
     }
     SDL_GL_MakeCurrent(impl_->window, impl_->context);
+    NoteCurrentContext(impl_->context);
     SDL_GL_SetSwapInterval(o.vsync && !o.offscreen ? 1 : 0);
     float ddpi = 0;
     if (!o.offscreen && SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(impl_->window), &ddpi, nullptr, nullptr) == 0 && ddpi > 1)
@@ -86,6 +87,7 @@ Window::~Window() {
     if (impl_->context) {
         SDL_GL_MakeCurrent(impl_->window, impl_->context);
         ReleaseSharedShaders(impl_->context);
+        NoteCurrentContext(nullptr);
     }
     SDL_GL_DeleteContext(impl_->context);
     SDL_DestroyWindow(impl_->window);

@@ -1,9 +1,11 @@
 // The commands of the game's logic start without the window, GL and audio libraries; the ones
-// that draw find them in rungs-display, with their own words and exit status.
+// that draw find them in rungs-display (GL alone in rungs-shot), with their own words and exit
+// status.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "support/RunRungs.h"
 
@@ -19,15 +21,28 @@ std::string Needed(const std::string& binary) {
     return out;
 }
 
-TEST(DisplayHandOff, TheLogicFrontEndLoadsNoWindowGlOrAudioLibrary) {
+TEST(DisplayHandOff, EachFrontEndLoadsOnlyTheLibrariesItsCommandsNeed) {
     const std::string front = RUNGS_BINARY;
-    const std::string display = front.substr(0, front.rfind('/') + 1) + "rungs-display";
-    const std::string logic = Needed(front), drawing = Needed(display);
-    ASSERT_NE(logic.find("libc.so"), std::string::npos) << logic;
-    for (const char* library : {"libSDL2", "libopenal", "libepoxy", "libGL", "libX11"})
-        EXPECT_EQ(logic.find(library), std::string::npos) << library << " in\n" << logic;
-    for (const char* library : {"libSDL2", "libopenal", "libepoxy"})
-        EXPECT_NE(drawing.find(library), std::string::npos) << library << " missing from\n" << drawing;
+    const std::string folder = front.substr(0, front.rfind('/') + 1);
+    struct FrontEnd {
+        std::string binary;
+        std::vector<const char*> loads, loadsNot;
+    };
+    const FrontEnd frontEnds[] = {
+        // The logic's commands: no window, GL or audio at all.
+        {front, {"libc.so"}, {"libSDL2", "libopenal", "libepoxy", "libGL", "libX11"}},
+        // A shot: GL alone, so the GL driver's symbols are looked up through few libraries.
+        {folder + "rungs-shot", {"libepoxy"}, {"libSDL2", "libopenal", "libX11", "libwayland", "libpulse"}},
+        // The window: all of them.
+        {folder + "rungs-display", {"libSDL2", "libopenal", "libepoxy"}, {}},
+    };
+    for (const FrontEnd& f : frontEnds) {
+        const std::string needed = Needed(f.binary);
+        for (const char* library : f.loads)
+            EXPECT_NE(needed.find(library), std::string::npos) << library << " missing from " << f.binary << "\n" << needed;
+        for (const char* library : f.loadsNot)
+            EXPECT_EQ(needed.find(library), std::string::npos) << library << " in " << f.binary << "\n" << needed;
+    }
 }
 
 TEST(DisplayHandOff, DrawingCommandsKeepTheirWordsAndExitStatus) {
