@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/Commands.h"
@@ -38,6 +39,7 @@
 #include "interface/ResultScreens.h"
 #include "services/TapToStart.h"
 #include "render/GameRenderer.h"
+#include "render/HeadlessContext.h"
 #include "render/Offscreen.h"
 #include "render/Window.h"
 
@@ -203,8 +205,13 @@ int app::RunPlay(const PlayOptions& o) {
         std::fprintf(stderr, "rungs play: %s\n", e.what());
         return 2;
     }
-    if (const std::string why = render::Window::NoDisplayReason(); !why.empty())
+    // Loading the GL driver is most of what the window's context costs on a software renderer: it
+    // loads on a thread of its own while SDL's video connects to the display.
+    std::jthread driver(render::LoadGlDriver);
+    if (const std::string why = render::Window::NoDisplayReason(); !why.empty()) {
+        driver.join();
         return PlayWithoutDisplay(o, why, dataDir, width, height, trace);
+    }
     // A window larger than the screen would open mostly off it, out of reach of the mouse.
     if (const auto area = render::Window::UsableDisplayArea()) {
         int fittedWidth = 0, fittedHeight = 0;
@@ -228,6 +235,7 @@ int app::RunPlay(const PlayOptions& o) {
     }
 
     // The window (and its GL context) outlives the world, whose renderer draws into it.
+    driver.join();
     std::unique_ptr<render::Window> window;
     try {
         window = std::make_unique<render::Window>(render::WindowOptions{width, height, false, true, "rungs"});
@@ -242,25 +250,46 @@ int app::RunPlay(const PlayOptions& o) {
     screen.height = window->height();
     screen.dpi = window->dpi();
     engine::UseDataDirectory(dataDir);
-    engine::Audio::SetBackend(engine::backends::OpenALAudio::OpenDevice());
     if (auto rumble = engine::backends::SdlHaptics::Open()) engine::Haptics::SetBackend(std::move(rumble));
-    render::GameRenderer* renderer = nullptr;
+    // The game's content, templates and sounds are set up on a thread of its own (the audio device
+    // opened first: the sound bank is made for it) while this one compiles the renderer's
+    // programs, which need nothing of them. The scene itself is built here, after: its objects
+    // log, and the log's sinks belong to the thread that registers them.
+    std::string contentError;
+    std::exception_ptr buildFailed;
+    std::jthread builder([&] {
+        try {
+            world.MakeCurrent();
+            engine::Audio::SetBackend(engine::backends::OpenALAudio::OpenDevice());
+            game::SetUpWorld(world, {o.content, o.level});
+        } catch (const game::ContentError& e) {
+            contentError = e.what();
+        } catch (...) {
+            buildFailed = std::current_exception();
+        }
+    });
+    std::unique_ptr<render::GameRenderer> made;
+    std::string rendererError;
     try {
-        auto made = std::make_unique<render::GameRenderer>();
-        // The loop below draws, and only the frames that look different.
-        made->drawEachFrame = false;
-        renderer = made.get();
-        world.AddSystem(std::move(made));
+        made = std::make_unique<render::GameRenderer>();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "rungs play: %s\n", e.what());
-        return 1;
+        rendererError = e.what();
     }
-    try {
-        game::SetUpWorld(world, {o.content, o.level});
-    } catch (const game::ContentError& e) {
-        std::fprintf(stderr, "rungs play: %s\n", e.what());
+    builder.join();
+    world.MakeCurrent();
+    if (buildFailed) std::rethrow_exception(buildFailed);
+    if (!contentError.empty()) {
+        std::fprintf(stderr, "rungs play: %s\n", contentError.c_str());
         return 2;
     }
+    if (!made) {
+        std::fprintf(stderr, "rungs play: %s\n", rendererError.c_str());
+        return 1;
+    }
+    // The loop below draws, and only the frames that look different.
+    made->drawEachFrame = false;
+    render::GameRenderer* renderer = made.get();
+    world.AddSystem(std::move(made));
     world.AddSystem(std::make_unique<app::ReleaseFreedMemory>());
     world.LoadScene(0);
 

@@ -20,13 +20,18 @@ std::string ErrorText(const char* what) {
     return std::string(what) + " (EGL error " + code + ")";
 }
 
+// The display is never terminated: it is one per process, shared by every context made on it, and
+// keeps the driver loaded to the end of the process (as the window's video system stays up).
+//
 // Mesa's surfaceless platform first: it needs neither a display server nor a GPU device. The
-// default display (which may be X or Wayland where one is set) only where that platform is missing.
-EGLDisplay OpenDisplay() {
+// default display (which may be X or Wayland where one is set) only where that platform is missing
+// and `orDefault` allows it.
+EGLDisplay OpenDisplay(bool orDefault) {
     if (epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless")) {
         EGLDisplay d = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
         if (d != EGL_NO_DISPLAY && eglInitialize(d, nullptr, nullptr)) return d;
     }
+    if (!orDefault) return EGL_NO_DISPLAY;
     EGLDisplay d = eglGetDisplay(EGL_DEFAULT_DISPLAY);
     if (d != EGL_NO_DISPLAY && eglInitialize(d, nullptr, nullptr)) return d;
     return EGL_NO_DISPLAY;
@@ -34,13 +39,17 @@ EGLDisplay OpenDisplay() {
 
 }  // namespace
 
+void LoadGlDriver() {
+    DriverScope driver;
+    OpenDisplay(false);
+}
+
 HeadlessContext::HeadlessContext() {
     DriverScope driver;
-    EGLDisplay display = OpenDisplay();
+    EGLDisplay display = OpenDisplay(true);
     if (display == EGL_NO_DISPLAY) throw ContextError(ErrorText("cannot open an EGL display for a headless GL context"));
     display_ = display;
     if (!epoxy_has_egl_extension(display, "EGL_KHR_surfaceless_context") || !eglBindAPI(EGL_OPENGL_API)) {
-        eglTerminate(display);
         throw ContextError("the EGL display cannot make desktop GL contexts without a surface");
     }
     EGLConfig config = EGL_NO_CONFIG_KHR;
@@ -48,7 +57,6 @@ HeadlessContext::HeadlessContext() {
         const EGLint wanted[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
         EGLint count = 0;
         if (!eglChooseConfig(display, wanted, &config, 1, &count) || count < 1) {
-            eglTerminate(display);
             throw ContextError(ErrorText("the EGL display has no configuration for desktop GL"));
         }
     }
@@ -56,9 +64,7 @@ HeadlessContext::HeadlessContext() {
                                  EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
     EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, attributes);
     if (context == EGL_NO_CONTEXT) {
-        const std::string why = ErrorText("cannot create a GL 3.3 core context");
-        eglTerminate(display);
-        throw ContextError(why);
+        throw ContextError(ErrorText("cannot create a GL 3.3 core context"));
     }
     context_ = context;
     MakeCurrent();
@@ -69,7 +75,6 @@ HeadlessContext::~HeadlessContext() {
     if (eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_)) ReleaseSharedShaders(context_);
     eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(display_, context_);
-    eglTerminate(display_);
     NoteCurrentContext(nullptr);
 }
 

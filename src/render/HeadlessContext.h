@@ -14,6 +14,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Loads the GL driver into the process as the first context made in it would, and keeps it loaded,
+// so that a window's context made afterwards finds it there. On a software renderer loading it is
+// most of what that first context costs, and needs no window: a caller runs this on a thread of
+// its own while it connects to the display. Does nothing where headless EGL is missing.
+void LoadGlDriver();
+
 class HeadlessContext {
 public:
     // Made and current on the calling thread.
