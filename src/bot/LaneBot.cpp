@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <typeinfo>
+#include <unordered_map>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -182,12 +185,27 @@ void LaneBot::ReadLevel() {
         climbSearchReach_ = std::max(climb->triggerDistance, climb->raySpacer * (n - 1) * (n - 2) * 0.5f) +
                             (climb->transform().position().x - player_->transform().position().x) + kProbeRadius;
     }
+    // What a component is to the bot depends on its type alone (but for a climbable surface's
+    // flag): each type is asked once with the casts below, and a level's thousands of other
+    // components cost a lookup each instead of seven casts.
+    enum : unsigned { kPart = 1, kGate = 2, kEnemy = 4, kObstacle = 8, kLoseOne = 16, kSurface = 32, kCrystal = 64 };
+    std::unordered_map<const std::type_info*, unsigned> kindsOfType;
+    auto kindsOf = [&kindsOfType](engine::Component* c) {
+        auto [at, added] = kindsOfType.try_emplace(&typeid(*c), 0u);
+        if (added) at->second = (dynamic_cast<LadderPartPickup*>(c) ? kPart : 0u) | (dynamic_cast<LadderTypeGateHandler*>(c) ? kGate : 0u) |
+                         (dynamic_cast<EnemyHandler*>(c) ? kEnemy : 0u) | (dynamic_cast<LadderObstacle*>(c) ? kObstacle : 0u) |
+                         (dynamic_cast<LoseOneOverTime*>(c) ? kLoseOne : 0u) | (dynamic_cast<ClimbableSurface*>(c) ? kSurface : 0u) |
+                         (dynamic_cast<CrystalPickup*>(c) ? kCrystal : 0u);
+        return at->second;
+    };
     for (engine::Component* c : world_.components()) {
         if (!c) continue;
+        const unsigned kinds = kindsOf(c);
+        if (!kinds) continue;
         engine::GameObject& go = c->gameObject();
         Feature f{};
         bool found = false;
-        if (auto* part = dynamic_cast<LadderPartPickup*>(c)) {
+        if (auto* part = kinds & kPart ? dynamic_cast<LadderPartPickup*>(c) : nullptr) {
             // Carried parts and parts elsewhere than on the track are nothing to steer by.
             if (part->Stacked() || (player_ && go.transform().IsChildOf(player_->transform()))) continue;
             f.kind = Kind::Part;
@@ -195,23 +213,23 @@ void LaneBot::ReadLevel() {
             f.worker = go.GetComponent<LadderTypeWorker>();
             found = BoxOf(go, false, f.box);
             f.offset = f.box.center - go.transform().position();
-        } else if (auto* gate = dynamic_cast<LadderTypeGateHandler*>(c)) {
+        } else if (auto* gate = kinds & kGate ? dynamic_cast<LadderTypeGateHandler*>(c) : nullptr) {
             f.kind = Kind::Gate;
             f.gate = gate;
             found = BoxOf(go, true, f.box);
-        } else if (dynamic_cast<EnemyHandler*>(c)) {
+        } else if (kinds & kEnemy) {
             f.kind = Kind::Enemy;
             found = BoxOf(go, false, f.box);
-        } else if (dynamic_cast<LadderObstacle*>(c)) {
+        } else if (kinds & kObstacle) {
             f.kind = Kind::Obstacle;
             found = BoxOf(go, false, f.box);
-        } else if (dynamic_cast<LoseOneOverTime*>(c)) {
+        } else if (kinds & kLoseOne) {
             f.kind = Kind::LoseOne;
             found = BoxOf(go, true, f.box);
-        } else if (auto* surface = dynamic_cast<ClimbableSurface*>(c); surface && surface->FailSurface) {
+        } else if (auto* surface = kinds & kSurface ? dynamic_cast<ClimbableSurface*>(c) : nullptr; surface && surface->FailSurface) {
             f.kind = Kind::FailWall;
             found = BoxOf(go, false, f.box);
-        } else if (auto* crystal = dynamic_cast<CrystalPickup*>(c)) {
+        } else if (auto* crystal = kinds & kCrystal ? dynamic_cast<CrystalPickup*>(c) : nullptr) {
             f.kind = Kind::Crystal;
             f.crystal = crystal;
             found = BoxOf(go, false, f.box);
@@ -227,6 +245,11 @@ void LaneBot::ReadLevel() {
     // Stable: props at the same x keep the scene's order, so two runs plan alike.
     std::stable_sort(features_.begin(), features_.end(),
                      [](const Feature& a, const Feature& b) { return a.box.min().x < b.box.min().x; });
+    // Each prop marks the grid once at most: room for all of them, so planning never allocates.
+    marks_.reserve(features_.size());
+    lastMarks_.reserve(features_.size());
+    parts_.clear();
+    for (std::size_t i = 0; i < features_.size(); ++i) if (features_[i].kind == Kind::Part) parts_.push_back(static_cast<uint32_t>(i));
 }
 
 // The colour most of the free parts ahead have. Parts take the level's colour a moment after
@@ -234,10 +257,10 @@ void LaneBot::ReadLevel() {
 // then rather than once.
 void LaneBot::CountLevelColour(float x) {
     std::array<int, kColours> count{};
-    for (std::size_t i = passed_; i < features_.size(); ++i) {
-        const Feature& f = features_[i];
-        if (f.kind != Kind::Part || f.box.min().x < x || !f.object || !f.object->activeInHierarchy() || f.part->Stacked())
-            continue;
+    const auto first = std::lower_bound(parts_.begin(), parts_.end(), static_cast<uint32_t>(std::min<std::size_t>(passed_, UINT32_MAX)));
+    for (auto i = first; i != parts_.end(); ++i) {
+        const Feature& f = features_[*i];
+        if (f.box.min().x < x || !f.object || !f.object->activeInHierarchy() || f.part->Stacked()) continue;
         const int c = f.worker ? static_cast<int>(f.worker->GetMyLadderType()) : 0;
         if (c >= 0 && c < kColours) ++count[c];
     }
@@ -252,11 +275,13 @@ void LaneBot::CountLevelColour(float x) {
 
 // ---- Planning
 
-void LaneBot::Fill(const Vector3& at, int stackSize, float speed) {
+// What each prop within reach puts into the grid is noted first, in the props' order; the grid
+// is laid again only when the notes differ from last frame's, and otherwise holds what they give.
+bool LaneBot::Fill(const Vector3& at, int stackSize, float speed) {
     const float L = settings_.sliceLength;
     const float horizon = at.x + static_cast<float>(slices_) * L;
-    for (int s = 0; s < slices_; ++s)
-        for (int j = 0; j < lanes_; ++j) cells_[s][j] = Cell{};
+    std::swap(marks_, lastMarks_);
+    marks_.clear();
 
     while (passed_ < features_.size() && features_[passed_].box.max().x < at.x - 2 * L) ++passed_;
     for (std::size_t i = passed_; i < features_.size(); ++i) {
@@ -336,32 +361,64 @@ void LaneBot::Fill(const Vector3& at, int stackSize, float speed) {
                                                                           : settings_.bodyHalfWidth;
         const float reach = box.extents.z + feels + (hurts ? kHazardMargin : 0.0f) +
                             (f.kind == Kind::FailWall ? kDeadlyMargin : 0.0f);
-        for (int j = 0; j < lanes_; ++j) {
+        // The lanes within reach, found by arithmetic and widened by one on each side; the test
+        // below still decides each lane, so rounding here changes nothing. The lanes that pass
+        // are one run: the distance to the prop only grows away from it.
+        int jFirst = 0, jLast = lanes_ - 1;
+        const float below = (box.center.z - reach + settings_.reach) / settings_.laneStep;
+        const float above = (box.center.z + reach + settings_.reach) / settings_.laneStep;
+        if (std::isfinite(below) && std::isfinite(above)) {
+            jFirst = std::max(static_cast<int>(Clamp(std::floor(below), 0.0f, static_cast<float>(lanes_))) - 1, 0);
+            jLast = std::min(static_cast<int>(Clamp(std::ceil(above), -1.0f, static_cast<float>(lanes_ - 1))) + 1, lanes_ - 1);
+        }
+        int hitLo = lanes_, hitHi = -1;
+        for (int j = jFirst; j <= jLast; ++j) {
             const float z = -settings_.reach + static_cast<float>(j) * settings_.laneStep;
             if (std::fabs(z - box.center.z) >= reach) continue;
-            for (int s = s0; s <= s1; ++s) {
+            hitLo = std::min(hitLo, j), hitHi = j;
+        }
+        if (hitLo > hitHi) continue;
+        const auto small = [](int v) { return static_cast<int8_t>(v); };
+        marks_.push_back(Mark{box.center.z, reach, cost, small(static_cast<int>(f.kind)), small(std::clamp(colour, -1, kColours)),
+                              small(s0), small(s1), small(std::clamp(middle, -1, kMaxSlices)), small(hitLo), small(hitHi)});
+    }
+    if (marks_.size() == lastMarks_.size() &&
+        (marks_.empty() || std::memcmp(marks_.data(), lastMarks_.data(), marks_.size() * sizeof(Mark)) == 0))
+        return false;
+    // Only the lanes last frame's props reached hold anything to clear.
+    for (int s = 0; s < slices_; ++s) {
+        for (int j = filled_[s].lo; j <= filled_[s].hi; ++j) cells_[s][j] = Cell{};
+        filled_[s] = Span{};
+    }
+    for (const Mark& mark : marks_) {
+        for (int j = mark.lo; j <= mark.hi; ++j) {
+            const float z = -settings_.reach + static_cast<float>(j) * settings_.laneStep;
+            for (int s = mark.s0; s <= mark.s1; ++s) {
                 Cell& cell = cells_[s][j];
-                switch (f.kind) {
+                switch (static_cast<Kind>(mark.kind)) {
                 case Kind::Part: {
                     // Through the middle of a part counts a little more than at its edge.
-                    const float sure = 1 - 0.3f * std::fabs(z - box.center.z) / reach;
-                    if (colour < 0 || colour >= kColours) break;
-                    if (s == middle) cell.parts[colour] += sure;
-                    cell.touches[colour] += 1;
+                    const float sure = 1 - 0.3f * std::fabs(z - mark.centerZ) / mark.reach;
+                    if (mark.colour < 0 || mark.colour >= kColours) break;
+                    if (s == mark.middle) cell.parts[mark.colour] += sure;
+                    cell.touches[mark.colour] += 1;
                     cell.allTouches += 1;
                     break;
                 }
-                case Kind::Gate: cell.gate = colour; break;
+                case Kind::Gate: cell.gate = mark.colour; break;
                 case Kind::Crystal: cell.bonus += kCrystalValue; break;
-                default: cell.cost += cost; break;
+                default: cell.cost += mark.cost; break;
                 }
             }
         }
+        for (int s = mark.s0; s <= mark.s1; ++s)
+            filled_[s] = Span{std::min(filled_[s].lo, static_cast<int>(mark.lo)), std::max(filled_[s].hi, static_cast<int>(mark.hi))};
     }
+    return true;
 }
 
 float LaneBot::Plan(const Vector3& at, int stackSize, int colour, float blockedFor, float blockSeconds, float speed) {
-    Fill(at, stackSize, speed);
+    const bool changed = Fill(at, stackSize, speed);
     const float step = settings_.laneStep;
     const int shift = std::max(1, static_cast<int>(std::lround(settings_.sideSpeed * settings_.sliceLength / step)));
     const int start = std::clamp(static_cast<int>(std::lround((at.z + settings_.reach) / step)), 0, lanes_ - 1);
@@ -377,6 +434,11 @@ float LaneBot::Plan(const Vector3& at, int stackSize, int colour, float blockedF
     // gates act again. (Kept beside the best score, not as part of the state: gates are few.)
     const int blockSlices = static_cast<int>(std::ceil(blockSeconds * speed / settings_.sliceLength));
     const int blockedNow = static_cast<int>(std::ceil(std::max(0.0f, blockedFor) * speed / settings_.sliceLength));
+    // The same grid from the same start gives the same path: a third of the frames or so, where
+    // the character covers less than a slice's edge and nothing within reach moves.
+    const PlanFrom from{start, std::clamp(colour, 0, kColours - 1), blockSlices, blockedNow, levelColour_};
+    if (!changed && from == planFrom_) return planned_;
+    planFrom_ = from;
     auto* prevBlock = &block_[0];
     auto* curBlock = &block_[1];
     for (int j = 0; j < lanes_; ++j) (*prevBlock)[j].fill(blockedNow);
@@ -387,24 +449,34 @@ float LaneBot::Plan(const Vector3& at, int stackSize, int colour, float blockedF
     int lo = start, hi = start;
     unsigned colours = 1u << std::clamp(colour, 0, kColours - 1);
     for (int s = 0; s < slices_; ++s) {
-        for (int j = 0; j < lanes_; ++j) (*cur)[j].fill(kNone);
         // The cost of a shift by d lanes in this slice, as kShiftCost * (1 + 0.1 s) * d.
-        std::array<float, kMaxLanes> shiftCost{};
+        std::array<float, kMaxLanes> shiftCost;
         const float perLane = kShiftCost * (1 + 0.1f * static_cast<float>(s));
         for (int d = 0; d <= shift && d < kMaxLanes; ++d) shiftCost[static_cast<std::size_t>(d)] = perLane * static_cast<float>(d);
+        // The lanes this slice can reach; the next slice reads no others, so no others are set.
         const int jLo = std::max(0, lo - shift), jHi = std::min(lanes_ - 1, hi + shift);
+        for (int j = jLo; j <= jHi; ++j) (*cur)[j].fill(kNone);
         int nextLo = lanes_, nextHi = -1;
         unsigned nextColours = 0;
-        // What each cell gives a path wearing each colour, before the cost of getting there.
+        // What each cell gives a path wearing each colour, before the cost of getting there: for
+        // the colours some path wears and those a gate of the slice gives. An empty cell gives
+        // nothing, exactly as the sum below makes of it.
+        const int tLo = std::max(jLo, filled_[s].lo), tHi = std::min(jHi, filled_[s].hi);
+        unsigned gates = 0;
+        for (int j = tLo; j <= tHi; ++j) {
+            const int gate = cells_[s][j].gate;
+            if (gate >= 0 && gate < kColours) gates |= 1u << gate;
+        }
+        const bool anyGate = gates != 0;
         std::array<std::array<float, kMaxLanes>, kColours> base;
-        bool anyGate = false;
-        for (int j = jLo; j <= jHi; ++j) {
-            const Cell& cell = cells_[s][j];
-            for (int n = 0; n < kColours; ++n) {
+        for (int n = 0; n < kColours; ++n) {
+            if (!((colours | gates) & (1u << n))) continue;
+            for (int j = jLo; j <= jHi; ++j) base[n][j] = 0;
+            for (int j = tLo; j <= tHi; ++j) {
+                const Cell& cell = cells_[s][j];
                 const float wrong = cell.allTouches - cell.touches[n];
                 base[n][j] = cell.parts[n] * kPartValue - wrong * kWrongColourCost + cell.bonus - cell.cost;
             }
-            anyGate = anyGate || (cell.gate >= 0 && cell.gate < kColours);
         }
         auto reach = [&](int j) {
             nextLo = std::min(nextLo, j);
@@ -502,7 +574,8 @@ float LaneBot::Plan(const Vector3& at, int stackSize, int colour, float blockedF
     // The best end, ties to the lane nearest the character's (then the lower lane, then colour).
     int bestLane = start, bestColour = 0;
     float best = kNone;
-    for (int j = 0; j < lanes_; ++j)
+    // Lanes no path reaches hold nothing set this plan, and could not win if they did.
+    for (int j = lo; j <= hi; ++j)
         for (int c = 0; c < kColours; ++c) {
             // Past the plan's end the level's own colour is what most parts have: a path that ends
             // in another colour (a gate whose way back is blocked) pays for the parts it will miss.
@@ -520,7 +593,8 @@ float LaneBot::Plan(const Vector3& at, int stackSize, int colour, float blockedF
         lane = back.lane;
         c = back.colour;
     }
-    return -settings_.reach + static_cast<float>(lane) * step;
+    planned_ = -settings_.reach + static_cast<float>(lane) * step;
+    return planned_;
 }
 
 // ---- The hand

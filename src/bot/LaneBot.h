@@ -95,7 +95,7 @@ private:
     void ReadLevel();
     void CountLevelColour(float x);
     float Plan(const engine::Vector3& at, int stackSize, int colour, float blockedFor, float blockSeconds, float speed);
-    void Fill(const engine::Vector3& at, int stackSize, float speed);
+    bool Fill(const engine::Vector3& at, int stackSize, float speed);
     void Steer(engine::TouchInput& input, float z, float pending);
     float Delayed(float planned, float now);
     float Aimed(float intended);
@@ -113,11 +113,31 @@ private:
     engine::Ref<MoveForward> drive_;
     engine::Ref<LadderCrawler> crawler_;
     std::vector<Feature> features_;  // by the x where they begin
+    std::vector<uint32_t> parts_;    // the parts among them, as indices into features_
     float climbSearchReach_ = 0;     // how far ahead of the character a surface can be taken for a climb
     std::size_t passed_ = 0;         // features_ before this lie behind the character
 
     int slices_ = 0, lanes_ = 0;
     std::array<std::array<Cell, kMaxLanes>, kMaxSlices> cells_{};
+    // The lanes of each slice that some prop reached; the rest hold empty cells.
+    struct Span { int lo = kMaxLanes, hi = -1; };
+    std::array<Span, kMaxSlices> filled_{};
+    // What one prop puts into the grid: its kind, colour and cost, the slices and lanes it
+    // reaches and where its middle lies. The grid is what this frame's marks give, in order;
+    // last frame's are kept to tell whether it needs laying again. (No padding: compared whole.)
+    struct Mark {
+        float centerZ = 0, reach = 0, cost = 0;
+        int8_t kind = 0, colour = 0, s0 = 0, s1 = 0, middle = 0, lo = 0, hi = 0, unused = 0;
+    };
+    static_assert(sizeof(Mark) == 20);
+    std::vector<Mark> marks_, lastMarks_;
+    // What the last plan started from besides the grid, and where it led.
+    struct PlanFrom {
+        int lane = -1, colour = 0, blockSlices = 0, blockedNow = 0, levelColour = -1;
+        bool operator==(const PlanFrom&) const = default;
+    };
+    PlanFrom planFrom_;
+    float planned_ = 0;
     // The planner's best score per lane and colour for the previous and the current slice, and
     // where each best came from (lane and colour one slice back).
     std::array<std::array<std::array<float, kColours>, kMaxLanes>, 2> score_{};

@@ -11,6 +11,7 @@
 #include "bot/bot_story.h"
 #include "support/Allocations.h"
 #include "support/RunRungs.h"
+#include "ladders/LadderTypeWorker.h"
 
 using namespace bot_story;
 using nlohmann::json;
@@ -120,6 +121,35 @@ TEST(LaneBot, TakesAGateWhenItsPartsPayAndTheWayBackIsOpen) {
         EXPECT_EQ(play.Untouched(LadderTypes::Yellow), c.detour ? 0 : 7);
         EXPECT_EQ(play.partsLost, 0);
         EXPECT_GE(play.stack->ladderStacked.size(), c.detour ? 13u : 9u);
+    }
+}
+
+// The bot keeps its last plan while nothing it plans from has changed: a part that changes
+// colour or is taken away ahead of a character standing still changes where it steers.
+TEST(LaneBot, SteersAnewWhenThePartsAheadChangeThoughTheCharacterStandsStill) {
+    // Six parts on the left, and beside the last of them two on the right.
+    const OneChunkContent content(json::array({Row(10, 1.5f, 6), Row(15, -1.5f, 2)}));
+    struct Case {
+        const char* story;
+        void (*change)(LadderPartPickup&);
+    } cases[] = {
+        {"the parts turn orange", [](LadderPartPickup& p) { p.GetComponent<LadderTypeWorker>()->InitToRandom(static_cast<int>(LadderTypes::Orange)); }},
+        {"the parts are taken away", [](LadderPartPickup& p) { p.gameObject().SetActive(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.story);
+        Play play(content, true);
+        ASSERT_NE(play.stack, nullptr);
+        play.RunTo(4);
+        ASSERT_NE(play.stack->currentType, LadderTypes::Orange) << "the story needs a level colour other than orange";
+        // Frames of the bot alone: the world does not step, so the character stays where it is.
+        for (int i = 0; i < 3; ++i) play.input.driver(play.input);
+        const float before = play.bot->targetZ();
+        ASSERT_GT(before, 0.5f) << "it heads for the parts on the left";
+        for (LadderPartPickup* p : play.world.FindObjectsOfType<LadderPartPickup>())
+            if (!p->Stacked() && p->transform().position().z > 1) c.change(*p);
+        play.input.driver(play.input);
+        EXPECT_LT(play.bot->targetZ(), before - 0.5f) << "it turns for the two on the right, what is left worth having";
     }
 }
 
