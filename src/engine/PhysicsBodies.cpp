@@ -79,7 +79,9 @@ void PhysicsWorld::Register(Rigidbody& b) {
     L.body = new btRigidBody(info);
     L.body->setUserPointer(&b);
     L.body->setUserIndex(kBodyObject);
-    L.body->setFlags(L.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    // Without the gyroscopic term: it keeps a long thin body's spin true as it tumbles, which
+    // nobody sees in a part flying off the track, and costs a solve per awake body and step.
+    L.body->setFlags((L.body->getFlags() | BT_DISABLE_WORLD_GRAVITY) & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
     L.body->setSleepingThresholds(kSleepLinear, kSleepAngular);
     L.inWorld = false;
     L.shapeDirty = true;

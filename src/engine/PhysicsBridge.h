@@ -200,6 +200,10 @@ struct PhysicsWorld::Bullet {
         dispatcher.setNearCallback(&NearCallback);
         // Objects at rest are not touched each step; the world updates the boxes of what it moves.
         world.setForceUpdateAllAabbs(false);
+        // A moved object's new pairs are looked for once, tree against tree, when the step
+        // needs them, rather than at every move: a cast's sync moves what code moved, and each
+        // move searching the level's tree on the spot was a large part of a step.
+        broadphase.m_deferedcollide = true;
         anchor.setWorldTransform(btTransform::getIdentity());
     }
 

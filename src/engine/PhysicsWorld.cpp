@@ -104,6 +104,7 @@ void PhysicsWorld::StartFreshIfEmpty() {
     freshDue_ = false;
     if (bt_->world.getNumCollisionObjects() != 0 || bt_->world.getNumConstraints() != 0) return;
     bt_->broadphase.resetPool(&bt_->dispatcher);
+    bt_->broadphase.m_deferedcollide = true;  // the pool's reset clears it
     bt_->solver.reset();
 }
 
@@ -166,14 +167,37 @@ void PhysicsWorld::AttachOrphans() {
     }
 }
 
-void PhysicsWorld::Sync(bool forStep) {
+// The layers of what a watch places when it moves: its collider, or its body's shapes and the
+// triggers on the body's own object.
+uint32_t PhysicsWorld::LayersOf(const Watch& w) const {
+    auto bit = [](const Collider& c) { return 1u << (c.gameObject().layer & 31); };
+    if (w.collider) return bit(*w.collider);
+    const BodyLink& L = *w.body->link_;
+    uint32_t bits = 1u << (w.object->layer & 31);
+    for (const Collider* c : L.solids) bits |= bit(*c);
+    for (const Collider* c : L.triggers)
+        if (c->link_->watch < 0) bits |= bit(*c);
+    return bits;
+}
+
+void PhysicsWorld::Sync(bool forStep, uint32_t layers) {
     if (ownersDirty_) AttachOrphans();
-    // Only watches told of a move (and, for a step, of a layer) can have changed. Backwards: a
+    // Only watches told of a move (and, for a step, of a layer) can have changed. A cast needs
+    // only those it can hit; the rest wait for the step (or a cast that sees them). Backwards: a
     // collider that changes owner leaves its watch, and the watch moved into its place has been
     // seen already.
-    pending_.assign(moved_.begin(), moved_.end());
-    for (int i : moved_) watches_[static_cast<std::size_t>(i)].moveQueued = false;
-    moved_.clear();
+    pending_.clear();
+    std::size_t waiting = 0;
+    for (int i : moved_) {
+        Watch& w = watches_[static_cast<std::size_t>(i)];
+        if (forStep || (LayersOf(w) & layers) != 0) {
+            w.moveQueued = false;
+            pending_.push_back(i);
+        } else {
+            moved_[waiting++] = i;
+        }
+    }
+    moved_.resize(waiting);
     if (forStep) {
         pending_.insert(pending_.end(), relayered_.begin(), relayered_.end());
         for (int i : relayered_) watches_[static_cast<std::size_t>(i)].layerQueued = false;

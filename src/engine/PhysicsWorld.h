@@ -41,7 +41,7 @@ public:
                  int layerMask, QueryTriggerInteraction triggers);
     bool SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit* hit,
                     float maxDistance, int layerMask, QueryTriggerInteraction triggers);
-    void SyncTransforms() { Sync(false); }
+    void SyncTransforms() { Sync(false, ~0u); }
 
     // Collision matrix, gravity, query defaults.
     void IgnoreLayerCollision(int layer1, int layer2, bool ignore);
@@ -117,7 +117,9 @@ private:
         bool layerQueued = false;  // in relayered_
     };
 
-    void Sync(bool forStep);
+    // Brings Bullet up to date for a step, or for a cast that can hit `layers`.
+    void Sync(bool forStep, uint32_t layers = ~0u);
+    uint32_t LayersOf(const Watch& w) const;
     void AttachOrphans();
     void WatchCollider(Collider& c);
     int AddWatch(Transform& t, const GameObject& go, Collider* c, Rigidbody* b);

@@ -175,3 +175,41 @@ TEST(Following, ALayerTheBallIgnoresLetsItFallFromTheNextStepAndTheOldLayerHolds
         EXPECT_NEAR(second.transform().position().y, 0.25f, 0.03f) << "back on its old layer, it holds a ball again";
     }
 }
+
+TEST(Following, ACastThatSeesOneLayerFindsWhatMovedOnItAndLeavesTheRestForLater) {
+    constexpr int kFeet = 8, kSensor = 9, kProp = 10, kOther = 11;
+    World world;
+    // A character with a box on its own object and a sensor box on a child, on two layers.
+    GameObject& character = world.CreateObject("Character");
+    character.layer = kFeet;
+    character.AddComponent<BoxCollider>();
+    character.AddComponent<Rigidbody>().isKinematic(true);
+    GameObject& sensor = world.CreateObject("Sensor", &character.transform());
+    sensor.layer = kSensor;
+    sensor.transform().localPosition({0, 0, 3});
+    auto& sensorBox = sensor.AddComponent<BoxCollider>();
+    // A prop that changes layer and place between two steps.
+    GameObject& prop = world.CreateObject("Prop");
+    prop.layer = kProp;
+    prop.transform().position({0, 0, 6});
+    auto& propBox = prop.AddComponent<BoxCollider>();
+    world.Step(0.02);
+
+    auto foundAt = [](Vector3 at, int layer) -> Collider* {
+        RaycastHit hit;
+        return Physics::Raycast(at + Vector3(0, 10, 0), math::Down, hit, 20, 1 << layer) ? hit.collider : nullptr;
+    };
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        const float x = 5.0f * static_cast<float>(round);
+        character.transform().position({x, 0, 0});
+        prop.transform().position({x, 0, 6});
+        prop.layer = round % 2 ? kOther : kProp;
+        // Each cast sees one layer; what it cannot see is placed when another cast or the step needs it.
+        EXPECT_EQ(foundAt({x, 0, 3}, kSensor), &sensorBox);
+        EXPECT_EQ(foundAt({x, 0, 6}, prop.layer), &propBox);
+        EXPECT_EQ(foundAt({x, 0, 0}, kFeet), character.GetComponent<BoxCollider>());
+        EXPECT_EQ(foundAt({x - 5, 0, 0}, kFeet), nullptr);
+        world.Step(0.02);
+    }
+}
