@@ -58,13 +58,26 @@ private:
     PhysicsClock& clock_;
 };
 
+// The casts' own clock: each cast (its sync and its Bullet query) is physics work that the
+// logic's hooks ask for, and counts in logic_us. Its clock runs in the second pass only, so the
+// first pass's figures carry none of its cost.
+class CastClock final : public engine::PhysicsWorld::CastWatcher {
+public:
+    void Began() override { started_ = Clock::now(); }
+    void Ended() override { spent += Clock::now() - started_; }
+    Clock::duration spent{};
+
+private:
+    Clock::time_point started_;
+};
+
 constexpr int kLevels = 5;         // levels 0-4, each played to its end
 constexpr double kTimeout = 240;   // game seconds, as `rungs sim`
 constexpr int kSteadyAfter = 120;  // frames into a level before allocations count as steady
 
 // What one pass over the levels measured.
 struct Pass {
-    std::vector<double> frameUs, physicsUs, logicUs, botUs, reloadMs;
+    std::vector<double> frameUs, physicsUs, logicUs, botUs, castUs, reloadMs;
     double gameSeconds = 0, wallSeconds = 0;
     std::size_t steadyAllocations = 0, allAllocations = 0;
     long long steadyFrames = 0, allFrames = 0;
@@ -77,7 +90,8 @@ struct Pass {
     }
 };
 
-Pass PlayLevels(engine::World& world, PhysicsClock& physics) {
+Pass PlayLevels(engine::World& world, PhysicsClock& physics, CastClock* casts = nullptr) {
+    engine::PhysicsWorld::Of(world).castWatcher = casts;
     engine::TouchInput& input = engine::TouchInput::For(world);
     Pass pass;
     // Whole levels: --steps and --warmup do not apply.
@@ -105,6 +119,7 @@ Pass PlayLevels(engine::World& world, PhysicsClock& physics) {
         while (!outcome.decided() && world.time() - start < kTimeout) {
             physics.spent = {};
             botSpent = {};
+            if (casts) casts->spent = {};
             const std::size_t allocationsBefore = bench::AllocationCount();
             const auto t0 = Clock::now();
             world.Step();
@@ -120,6 +135,7 @@ Pass PlayLevels(engine::World& world, PhysicsClock& physics) {
             pass.physicsUs.push_back(bench::Micros(physics.spent));
             pass.logicUs.push_back(bench::Micros(spent - physics.spent - botSpent));
             pass.botUs.push_back(bench::Micros(botSpent));
+            if (casts) pass.castUs.push_back(bench::Micros(casts->spent));
             pass.wallSeconds += std::chrono::duration<double>(spent).count();
         }
         pass.gameSeconds += world.time() - start;
@@ -140,7 +156,9 @@ std::vector<bench::Figure> RunLevel(const bench::Options&) {
     world.AddSystem(std::make_unique<PhysicsEnd>(physics));
 
     Pass first = PlayLevels(world, physics);
-    Pass second = PlayLevels(world, physics);
+    CastClock casts;
+    Pass second = PlayLevels(world, physics, &casts);
+    engine::PhysicsWorld::Of(world).castWatcher = nullptr;
     const double frames = static_cast<double>(first.frameUs.size());
     double p99 = 0;
     if (!first.frameUs.empty()) {
@@ -160,6 +178,7 @@ std::vector<bench::Figure> RunLevel(const bench::Options&) {
         {"logic_us", mean(first.logicUs), "us"},
         {"physics_us", mean(first.physicsUs), "us"},
         {"bot_us", mean(first.botUs), "us"},
+        {"cast_us", mean(second.castUs), "us"},
         {"frame_allocs", first.SteadyAllocs(), "count"},
         {"frame_allocs_second_pass", second.SteadyAllocs(), "count"},
         {"frame_allocs_second_pass_all_frames", second.AllAllocs(), "count"},

@@ -239,6 +239,15 @@ bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, Rayc
 
 bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3& direction, RaycastHit* hit,
                               float maxDistance, int layerMask, QueryTriggerInteraction triggers) {
+    struct Told {
+        CastWatcher* watcher;
+        explicit Told(CastWatcher* w) : watcher(w) {
+            if (watcher) watcher->Began();
+        }
+        ~Told() {
+            if (watcher) watcher->Ended();
+        }
+    } told(castWatcher);
     const float length = glm::length(direction);
     if (!(length > 1e-12f) || !(maxDistance > 0) || !std::isfinite(length)) return false;
     Sync(false, static_cast<uint32_t>(layerMask));

@@ -43,6 +43,17 @@ public:
                     float maxDistance, int layerMask, QueryTriggerInteraction triggers);
     void SyncTransforms() { Sync(false, ~0u); }
 
+    // Told when each cast begins and ends, its sync included: the bench times the casts, which
+    // are physics work done inside the logic's hooks. None in a game.
+    struct CastWatcher {
+        virtual void Began() = 0;
+        virtual void Ended() = 0;
+
+    protected:
+        ~CastWatcher() = default;
+    };
+    CastWatcher* castWatcher = nullptr;
+
     // Collision matrix, gravity, query defaults.
     void IgnoreLayerCollision(int layer1, int layer2, bool ignore);
     bool GetIgnoreLayerCollision(int layer1, int layer2) const;

@@ -114,19 +114,18 @@ void VirtualCamera::ClearPose(Vector3& position, Quaternion& rotation) {
     };
     const float dt = Time::deltaTime();
     // Sink back as far as the view stays clear; rise at once where it is blocked.
+    // Each lift is cast once: nothing moves between the casts of a frame.
     float lift = std::max(0.0f, lift_ - clearanceSinkSpeed * dt);
-    if (reach(lift) < clearanceNearest) {
-        float best = lift, bestReach = reach(lift);
+    float clear = reach(lift);
+    if (clear < clearanceNearest) {
         for (float up = lift + 5; up <= clearanceMaxLift + 1e-3f; up += 5) {
             const float r = reach(up);
-            if (r > bestReach) best = up, bestReach = r;
+            if (r > clear) lift = up, clear = r;
             if (r >= distance) break;
         }
-        lift = best;
     }
     lift_ = lift;
     const Quaternion turn = math::AngleAxis(lift, side);
-    const float clear = reach(lift);
     position = origin + turn * back * clear;
     rotation = turn * rotation;
 }
