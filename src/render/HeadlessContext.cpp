@@ -2,6 +2,7 @@
 
 // The browser has no EGL of its own: its context comes from the page.
 #ifndef __EMSCRIPTEN__
+#include <dlfcn.h>
 #include <epoxy/egl.h>
 
 #include <cstdio>
@@ -25,8 +26,15 @@ std::string ErrorText(const char* what) {
 //
 // Mesa's surfaceless platform first: it needs neither a display server nor a GPU device. The
 // default display (which may be X or Wayland where one is set) only where that platform is missing
-// and `orDefault` allows it.
-EGLDisplay OpenDisplay(bool orDefault) {
+// and `orDefault` allows it. `missing` says why when there is no EGL library at all.
+EGLDisplay OpenDisplay(bool orDefault, std::string& missing) {
+    // The dispatch library aborts the process when it cannot load EGL; asked first, its absence
+    // is a reason like any other.
+    if (!dlopen("libEGL.so.1", RTLD_LAZY | RTLD_LOCAL)) {
+        const char* why = dlerror();
+        missing = why ? why : "libEGL.so.1 cannot be loaded";
+        return EGL_NO_DISPLAY;
+    }
     if (epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless")) {
         EGLDisplay d = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
         if (d != EGL_NO_DISPLAY && eglInitialize(d, nullptr, nullptr)) return d;
@@ -41,13 +49,18 @@ EGLDisplay OpenDisplay(bool orDefault) {
 
 void LoadGlDriver() {
     DriverScope driver;
-    OpenDisplay(false);
+    std::string missing;
+    OpenDisplay(false, missing);
 }
 
 HeadlessContext::HeadlessContext() {
     DriverScope driver;
-    EGLDisplay display = OpenDisplay(true);
-    if (display == EGL_NO_DISPLAY) throw ContextError(ErrorText("cannot open an EGL display for a headless GL context"));
+    std::string missing;
+    EGLDisplay display = OpenDisplay(true, missing);
+    if (display == EGL_NO_DISPLAY) {
+        if (!missing.empty()) throw ContextError("no EGL library for a headless GL context: " + missing);
+        throw ContextError(ErrorText("cannot open an EGL display for a headless GL context"));
+    }
     display_ = display;
     if (!epoxy_has_egl_extension(display, "EGL_KHR_surfaceless_context") || !eglBindAPI(EGL_OPENGL_API)) {
         throw ContextError("the EGL display cannot make desktop GL contexts without a surface");
