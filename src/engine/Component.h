@@ -105,10 +105,14 @@ private:
     bool startQueued_ = false;
     bool pendingAwake_ = false;  // created inside a build scope, awaiting its end
     bool destroying_ = false;
-    // Where the world lists it (all components, fixed updaters, updaters, late updaters, the
-    // queue of those to start), so that forgetting it costs the same however many there are.
-    uint32_t slots_[5] = {kNoSlot, kNoSlot, kNoSlot, kNoSlot, kNoSlot};
+    // Where the world lists it (all components, the queue of those to start), so that
+    // forgetting it costs the same however many there are.
+    uint32_t slots_[2] = {kNoSlot, kNoSlot};
     static constexpr uint32_t kNoSlot = ~0u;
+    // Counts the world's components in the order they were added: the order their hooks run in.
+    uint64_t serial_ = 0;
+    // The hooks whose list of enabled components (World::Hooked) holds it.
+    unsigned char listed_ = 0;
 };
 
 }  // namespace engine

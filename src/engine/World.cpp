@@ -134,6 +134,7 @@ void World::Wake(Component& c) {
 void World::Activate(Component& c) {
     if (c.enableCalled_ || c.destroying_) return;
     c.enableCalled_ = true;
+    List(c);
     Guard(&c, "OnEnable", [&] { c.OnEnable(); });
     if (!c.started_ && !c.startQueued_) {
         c.startQueued_ = true;
@@ -145,6 +146,7 @@ void World::Activate(Component& c) {
 void World::Deactivate(Component& c) {
     if (!c.enableCalled_) return;
     c.enableCalled_ = false;
+    if (c.listed_) ++switchedOffHooked_;
     Guard(&c, "OnDisable", [&] { c.OnDisable(); });
 }
 
@@ -154,9 +156,7 @@ void World::OnComponentAttached(Component& c) {
         list.push_back(&c);
     };
     add(components_, kAllSlot);
-    if (c.Overrides(Component::kFixedUpdate)) add(fixedUpdaters_, kFixedSlot);
-    if (c.Overrides(Component::kUpdate)) add(updaters_, kUpdateSlot);
-    if (c.Overrides(Component::kLateUpdate)) add(lateUpdaters_, kLateSlot);
+    c.serial_ = componentsAttached_++;
     if (dynamic_cast<Camera*>(&c)) cameras_.push_back(&c);
     if (c.kind() == ComponentKind::kRect) rects_.push_back(&c);
     c.RegisterInvokables();
@@ -277,9 +277,7 @@ void World::Forget(Component* c) {
     // in this pass sit behind the pass and go with it.
     if (c->startQueued_) drop(startQueue_, kStartSlot);
     drop(components_, kAllSlot);
-    drop(fixedUpdaters_, kFixedSlot);
-    drop(updaters_, kUpdateSlot);
-    drop(lateUpdaters_, kLateSlot);
+    if (c->listed_) Unlist(*c);
     if (!cameras_.empty()) std::erase(cameras_, c);
     if (c->kind() == ComponentKind::kRect) std::erase(rects_, c);
 }
@@ -292,17 +290,72 @@ void World::SweepDestroyed() {
 }
 
 void World::CompactComponents() {
-    const int slots[] = {kAllSlot, kFixedSlot, kUpdateSlot, kLateSlot};
-    std::vector<Component*>* lists[] = {&components_, &fixedUpdaters_, &updaters_, &lateUpdaters_};
-    for (int l = 0; l < 4; ++l) {
-        std::vector<Component*>& list = *lists[l];
-        std::size_t kept = 0;
-        for (Component* c : list) {
-            if (!c) continue;
-            c->slots_[slots[l]] = static_cast<uint32_t>(kept);
-            list[kept++] = c;
+    std::size_t kept = 0;
+    for (Component* c : components_) {
+        if (!c) continue;
+        c->slots_[kAllSlot] = static_cast<uint32_t>(kept);
+        components_[kept++] = c;
+    }
+    components_.resize(kept);
+}
+
+void World::List(Component& c) {
+    auto before = [](const Component* e, uint64_t serial) { return e->serial_ < serial; };
+    for (Hooked* hooked : {&fixedUpdaters_, &updaters_, &lateUpdaters_}) {
+        if (!c.Overrides(static_cast<Component::Hook>(hooked->hook)) || (c.listed_ & hooked->hook)) continue;
+        std::vector<Component*>& list = hooked->list;
+        // Mostly the newest: a level wakes in the order it was built.
+        if (list.empty() || list.back()->serial_ < c.serial_) list.push_back(&c);
+        else list.insert(std::lower_bound(list.begin(), list.end(), c.serial_, before), &c);
+        c.listed_ |= hooked->hook;
+        ++hookedChanges_;
+    }
+}
+
+void World::Unlist(Component& c) {
+    auto before = [](const Component* e, uint64_t serial) { return e->serial_ < serial; };
+    for (Hooked* hooked : {&fixedUpdaters_, &updaters_, &lateUpdaters_}) {
+        if (!(c.listed_ & hooked->hook)) continue;
+        std::vector<Component*>& list = hooked->list;
+        auto at = std::lower_bound(list.begin(), list.end(), c.serial_, before);
+        if (at != list.end() && *at == &c) list.erase(at);
+        c.listed_ &= static_cast<unsigned char>(~hooked->hook);
+        ++hookedChanges_;
+    }
+}
+
+void World::PurgeHooked() {
+    switchedOffHooked_ = 0;
+    for (Hooked* hooked : {&fixedUpdaters_, &updaters_, &lateUpdaters_}) {
+        const unsigned char bit = hooked->hook;
+        std::erase_if(hooked->list, [bit](Component* c) {
+            if (c->enableCalled_) return false;
+            c->listed_ &= static_cast<unsigned char>(~bit);
+            return true;
+        });
+    }
+    ++hookedChanges_;
+}
+
+// In creation order, those attached before `before`; a hook may switch others on or off (an
+// entry later in the list then runs or not as its state is when the loop reaches it).
+template <class F>
+void World::RunHooked(Hooked& hooked, uint64_t before, const char* name, F&& call) {
+    std::vector<Component*>& list = hooked.list;
+    uint64_t changes = hookedChanges_;
+    for (std::size_t i = 0; i < list.size();) {
+        Component* c = list[i];
+        const uint64_t serial = c->serial_;
+        if (serial >= before) break;
+        if (c->started_ && c->enableCalled_) Guard(c, name, [&] { call(*c); });
+        if (changes == hookedChanges_) {
+            ++i;
+            continue;
         }
-        list.resize(kept);
+        changes = hookedChanges_;
+        i = static_cast<std::size_t>(std::upper_bound(list.begin(), list.end(), serial, [](uint64_t s, const Component* e) {
+                                         return s < e->serial_;
+                                     }) - list.begin());
     }
 }
 
@@ -474,11 +527,7 @@ void World::Step(double frameTime) {
         time_ = std::min(fixedTime_, frameTimeNow);
         inFixedStep_ = true;
         RunStarts();
-        for (std::size_t i = 0; i < fixedUpdaters_.size(); ++i) {
-            Component* c = fixedUpdaters_[i];
-            if (!c || !c->started_ || !c->enableCalled_) continue;
-            Guard(c, "FixedUpdate", [&] { c->FixedUpdate(); });
-        }
+        RunHooked(fixedUpdaters_, ~uint64_t{0}, "FixedUpdate", [](Component& c) { c.FixedUpdate(); });
         for (std::size_t si = 0; si < systems_.size(); ++si)
             GuardSystem("FixedStep", [&] { systems_[si]->FixedStep(static_cast<float>(fixed)); });
         ++stepsLastFrame_;
@@ -501,24 +550,16 @@ void World::Step(double frameTime) {
 
     // 3. Start, then Update.
     RunStarts();
-    const std::size_t lateCount = lateUpdaters_.size();
-    const std::size_t n = updaters_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = updaters_[i];
-        if (!c || !c->started_ || !c->enableCalled_) continue;
-        Guard(c, "Update", [&] { c->Update(); });
-    }
+    // What is added from here on waits for the next frame's Update and LateUpdate.
+    const uint64_t attachedBefore = componentsAttached_;
+    RunHooked(updaters_, attachedBefore, "Update", [](Component& c) { c.Update(); });
 
     // 4. Scheduled methods and routines.
     RunInvokes();
     RunRoutines();
 
     // 5. LateUpdate and rendering.
-    for (std::size_t i = 0; i < lateCount && i < lateUpdaters_.size(); ++i) {
-        Component* c = lateUpdaters_[i];
-        if (!c || !c->started_ || !c->enableCalled_) continue;
-        Guard(c, "LateUpdate", [&] { c->LateUpdate(); });
-    }
+    RunHooked(lateUpdaters_, attachedBefore, "LateUpdate", [](Component& c) { c.LateUpdate(); });
     for (std::size_t si = 0; si < systems_.size(); ++si) GuardSystem("Render", [&] { systems_[si]->Render(); });
 
     // 6. End of frame. A scene's first frame still builds (in Start), so the spares that its
@@ -556,6 +597,7 @@ void World::EndOfFrame() {
     // The lists are swept once enough has gone: a sweep costs the whole level, and most frames
     // lose a crystal or two at most. Until then the lists hold empty places, which loops skip.
     if (compactPending_ && (deadObjects_ >= kSweepAfter || deadObjects_ * 16 >= objects_.size())) SweepDestroyed();
+    if (switchedOffHooked_ > 0) PurgeHooked();
     if (pendingScene_ >= 0) {
         int index = pendingScene_;
         pendingScene_ = -1;
@@ -647,9 +689,9 @@ void World::KeepRoom() {
     };
     room(objects_);
     room(components_);
-    room(fixedUpdaters_);
-    room(updaters_);
-    room(lateUpdaters_);
+    room(fixedUpdaters_.list);
+    room(updaters_.list);
+    room(lateUpdaters_.list);
     room(routines_);
     pool::KeepSpares();
 }

@@ -224,8 +224,24 @@ private:
     WorldSettings settings_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;  // creation order; nulled when destroyed
-    // Those that override FixedUpdate, Update, LateUpdate, in creation order; nulled likewise.
-    std::vector<Component*> fixedUpdaters_, updaters_, lateUpdaters_;
+    // The enabled components that override FixedUpdate, Update or LateUpdate, in creation order
+    // (Component::serial_). A level holds thousands that are switched off (the rungs of lying
+    // pickups, far props): the frame walks only these. One switched off stays to the end of the
+    // frame and is skipped (the frame's loops need not look for their place again); one that
+    // goes is taken out at once.
+    struct Hooked {
+        std::vector<Component*> list;
+        unsigned char hook;
+    };
+    Hooked fixedUpdaters_{{}, ComponentHook::kFixedUpdate}, updaters_{{}, ComponentHook::kUpdate},
+        lateUpdaters_{{}, ComponentHook::kLateUpdate};
+    uint64_t componentsAttached_ = 0;
+    uint64_t hookedChanges_ = 0;       // entries put into or taken from those lists
+    std::size_t switchedOffHooked_ = 0;  // entries left in them by OnDisable this frame
+    void List(Component& c);
+    void Unlist(Component& c);
+    void PurgeHooked();
+    template <class F> void RunHooked(Hooked& hooked, uint64_t before, const char* name, F&& call);
     std::vector<Component*> cameras_;  // creation order; dropped when destroyed
     std::vector<Component*> rects_;    // likewise
     uint64_t objectsCreated_ = 0;
@@ -234,7 +250,7 @@ private:
     static bool Found(const Component* c, bool includeInactive);
     void CompactComponents();
     // Component slots (Component::slots_), one per list a component can sit in.
-    static constexpr int kAllSlot = 0, kFixedSlot = 1, kUpdateSlot = 2, kLateSlot = 3, kStartSlot = 4;
+    static constexpr int kAllSlot = 0, kStartSlot = 1;
     static constexpr std::size_t kSweepAfter = 64;  // destroyed objects kept before a sweep
     std::size_t deadObjects_ = 0;
     std::vector<Component*> startQueue_;
