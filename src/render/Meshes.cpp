@@ -78,20 +78,20 @@ struct Builder {
         }
     }
 
-    void Sphere() {
+    void Sphere(int segments) {
         std::vector<Vector2> profile;
-        const int rings = 8;
+        const int rings = segments / 2;
         for (int i = 0; i <= rings; ++i) {
             float a = -kPi / 2 + kPi * static_cast<float>(i) / rings;
             profile.push_back({0.5f * std::cos(a), 0.5f * std::sin(a)});
         }
         profile.front().x = profile.back().x = 0;
-        Lathe(profile, 16, false, false);
+        Lathe(profile, segments, false, false);
     }
 
-    void Capsule() {
+    void Capsule(int segments) {
         std::vector<Vector2> profile;
-        const int capRings = 4;
+        const int capRings = segments / 3;
         for (int i = 0; i <= capRings; ++i) {
             float a = -kPi / 2 + kPi / 2 * static_cast<float>(i) / capRings;
             profile.push_back({0.5f * std::cos(a), -0.25f + 0.25f * std::sin(a)});
@@ -101,7 +101,7 @@ struct Builder {
             profile.push_back({0.5f * std::cos(a), 0.25f + 0.25f * std::sin(a)});
         }
         profile.front().x = profile.back().x = 0;
-        Lathe(profile, 12, false, false);
+        Lathe(profile, segments, false, false);
     }
 
     void Wedge() {
@@ -117,14 +117,28 @@ struct Builder {
 
 }  // namespace
 
-std::vector<Vector3> BuildMesh(engine::PrimitiveMesh mesh) {
+std::span<const int> MeshCuts(engine::PrimitiveMesh mesh) {
     using engine::PrimitiveMesh;
+    // Multiples of four, so that every cut reaches the sides of its box on both axes across.
+    static constexpr int kSphere[] = {16, 12, 8}, kCapsule[] = {12, 8}, kLathe[] = {16, 12, 8}, kNone[] = {0};
+    switch (mesh) {
+    case PrimitiveMesh::Sphere: return kSphere;
+    case PrimitiveMesh::Capsule: return kCapsule;
+    case PrimitiveMesh::Cylinder:
+    case PrimitiveMesh::Cone: return kLathe;
+    default: return kNone;
+    }
+}
+
+std::vector<Vector3> BuildMesh(engine::PrimitiveMesh mesh, int segments) {
+    using engine::PrimitiveMesh;
+    if (segments <= 0) segments = MeshCuts(mesh).front();
     Builder b;
     switch (mesh) {
     case PrimitiveMesh::Cube: b.Cube(); break;
-    case PrimitiveMesh::Sphere: b.Sphere(); break;
-    case PrimitiveMesh::Cylinder: b.Lathe({{0.5f, -0.5f}, {0.5f, 0.5f}}, 16, true, true); break;
-    case PrimitiveMesh::Capsule: b.Capsule(); break;
+    case PrimitiveMesh::Sphere: b.Sphere(segments); break;
+    case PrimitiveMesh::Cylinder: b.Lathe({{0.5f, -0.5f}, {0.5f, 0.5f}}, segments, true, true); break;
+    case PrimitiveMesh::Capsule: b.Capsule(segments); break;
     case PrimitiveMesh::Plane:
         b.facing = Vector3(0, 1, 0);
         b.Quad({-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f});
@@ -133,7 +147,7 @@ std::vector<Vector3> BuildMesh(engine::PrimitiveMesh mesh) {
         b.facing = Vector3(0, 0, -1);
         b.Quad({-0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, -0.5f, 0});
         break;
-    case PrimitiveMesh::Cone: b.Lathe({{0.5f, -0.5f}, {0.0f, 0.5f}}, 16, true, false); break;
+    case PrimitiveMesh::Cone: b.Lathe({{0.5f, -0.5f}, {0.0f, 0.5f}}, segments, true, false); break;
     case PrimitiveMesh::Wedge:
         b.inside = Vector3(0, -1.0f / 6, 1.0f / 6);  // the centroid: the origin lies on the slope
         b.Wedge();
@@ -142,8 +156,8 @@ std::vector<Vector3> BuildMesh(engine::PrimitiveMesh mesh) {
     return std::move(b.out);
 }
 
-std::vector<EdgeCorner> BuildEdges(engine::PrimitiveMesh mesh) {
-    const std::vector<Vector3> positions = BuildMesh(mesh);
+std::vector<MeshEdge> BuildEdges(engine::PrimitiveMesh mesh, int segments) {
+    const std::vector<Vector3> positions = BuildMesh(mesh, segments);
     // Corners are found again by their position on a fine grid: the builder gives the same
     // corner the same coordinates in every triangle that shares it.
     using Key = std::tuple<long, long, long>;
@@ -168,17 +182,16 @@ std::vector<EdgeCorner> BuildEdges(engine::PrimitiveMesh mesh) {
             it->second.normals.push_back(n / len);
         }
     }
-    std::vector<EdgeCorner> corners;
-    constexpr float kStrip[6][2] = {{0, -1}, {1, -1}, {1, 1}, {0, -1}, {1, 1}, {0, 1}};
+    std::vector<MeshEdge> out;
     for (const auto& k : order) {
         const Edge& e = edges.at(k);
         Vector3 a = e.normals[0], b;
         if (e.normals.size() == 1) b = -a;  // a rim: the face is seen from either side
         else if (e.normals.size() == 2 && glm::dot(e.normals[0], e.normals[1]) < 0.9999f) b = e.normals[1];
         else continue;  // within one flat face (a quad's diagonal), or not an edge of a solid
-        for (const auto& c : kStrip) corners.push_back({e.from, e.to, a, b, c[0], c[1]});
+        out.push_back({e.from, e.to, a, b});
     }
-    return corners;
+    return out;
 }
 
 }  // namespace render

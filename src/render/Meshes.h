@@ -11,6 +11,7 @@
 //   Quad      unit square in xy at z = 0, facing -z (towards a camera looking along +z)
 //   Cone      base of diameter 1 at y = -0.5, tip at y = +0.5
 //   Wedge     a ramp on the unit square base: height 0 at z = -0.5 rising to 1 at z = +0.5
+#include <span>
 #include <vector>
 
 #include "engine/Math.h"
@@ -20,16 +21,23 @@ namespace render {
 
 inline constexpr int kPrimitiveMeshCount = 8;
 
-std::vector<engine::Vector3> BuildMesh(engine::PrimitiveMesh mesh);
+// The numbers of segments around a round mesh (sphere, cylinder, capsule, cone) it can be built
+// with, the finest first; a single 0 for the meshes that are not round. Fewer segments serve
+// round things that are small on the screen, where the finest cut's facets would be a pixel or
+// two across and cost the software GL as much as a large mesh.
+std::span<const int> MeshCuts(engine::PrimitiveMesh mesh);
 
-// One corner of the strip drawn along an edge of a mesh between two faces that are not in one
-// plane (or along its rim, where a flat mesh's one face is seen from either side): the edge's
-// ends, the outward normals of the faces on either side of it, and where on the strip the corner
-// lies (along: 0 at `from`, 1 at `to`; across: -1 or +1). Six corners, two triangles, an edge.
-struct EdgeCorner {
+// `segments`: one of the mesh's cuts, 0 for the finest. A sphere has half as many rings as
+// segments, a capsule's caps a third as many rings each (rounded down).
+std::vector<engine::Vector3> BuildMesh(engine::PrimitiveMesh mesh, int segments = 0);
+
+// An edge of a mesh between two faces that are not in one plane (or along its rim, where a flat
+// mesh's one face is seen from either side): its ends and the outward normals of the faces on
+// either side of it. The renderer draws the outline along those where one face is turned to the
+// eye and the other away.
+struct MeshEdge {
     engine::Vector3 from, to, normalA, normalB;
-    float along, across;
 };
-std::vector<EdgeCorner> BuildEdges(engine::PrimitiveMesh mesh);
+std::vector<MeshEdge> BuildEdges(engine::PrimitiveMesh mesh, int segments = 0);
 
 }  // namespace render

@@ -4,12 +4,15 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <span>
 #include <tuple>
 
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <glm/matrix.hpp>
 
 #include "engine/GameObject.h"
+#include "render/FogPasses.h"
 #include "render/SceneShaders.h"
 
 namespace render {
@@ -64,6 +67,25 @@ void EnableInstances(GLuint vbo, GLsizei stride) {
     PointInstances(vbo, 0, stride);
 }
 
+// The outline strips' corners: the edge's ends, the seen face's normal, the colour, the emission
+// and the corner's place on the strip, each at its offset in floats.
+constexpr std::pair<int, int> kOutlineAttributes[] = {{3, 0}, {3, 3}, {3, 6}, {4, 9}, {4, 13}, {2, 17}};
+constexpr int kOutlinesPerDraw = 16384;  // four corners each: indices of 16 bits
+
+// Points float attributes 0, 1, ... of the bound vertex array at the buffer from byte `base` on.
+void PointFloats(GLuint vbo, std::span<const std::pair<int, int>> attribs, GLsizei stride, std::size_t base,
+                 bool perInstance) {
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    GLuint index = 0;
+    for (auto [size, offset] : attribs) {
+        glEnableVertexAttribArray(index);
+        glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(base + static_cast<std::size_t>(offset) * sizeof(float)));
+        if (perInstance) glVertexAttribDivisor(index, 1);
+        ++index;
+    }
+}
+
 template <class T>
 void Upload(GLuint vbo, const std::vector<T>& data) {
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
@@ -75,18 +97,32 @@ void Upload(GLuint vbo, const std::vector<T>& data) {
 }  // namespace
 
 SceneRenderer::SceneRenderer()
-    : lit_(SharedShader("lit", LitVertex().c_str(), LitFragment(false).c_str())),
-      litNear_(SharedShader("lit-near", LitVertex().c_str(), LitFragment(true).c_str())),
+    : passes_{&SharedShader("lit-no-fog", LitVertex(LitFog::None).c_str(), LitFragment(LitFog::None).c_str()),
+              &SharedShader("lit-corner-fog", LitVertex(LitFog::Vertex).c_str(), LitFragment(LitFog::Vertex).c_str()),
+              &SharedShader("lit", LitVertex(LitFog::Pixel).c_str(), LitFragment(LitFog::Pixel).c_str()),
+              &SharedShader("lit-near", LitVertex(LitFog::Pixel).c_str(), LitFragment(LitFog::Pixel, true).c_str())},
       edge_(SharedShader("edge", EdgeVertex().c_str(), EdgeFragment().c_str())),
       skyShader_(SharedShader("sky", kSkyVertex, kSkyFragment)),
       shadow_(SharedShader("shadow", kShadowVertex, ShadowFragment().c_str())),
       particle_(SharedShader("particle", kParticleVertex, ParticleFragment().c_str())),
       line_(SharedShader("line", kLineVertex, LineFragment().c_str())) {
     glGenBuffers(1, &instanceVbo_);
-    glGenVertexArrays(kPrimitiveMeshCount, meshVao_);
-    glGenBuffers(kPrimitiveMeshCount, meshVbo_);
+    std::vector<std::pair<engine::PrimitiveMesh, int>> shapes;
     for (int m = 0; m < kPrimitiveMeshCount; ++m) {
-        const auto positions = BuildMesh(static_cast<engine::PrimitiveMesh>(m));
+        firstShape_[m] = static_cast<int>(shapes.size());
+        for (int segments : MeshCuts(static_cast<engine::PrimitiveMesh>(m)))
+            shapes.push_back({static_cast<engine::PrimitiveMesh>(m), segments});
+    }
+    const auto count = static_cast<GLsizei>(shapes.size());
+    for (auto* names : {&meshVao_, &meshVbo_}) names->resize(shapes.size());
+    meshVertices_.resize(shapes.size());
+    shapeCount_ = shapes.size();
+    opaqueFirst_.resize(kPassCount * shapes.size());
+    opaque_.resize(kPassCount * shapes.size());
+    glGenVertexArrays(count, meshVao_.data());
+    glGenBuffers(count, meshVbo_.data());
+    for (std::size_t m = 0; m < shapes.size(); ++m) {
+        const auto positions = BuildMesh(shapes[m].first, shapes[m].second);
         // Each corner carries its face's outward normal (the mesh's cross product points inwards).
         std::vector<Vector3> vertices;
         vertices.reserve(positions.size() * 2);
@@ -111,54 +147,37 @@ SceneRenderer::SceneRenderer()
                               reinterpret_cast<const void*>(sizeof(Vector3)));
         EnableInstances(instanceVbo_, sizeof(Instance));
     }
-    glGenVertexArrays(kPrimitiveMeshCount, edgeVao_);
-    glGenBuffers(kPrimitiveMeshCount, edgeVbo_);
-    for (int m = 0; m < kPrimitiveMeshCount; ++m) {
-        const auto corners = BuildEdges(static_cast<engine::PrimitiveMesh>(m));
-        edgeVertices_[m] = static_cast<GLsizei>(corners.size());
-        glBindVertexArray(edgeVao_[m]);
-        glBindBuffer(GL_ARRAY_BUFFER, edgeVbo_[m]);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(EdgeCorner)), corners.data(),
-                     GL_STATIC_DRAW);
-        const std::pair<GLuint, std::size_t> attributes[] = {{0, offsetof(EdgeCorner, from)},
-                                                             {7, offsetof(EdgeCorner, to)},
-                                                             {8, offsetof(EdgeCorner, normalA)},
-                                                             {9, offsetof(EdgeCorner, normalB)},
-                                                             {10, offsetof(EdgeCorner, along)}};
-        for (const auto& [index, offset] : attributes) {
-            glEnableVertexAttribArray(index);
-            glVertexAttribPointer(index, index == 10 ? 2 : 3, GL_FLOAT, GL_FALSE, sizeof(EdgeCorner),
-                                  reinterpret_cast<const void*>(offset));
-        }
-        EnableInstances(instanceVbo_, sizeof(Instance));
-    }
+    for (const auto& [mesh, segments] : shapes) edges_.push_back(BuildEdges(mesh, segments));
 
     // A buffer of float attributes in one array; `perInstance` steps them once an instance
     // instead of once a vertex.
-    auto floatVao = [](GLuint& vao, GLuint& vbo, std::initializer_list<std::pair<int, int>> attribs, int stride,
+    auto floatVao = [](GLuint& vao, GLuint& vbo, std::span<const std::pair<int, int>> attribs, int stride,
                        bool perInstance) {
         glGenVertexArrays(1, &vao);
         glGenBuffers(1, &vbo);
         glBindVertexArray(vao);
-        glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        GLuint index = 0;
-        for (auto [size, offset] : attribs) {
-            glEnableVertexAttribArray(index);
-            glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<const void*>(static_cast<std::size_t>(offset) * sizeof(float)));
-            if (perInstance) glVertexAttribDivisor(index, 1);
-            ++index;
-        }
+        PointFloats(vbo, attribs, stride, 0, perInstance);
     };
-    floatVao(shadowVao_, shadowVbo_, {{3, 0}, {3, 3}}, sizeof(ShadowInstance), true);
-    floatVao(particleVao_, particleVbo_, {{4, 0}, {4, 4}}, sizeof(ParticleInstance), true);
-    floatVao(skyVao_, skyVbo_, {{2, 0}, {3, 2}}, sizeof(SkyVertex), false);
-    floatVao(lineVao_, lineVbo_, {{3, 0}, {4, 3}}, sizeof(LineVertex), false);
+    using Attributes = std::initializer_list<std::pair<int, int>>;
+    floatVao(shadowVao_, shadowVbo_, Attributes{{3, 0}, {3, 3}}, sizeof(ShadowInstance), true);
+    floatVao(particleVao_, particleVbo_, Attributes{{4, 0}, {4, 4}}, sizeof(ParticleInstance), true);
+    floatVao(skyVao_, skyVbo_, Attributes{{2, 0}, {3, 2}}, sizeof(SkyVertex), false);
+    floatVao(lineVao_, lineVbo_, Attributes{{3, 0}, {4, 3}}, sizeof(LineVertex), false);
+    floatVao(outlineVao_, outlineVbo_, kOutlineAttributes, sizeof(OutlineVertex), false);
+    // Each outline strip is two triangles over its four corners; one list of indices serves
+    // every draw of up to kOutlinesPerDraw strips.
+    std::vector<GLushort> strips;
+    strips.reserve(6 * kOutlinesPerDraw);
+    for (int e = 0; e < kOutlinesPerDraw; ++e)
+        for (int k : {0, 1, 2, 0, 2, 3}) strips.push_back(static_cast<GLushort>(4 * e + k));
+    glGenBuffers(1, &outlineIndices_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, outlineIndices_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(strips.size() * sizeof(GLushort)), strips.data(),
+                 GL_STATIC_DRAW);
     glBindVertexArray(0);
 
     // Room for a busy level up front: the lists do not grow (and allocate) as the camera moves on.
-    for (auto& v : opaque_) v.reserve(1024);
-    for (auto& v : nearOpaque_) v.reserve(64);
+    for (auto& v : opaque_) v.reserve(512);
     transparent_.reserve(512);
     upload_.reserve(4096);
     receivers_.reserve(4096);
@@ -167,17 +186,17 @@ SceneRenderer::SceneRenderer()
     particles_.reserve(2048);
     lines_.reserve(4096);
     sky_.reserve(512);
+    outline_.reserve(4 * 8192);
 }
 
 SceneRenderer::~SceneRenderer() {
-    glDeleteVertexArrays(kPrimitiveMeshCount, meshVao_);
-    glDeleteBuffers(kPrimitiveMeshCount, meshVbo_);
-    glDeleteVertexArrays(kPrimitiveMeshCount, edgeVao_);
-    glDeleteBuffers(kPrimitiveMeshCount, edgeVbo_);
-    GLuint vaos[] = {skyVao_, shadowVao_, particleVao_, lineVao_};
-    GLuint vbos[] = {instanceVbo_, skyVbo_, shadowVbo_, particleVbo_, lineVbo_};
-    glDeleteVertexArrays(4, vaos);
-    glDeleteBuffers(5, vbos);
+    const auto count = static_cast<GLsizei>(meshVao_.size());
+    glDeleteVertexArrays(count, meshVao_.data());
+    glDeleteBuffers(count, meshVbo_.data());
+    GLuint vaos[] = {skyVao_, shadowVao_, particleVao_, lineVao_, outlineVao_};
+    GLuint buffers[] = {instanceVbo_, skyVbo_, shadowVbo_, particleVbo_, lineVbo_, outlineVbo_, outlineIndices_};
+    glDeleteVertexArrays(5, vaos);
+    glDeleteBuffers(7, buffers);
 }
 
 void SceneRenderer::SetFrameUniforms(const Shader& s) {
@@ -222,6 +241,11 @@ void SceneRenderer::Draw(engine::World& world, int width, int height) {
         lightDir_ = engine::math::Normalized(Vector3(0.3f, -1.0f, 0.5f));
         lightColor_ = Vector3(0);
     }
+    // A metre across, a metre from the eye, covers this many rows.
+    pixelsPerMetre_ = cam->projectionMatrix()[1][1] * 0.5f * static_cast<float>(height);
+    // A fog worked out at the corners may stray from the exact one by this much distance: a
+    // step of one in 255 at the fog's fullest.
+    fogStray_ = std::max(settings_.fogEnd - settings_.fogStart, 0.0f) / 255.0f;
     // Beyond the end of the fog everything has the horizon's colour: no need to draw it.
     cullDistance_ = settings_.fog ? std::min(settings_.fogEnd, cam->farClipPlane) : cam->farClipPlane;
 
@@ -242,7 +266,7 @@ void SceneRenderer::Draw(engine::World& world, int width, int height) {
 
 void SceneRenderer::Collect(engine::World& world, const Vector3& eye, const Vector3& forward) {
     for (auto& v : opaque_) v.clear();
-    for (auto& v : nearOpaque_) v.clear();
+    outline_.clear();
     transparent_.clear();
     receivers_.clear();
     casters_.clear();
@@ -301,14 +325,68 @@ void SceneRenderer::AddMesh(const engine::MeshRenderer& r, const Vector3& eye, c
     in.color[3] = alpha;
     Put(in.emission, mat.emission);
     in.emission[3] = mat.unlit ? 1.0f : 0.0f;
-    const int mesh = static_cast<int>(r.mesh);
+    const int shape = ShapeFor(r, m, glm::length(toCentre));
     if (transparent) {
-        transparent_.push_back({depth, mesh, order_++, in});
-    } else if (glm::length(toCentre) - radius < kNearFadeEnd) {
-        nearOpaque_[mesh].push_back(in);
-    } else {
-        opaque_[mesh].push_back(in);
+        transparent_.push_back({depth, shape, order_++, in});
+        return;
     }
+    if (smoothEdges) AddOutlines(edges_[static_cast<std::size_t>(shape)], in);
+    const float nearest = NearestDistance(m, eye);
+    if (nearest < kNearFadeEnd) {
+        opaque_[kNearFade * shapeCount_ + static_cast<std::size_t>(shape)].push_back(in);
+        return;
+    }
+    // A long box reaching from within the fog's start to beyond it (a track slab, a rail) is
+    // drawn in parts: the stretch wholly within needs no fog at all, and the rest lies far
+    // enough for the fog at its corners; drawn whole, every pixel of it would work out its own.
+    if (settings_.fog && r.mesh == engine::PrimitiveMesh::Cube && FarthestDistance(m, eye) > settings_.fogStart &&
+        DistanceStray(m, eye, nearest) > fogStray_) {
+        if (const auto within = StretchWithin(m, eye, settings_.fogStart)) {
+            // The parts overlap by a couple of millimetres, so no pixel falls between them.
+            const float overlap = 0.002f / glm::length(Vector3(m[within->axis]));
+            const std::pair<float, float> parts[] = {{-0.5f, within->from + overlap},
+                                                     {within->from - overlap, within->to + overlap},
+                                                     {within->to - overlap, 0.5f}};
+            for (int k = 0; k < 3; ++k) {
+                const float from = std::max(parts[k].first, -0.5f), to = std::min(parts[k].second, 0.5f);
+                if (to - from <= 1.5f * overlap) continue;  // the box ends there
+                const Matrix4 part = PartOf(m, within->axis, from, to);
+                Instance piece = in;
+                std::memcpy(piece.model, glm::value_ptr(part), sizeof piece.model);
+                // The normals' matrix of a part: its stretch along the axis undone.
+                for (int row = 0; row < 3; ++row) piece.normals[3 * within->axis + row] /= to - from;
+                if (k == 1) opaque_[kNoFog * shapeCount_ + static_cast<std::size_t>(shape)].push_back(piece);
+                else AddOpaque(shape, piece, part);
+            }
+            return;
+        }
+    }
+    AddOpaque(shape, in, m);
+}
+
+void SceneRenderer::AddOpaque(int shape, const Instance& in, const Matrix4& model) {
+    Pass pass = kNoFog;
+    if (settings_.fog && FarthestDistance(model, eye_) > settings_.fogStart)
+        pass = DistanceStray(model, eye_, NearestDistance(model, eye_)) <= fogStray_ ? kCornerFog : kPixelFog;
+    opaque_[pass * shapeCount_ + static_cast<std::size_t>(shape)].push_back(in);
+}
+
+int SceneRenderer::ShapeFor(const engine::MeshRenderer& r, const Matrix4& model, float distance) const {
+    const int first = firstShape_[static_cast<int>(r.mesh)];
+    const std::span<const int> cuts = MeshCuts(r.mesh);
+    if (cuts.size() == 1) return first;
+    // The coarsest cut whose outline strays from the round one by less than a fraction of a
+    // pixel: a circle of n segments lies within r (1 - cos(pi / n)) of the true one. The radius is
+    // the largest round the mesh's axis, and for a sphere's and a capsule's rings the largest along it.
+    constexpr float kStrayPixels = 0.4f;
+    float radius = 0.5f * std::max(glm::length(Vector3(model[0])), glm::length(Vector3(model[2])));
+    if (r.mesh == engine::PrimitiveMesh::Sphere) radius = std::max(radius, 0.5f * glm::length(Vector3(model[1])));
+    if (r.mesh == engine::PrimitiveMesh::Capsule) radius = std::max(radius, 0.25f * glm::length(Vector3(model[1])));
+    const float pixels = radius * pixelsPerMetre_ / std::max(distance, 1e-3f);
+    for (std::size_t k = cuts.size() - 1; k > 0; --k)
+        if (pixels * (1.0f - std::cos(3.14159265f / static_cast<float>(cuts[k]))) <= kStrayPixels)
+            return first + static_cast<int>(k);
+    return first;
 }
 
 void SceneRenderer::AddLine(const engine::LineRenderer& r, const Vector3& eye) {
@@ -420,12 +498,11 @@ void SceneRenderer::SetLitUniforms(const Shader& s) {
 }
 
 void SceneRenderer::DrawOpaque() {
-    // Each mesh's instances in one stretch, those beyond the reach of the near fade first.
+    // Each pass's instances of each shape in one stretch.
     upload_.clear();
-    for (int m = 0; m < kPrimitiveMeshCount; ++m) {
-        opaqueFirst_[m] = upload_.size();
-        upload_.insert(upload_.end(), opaque_[m].begin(), opaque_[m].end());
-        upload_.insert(upload_.end(), nearOpaque_[m].begin(), nearOpaque_[m].end());
+    for (std::size_t k = 0; k < opaque_.size(); ++k) {
+        opaqueFirst_[k] = upload_.size();
+        upload_.insert(upload_.end(), opaque_[k].begin(), opaque_[k].end());
     }
     // Far to near; equal depths keep the order they were found in, so frames repeat exactly.
     // (std::sort on a total order: stable_sort would take a buffer from the heap every frame.)
@@ -444,25 +521,54 @@ void SceneRenderer::DrawOpaque() {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);  // see Meshes.h: counter-clockwise on screen from outside
-    SetLitUniforms(litNear_);
-    SetLitUniforms(lit_);
-    for (int m = 0; m < kPrimitiveMeshCount; ++m) {
-        if (opaque_[m].empty()) continue;
-        glBindVertexArray(meshVao_[m]);
-        PointInstances(instanceVbo_, opaqueFirst_[m], sizeof(Instance));
-        glDrawArraysInstanced(GL_TRIANGLES, 0, meshVertices_[m], static_cast<GLsizei>(opaque_[m].size()));
+    for (int pass = 0; pass < kPassCount; ++pass) {
+        SetLitUniforms(*passes_[pass]);
+        for (std::size_t m = 0; m < shapeCount_; ++m) {
+            const std::size_t k = static_cast<std::size_t>(pass) * shapeCount_ + m;
+            if (opaque_[k].empty()) continue;
+            glBindVertexArray(meshVao_[m]);
+            PointInstances(instanceVbo_, opaqueFirst_[k], sizeof(Instance));
+            glDrawArraysInstanced(GL_TRIANGLES, 0, meshVertices_[m], static_cast<GLsizei>(opaque_[k].size()));
+        }
     }
-    litNear_.Use();
-    for (int m = 0; m < kPrimitiveMeshCount; ++m) {
-        if (nearOpaque_[m].empty()) continue;
-        glBindVertexArray(meshVao_[m]);
-        PointInstances(instanceVbo_, opaqueFirst_[m] + opaque_[m].size(), sizeof(Instance));
-        glDrawArraysInstanced(GL_TRIANGLES, 0, meshVertices_[m], static_cast<GLsizei>(nearOpaque_[m].size()));
+}
+
+void SceneRenderer::AddOutlines(const std::vector<MeshEdge>& edges, const Instance& in) {
+    // The outline runs along the edges where a face turned to the eye meets one turned away.
+    // Which edges those are is decided here, once an edge, rather than for every corner of a
+    // strip along every edge in the vertex shader: most edges are not outlines, and the software
+    // GL runs vertex shaders on the CPU.
+    const Matrix4 model = glm::make_mat4(in.model);
+    const glm::mat3 normals = glm::make_mat3(in.normals);
+    if (std::fabs(glm::determinant(glm::mat3(model))) <= 1e-12f) return;  // squashed flat: no outline
+    // The test is made in the mesh's own space, where it gives what it would in the world's: the
+    // normals' matrix is the inverse of the mesh's stretch and turn, transposed.
+    const Vector3 eye = glm::transpose(normals) * (eye_ - Vector3(model[3]));
+    constexpr float kCorners[4][2] = {{0, -1}, {1, -1}, {1, 1}, {0, 1}};
+    for (const MeshEdge& e : edges) {
+        const Vector3 toEye = eye - 0.5f * (e.from + e.to);
+        const bool seenA = glm::dot(e.normalA, toEye) > 0;
+        if (seenA == (glm::dot(e.normalB, toEye) > 0)) continue;
+        const Vector3 from(model * Vector4(e.from, 1)), to(model * Vector4(e.to, 1));
+        const Vector3 normal = normals * (seenA ? e.normalA : e.normalB);
+        OutlineVertex v{{from.x, from.y, from.z}, {to.x, to.y, to.z}, {normal.x, normal.y, normal.z}, {}, {}, {}};
+        std::memcpy(v.color, in.color, sizeof v.color);
+        std::memcpy(v.emission, in.emission, sizeof v.emission);
+        for (const auto& corner : kCorners) {
+            v.corner[0] = corner[0];
+            v.corner[1] = corner[1];
+            outline_.push_back(v);
+        }
     }
 }
 
 void SceneRenderer::DrawEdges(int width, int height) {
-    if (transparentFirst_ == 0) return;  // no opaque mesh
+    // The strips are one plain list of corners, not instances of one strip: the browser's
+    // software GL draws each instance on its own.
+    stats_.outlines = static_cast<int>(outline_.size() / 4);
+    if (outline_.empty()) return;
+    Upload(outlineVbo_, outline_);
+
     SetLitUniforms(edge_);
     glUniform2f(edge_.Uniform("uViewport"), static_cast<float>(width), static_cast<float>(height));
     // Over what is drawn, sky included, and behind nothing nearer: the depth test keeps the
@@ -473,13 +579,13 @@ void SceneRenderer::DrawEdges(int width, int height) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-    for (int m = 0; m < kPrimitiveMeshCount; ++m) {
-        const std::size_t count = opaque_[m].size() + nearOpaque_[m].size();
-        if (count == 0 || edgeVertices_[m] == 0) continue;
-        glBindVertexArray(edgeVao_[m]);
-        PointInstances(instanceVbo_, opaqueFirst_[m], sizeof(Instance));
-        glDrawArraysInstanced(GL_TRIANGLES, 0, edgeVertices_[m], static_cast<GLsizei>(count));
+    glBindVertexArray(outlineVao_);
+    for (std::size_t first = 0; first < static_cast<std::size_t>(stats_.outlines); first += kOutlinesPerDraw) {
+        const auto strips = std::min<std::size_t>(kOutlinesPerDraw, static_cast<std::size_t>(stats_.outlines) - first);
+        if (first > 0) PointFloats(outlineVbo_, kOutlineAttributes, sizeof(OutlineVertex), 4 * first * sizeof(OutlineVertex), false);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(6 * strips), GL_UNSIGNED_SHORT, nullptr);
     }
+    if (stats_.outlines > kOutlinesPerDraw) PointFloats(outlineVbo_, kOutlineAttributes, sizeof(OutlineVertex), 0, false);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
@@ -487,7 +593,7 @@ void SceneRenderer::DrawEdges(int width, int height) {
 
 void SceneRenderer::DrawTransparent() {
     if (transparent_.empty()) return;
-    litNear_.Use();  // see-through things fade near the lens too
+    passes_[kNearFade]->Use();  // see-through things fade near the lens too
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);
@@ -497,7 +603,7 @@ void SceneRenderer::DrawTransparent() {
     for (std::size_t i = 0; i < transparent_.size();) {
         std::size_t j = i + 1;
         while (j < transparent_.size() && transparent_[j].mesh == transparent_[i].mesh) ++j;
-        const int m = transparent_[i].mesh;
+        const auto m = static_cast<std::size_t>(transparent_[i].mesh);
         glBindVertexArray(meshVao_[m]);
         PointInstances(instanceVbo_, transparentFirst_ + i, sizeof(Instance));
         glDrawArraysInstanced(GL_TRIANGLES, 0, meshVertices_[m], static_cast<GLsizei>(j - i));

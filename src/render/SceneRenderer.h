@@ -28,7 +28,7 @@ public:
     bool smoothEdges = true;
 
     // What the last frame drew, for the bench and tests.
-    struct Stats { int meshes = 0, transparent = 0, shadows = 0, particles = 0, lineSegments = 0; };
+    struct Stats { int meshes = 0, transparent = 0, shadows = 0, particles = 0, lineSegments = 0, outlines = 0; };
     const Stats& stats() const { return stats_; }
 
 private:
@@ -40,12 +40,14 @@ private:
     struct ParticleInstance { float position[3]; float size; float color[4]; };
     struct LineVertex { float position[3]; float color[4]; };
     struct SkyVertex { float x, y; float r, g, b; };  // x, y on the screen from -1 to 1
+    struct OutlineVertex { float from[3], to[3], normal[3], color[4], emission[4], corner[2]; };  // in the world
 
     void Collect(engine::World& world, const engine::Vector3& eye, const engine::Vector3& forward);
     void AddMesh(const engine::MeshRenderer& r, const engine::Vector3& eye, const engine::Vector3& forward);
     void AddLine(const engine::LineRenderer& r, const engine::Vector3& eye);
     void ClearToSky(const engine::Camera& cam, int width, int height);
     void DrawOpaque();
+    void AddOutlines(const std::vector<MeshEdge>& edges, const Instance& in);
     void DrawEdges(int width, int height);
     void DrawTransparent();
     void DrawShadows();
@@ -54,18 +56,29 @@ private:
     void SetFrameUniforms(const Shader& s);
     void SetLitUniforms(const Shader& s);
 
-    const Shader &lit_, &litNear_, &edge_, &skyShader_, &shadow_, &particle_, &line_;
-    GLuint meshVao_[kPrimitiveMeshCount] = {}, meshVbo_[kPrimitiveMeshCount] = {};
-    GLsizei meshVertices_[kPrimitiveMeshCount] = {};
-    GLuint edgeVao_[kPrimitiveMeshCount] = {}, edgeVbo_[kPrimitiveMeshCount] = {};
-    GLsizei edgeVertices_[kPrimitiveMeshCount] = {};
-    std::size_t opaqueFirst_[kPrimitiveMeshCount] = {};
+    // The shape drawn for a mesh renderer: its mesh, cut as finely as its size on the screen needs.
+    int ShapeFor(const engine::MeshRenderer& r, const engine::Matrix4& model, float distance) const;
+
+    // The lit programs, each for the meshes that need no more of the fog than it works out (see
+    // LitFog), and the one with the near fade.
+    enum Pass { kNoFog, kCornerFog, kPixelFog, kNearFade, kPassCount };
+    void AddOpaque(int shape, const Instance& in, const engine::Matrix4& model);
+
+    const Shader* passes_[kPassCount];
+    const Shader &edge_, &skyShader_, &shadow_, &particle_, &line_;
+    // The shapes: each primitive mesh in each of its cuts, the finest first.
+    int firstShape_[kPrimitiveMeshCount] = {};
+    std::vector<GLuint> meshVao_, meshVbo_;
+    std::vector<GLsizei> meshVertices_;
+    std::vector<std::vector<MeshEdge>> edges_;
+    std::vector<std::size_t> opaqueFirst_;
     GLuint instanceVbo_ = 0, skyVao_ = 0, skyVbo_ = 0;
     GLuint shadowVao_ = 0, shadowVbo_ = 0, particleVao_ = 0, particleVbo_ = 0, lineVao_ = 0, lineVbo_ = 0;
+    GLuint outlineVao_ = 0, outlineVbo_ = 0, outlineIndices_ = 0;
 
     // Frame data, kept between frames so steady play does not allocate.
-    std::vector<Instance> opaque_[kPrimitiveMeshCount];
-    std::vector<Instance> nearOpaque_[kPrimitiveMeshCount];  // within reach of the near fade
+    std::size_t shapeCount_ = 0;
+    std::vector<std::vector<Instance>> opaque_;  // by pass, then shape
     std::vector<Transparent> transparent_;
     std::vector<Instance> upload_;
     std::vector<Box> receivers_;
@@ -74,6 +87,7 @@ private:
     std::vector<ParticleInstance> particles_;
     std::vector<LineVertex> lines_;
     std::vector<SkyVertex> sky_;
+    std::vector<OutlineVertex> outline_;
     std::size_t order_ = 0;
     std::size_t transparentFirst_ = 0;
 
@@ -82,6 +96,8 @@ private:
     engine::Vector3 eye_{0}, lightDir_{0, -1, 0}, lightColor_{1};
     engine::RenderSettings settings_{};
     float cullDistance_ = 0;
+    float pixelsPerMetre_ = 0;  // on the screen, a metre from the eye
+    float fogStray_ = 0;
     Stats stats_;
 };
 

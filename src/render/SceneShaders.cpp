@@ -41,7 +41,7 @@ vec3 Shade(vec3 normal, vec3 world, vec4 color, vec4 emission) {
 }
 )";
 
-// The instance attributes of the lit meshes and their edges.
+// The instance attributes of the lit meshes.
 constexpr const char* kInstance = R"(
 layout(location = 1) in vec4 iM0;
 layout(location = 2) in vec4 iM1;
@@ -56,18 +56,23 @@ layout(location = 13) in vec3 iN2;
 
 }  // namespace
 
-std::string LitVertex() {
+std::string LitVertex(LitFog fog) {
+    const char* carried = fog == LitFog::Pixel  ? "out vec3 vWorld;\n"
+                          : fog == LitFog::Vertex ? "out float vFog;  // before the clamp: a straight line across a face\n"
+                                                  : "";
+    const char* set = fog == LitFog::Pixel    ? "    vWorld = w.xyz;\n"
+                      : fog == LitFog::Vertex ? "    vFog = (length(w.xyz - uEye) - uFog.x) / max(uFog.y - uFog.x, 0.001);\n"
+                                              : "";
     return std::string(R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 7) in vec3 aNormal;
 )") + kInstance + R"(
 uniform mat4 uViewProj;
-out vec3 vWorld;
 flat out vec4 vColor;  // the face's shade and the material's alpha
-)" + kFogAndLight + kShading + R"(
+)" + carried + kFogAndLight + kShading + R"(
 void main() {
     vec4 w = mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
-    vWorld = w.xyz;
+)" + set + R"(
     // The face's own normal through the instance's stretch: the facets are the mesh's.
     vColor = vec4(Shade(mat3(iN0, iN1, iN2) * aNormal, w.xyz, iColor, iEmission), iColor.a);
     gl_Position = uViewProj * w;
@@ -75,12 +80,27 @@ void main() {
 )";
 }
 
-std::string LitFragment(bool nearFade) {
+std::string LitFragment(LitFog fog, bool nearFade) {
     std::string s = std::string(R"(#version 330 core
-in vec3 vWorld;
 flat in vec4 vColor;
 out vec4 fragColor;
 )") + kFogAndLight;
+    if (fog == LitFog::None) {
+        return s + R"(
+void main() {
+    fragColor = vColor;
+}
+)";
+    }
+    if (fog == LitFog::Vertex) {
+        return s + R"(
+in float vFog;
+void main() {
+    fragColor = vec4(mix(vColor.rgb, uFogColor, uFog.z * clamp(vFog, 0.0, 1.0)), vColor.a);
+}
+)";
+    }
+    s += "in vec3 vWorld;\n";
     if (!nearFade) {
         return s + R"(
 void main() {
@@ -106,17 +126,19 @@ void main() {
 }
 
 // The outlines of opaque meshes, drawn over them and what lies behind: a strip two pixels wide
-// along each edge where a face turned to the eye meets one turned away, in the colour of the
-// face that is seen, as opaque as a line one pixel wide would cover the pixel. That gives the
-// silhouettes the in-between shades four samples a pixel would, on the few pixels along them.
+// along each edge where a face turned to the eye meets one turned away (the renderer picks those
+// edges and gives each strip's four corners the edge's ends in the world and the seen face's
+// normal), in the colour of the face that is seen, as opaque as a line one pixel wide would cover
+// the pixel. That gives the silhouettes the in-between shades four samples a pixel would, on the
+// few pixels along them.
 std::string EdgeVertex() {
     return std::string(R"(#version 330 core
 layout(location = 0) in vec3 aFrom;
-layout(location = 7) in vec3 aTo;
-layout(location = 8) in vec3 aNormalA;
-layout(location = 9) in vec3 aNormalB;
-layout(location = 10) in vec2 aCorner;  // along, across
-)") + kInstance + R"(
+layout(location = 1) in vec3 aTo;
+layout(location = 2) in vec3 aNormal;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aEmission;
+layout(location = 5) in vec2 aCorner;  // along, across
 uniform mat4 uViewProj;
 uniform vec2 uViewport;
 out vec3 vWorld;
@@ -128,24 +150,16 @@ const float kHalfWidth = 1.0;  // pixels
 // line's side, a centimetre high) does not paint a line along it; the sky and things well behind
 // are beyond it at any distance.
 const float kDepthBehind = 1.01;
-)" + kFogAndLight + kShading + R"(
+)") + kFogAndLight + kShading + R"(
 void main() {
-    mat4 model = mat4(iM0, iM1, iM2, iM3);
-    vec3 from = (model * vec4(aFrom, 1.0)).xyz;
-    vec3 to = (model * vec4(aTo, 1.0)).xyz;
-    mat3 normals = mat3(iN0, iN1, iN2);
-    vec3 na = normals * aNormalA;
-    vec3 nb = normals * aNormalB;
-    vec3 toEye = uEye - 0.5 * (from + to);
-    bool seenA = dot(na, toEye) > 0.0;
-    vec4 cf = uViewProj * vec4(from, 1.0);
-    vec4 ct = uViewProj * vec4(to, 1.0);
+    vec4 cf = uViewProj * vec4(aFrom, 1.0);
+    vec4 ct = uViewProj * vec4(aTo, 1.0);
     vec2 sf = (cf.xy / cf.w * 0.5 + 0.5) * uViewport;
     vec2 st = (ct.xy / ct.w * 0.5 + 0.5) * uViewport;
     float len = length(st - sf);
-    // Not an outline from here, or too close to the lens to be put on the screen: every corner
-    // of the strip goes beyond the far plane, and the strip is not drawn.
-    if (seenA == (dot(nb, toEye) > 0.0) || min(cf.w, ct.w) < 0.05 || len < 1e-3) {
+    // Too close to the lens to be put on the screen, or seen end on: every corner of the strip
+    // goes beyond the far plane, and the strip is not drawn.
+    if (min(cf.w, ct.w) < 0.05 || len < 1e-3) {
         gl_Position = vec4(0.0, 0.0, 2.0, 1.0);
         return;
     }
@@ -156,8 +170,8 @@ void main() {
     vec4 c = atTo ? ct : cf;
     vec2 s = (atTo ? st : sf) + (across * aCorner.y + dir * (atTo ? 1.0 : -1.0)) * kHalfWidth;
     c.xy = (s / uViewport * 2.0 - 1.0) * c.w;
-    vWorld = atTo ? to : from;
-    vColor = Shade(seenA ? na : nb, vWorld, iColor, iEmission);
+    vWorld = atTo ? aTo : aFrom;
+    vColor = Shade(aNormal, vWorld, aColor, aEmission);
     vec4 behind = uViewProj * vec4(uEye + (vWorld - uEye) * kDepthBehind, 1.0);
     c.z = behind.z / behind.w * c.w;
     gl_Position = c;

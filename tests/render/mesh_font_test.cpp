@@ -14,7 +14,7 @@ using engine::Vector3;
 
 namespace {
 
-TEST(Meshes, EachPrimitiveFillsItsUnitBoxIsClosedAndFacesOutwards) {
+TEST(Meshes, EachPrimitiveInEachCutFillsItsUnitBoxIsClosedAndFacesOutwards) {
     struct Case { PrimitiveMesh mesh; float volumeLo, volumeHi; bool closed; Vector3 extent; };
     const Case cases[] = {
         {PrimitiveMesh::Cube, 1.0f, 1.0f, true, {0.5f, 0.5f, 0.5f}},
@@ -27,7 +27,9 @@ TEST(Meshes, EachPrimitiveFillsItsUnitBoxIsClosedAndFacesOutwards) {
         {PrimitiveMesh::Quad, 0, 0, false, {0.5f, 0.5f, 0}},
     };
     for (const Case& c : cases) {
-        const auto v = render::BuildMesh(c.mesh);
+      // The coarser cuts of a round mesh hold less of its box, but still reach its sides.
+      for (int segments : render::MeshCuts(c.mesh)) {
+        const auto v = render::BuildMesh(c.mesh, segments);
         ASSERT_EQ(v.size() % 3, 0u);
         Vector3 lo(1e9f), hi(-1e9f);
         double volume = 0;  // signed: cross products pointing inwards give a negative volume
@@ -43,17 +45,19 @@ TEST(Meshes, EachPrimitiveFillsItsUnitBoxIsClosedAndFacesOutwards) {
         }
         const int m = static_cast<int>(c.mesh);
         for (int a = 0; a < 3; ++a) {
-            EXPECT_NEAR(hi[a], c.extent[a], 1e-4f) << "mesh " << m;
-            EXPECT_NEAR(lo[a], -c.extent[a], 1e-4f) << "mesh " << m;
+            EXPECT_NEAR(hi[a], c.extent[a], 1e-4f) << "mesh " << m << " cut " << segments;
+            EXPECT_NEAR(lo[a], -c.extent[a], 1e-4f) << "mesh " << m << " cut " << segments;
         }
-        EXPECT_GE(-volume, c.volumeLo - 1e-4) << "mesh " << m;
-        EXPECT_LE(-volume, c.volumeHi + 1e-4) << "mesh " << m;
+        const double finest = segments == render::MeshCuts(c.mesh).front() ? 1.0 : 0.75;
+        EXPECT_GE(-volume, c.volumeLo * finest - 1e-4) << "mesh " << m << " cut " << segments;
+        EXPECT_LE(-volume, c.volumeHi + 1e-4) << "mesh " << m << " cut " << segments;
         if (!c.closed) continue;
         // Closed: every edge is met once the other way round by its neighbour.
         for (auto& [edge, count] : edges) {
-            EXPECT_EQ(count, 1) << "mesh " << m;
-            EXPECT_EQ(edges.count({edge.second, edge.first}), 1u) << "mesh " << m;
+            EXPECT_EQ(count, 1) << "mesh " << m << " cut " << segments;
+            EXPECT_EQ(edges.count({edge.second, edge.first}), 1u) << "mesh " << m << " cut " << segments;
         }
+      }
     }
 }
 

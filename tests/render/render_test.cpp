@@ -3,6 +3,10 @@
 // interface with its fills and text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "engine/GameObject.h"
 #include "engine/UI.h"
 #include "render/Meshes.h"
@@ -148,6 +152,71 @@ TEST_F(Scene, TheSkyFadesFromTheFogAtTheHorizonToTheCameraColourAboveItLevelAcro
     // What stands in front of it hides it.
     Mesh(PrimitiveMesh::Cube, Solid("Green", Color{0, 1, 0, 1}), {0, 1, 5});
     EXPECT_LT(render_test::Distance(Draw(world).AtScreen(32, 38), {0, 1, 0}), 0.01f);
+}
+
+TEST_F(Scene, ALongSlabIntoTheFogTakesTheFogOfEachPixelsDistanceWithNoSeamAlongIt) {
+    // A red slab a hundred units long from under the eye into the fog, looked along: each pixel
+    // of its top is red mixed with the white fog as far as the distance to what it shows says,
+    // though the slab is drawn in stretches that take the fog in different ways.
+    auto& settings = world.Singleton<RenderSettings>();
+    settings.fog = true;
+    settings.fogColor = Color{1, 1, 1, 1};
+    settings.fogStart = 10;
+    settings.fogEnd = 60;
+    Material& red = Solid("Red", Color{1, 0, 0, 1});
+    // The slab, and blocks beside it, small beside their distance, near and far in the fog.
+    struct Box { Vector3 centre, size; };
+    std::vector<Box> boxes = {{{0, -0.5f, 50}, {6, 1, 100}}};
+    for (float z : {6.0f, 30.0f, 45.0f}) boxes.push_back({{-1.5f * z / 10, z / 10, z}, Vector3(z / 15)});
+    for (const Box& b : boxes) Mesh(PrimitiveMesh::Cube, red, b.centre, b.size);
+    LookFrom({0, 3, -2}, {0, 0, 30});
+    // Large enough that the far blocks have pixels away from their outlines.
+    world.Singleton<Screen>().width = world.Singleton<Screen>().height = 256;
+    const Picture p = Draw(world);
+    // The nearest box the ray through a pixel meets and how far along, where it enters it
+    // well inside a face; none (-1) near an edge.
+    auto hit = [&](float x, float y) {
+        const Ray ray = cam->ScreenPointToRay({x + 0.5f, y + 0.5f});
+        float along = 1e9f;
+        int box = -1;
+        bool inside = false;
+        for (std::size_t k = 0; k < boxes.size(); ++k) {
+            const Box& b = boxes[k];
+            float enter = -1e9f, leave = 1e9f;
+            for (int a = 0; a < 3; ++a) {
+                const float t0 = (b.centre[a] - b.size[a] / 2 - ray.origin[a]) / ray.direction[a];
+                const float t1 = (b.centre[a] + b.size[a] / 2 - ray.origin[a]) / ray.direction[a];
+                enter = std::max(enter, std::min(t0, t1));
+                leave = std::min(leave, std::max(t0, t1));
+            }
+            if (enter > leave || enter <= 0 || enter >= along) continue;
+            along = enter;
+            box = static_cast<int>(k);
+            inside = true;
+            const Vector3 at = ray.GetPoint(enter);
+            for (int a = 0; a < 3; ++a) {
+                const float off = std::fabs(at[a] - b.centre[a]), half = b.size[a] / 2;
+                if (off < half * 0.999f && off > half - 0.1f * along / 30) inside = false;  // 3 pixels
+            }
+        }
+        return std::pair(inside ? box : -1, along);
+    };
+    int checked = 0;
+    for (int x = 3; x < 253; x += 5) {
+        for (int y = 3; y < 253; ++y) {
+            const auto [box, along] = hit(static_cast<float>(x), static_cast<float>(y));
+            // Away from any outline: the pixels around meet the same box.
+            if (box < 0 || hit(x - 3.0f, y).first != box || hit(x + 3.0f, y).first != box ||
+                hit(x, y - 3.0f).first != box || hit(x, y + 3.0f).first != box)
+                continue;
+            const float fog = std::clamp((along - 10) / 50, 0.0f, 1.0f);
+            const Rgb seen = p.AtScreen(x, y);
+            EXPECT_GT(seen.r, 0.99f) << x << "," << y;
+            EXPECT_NEAR(seen.g, fog, 3 / 255.0f) << x << "," << y << " at " << along;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 2000);
 }
 
 TEST_F(Scene, WhatComesRightUpToTheLensThinsIntoADitherAndWhatIsFartherStaysWhole) {
