@@ -214,15 +214,12 @@ void SceneRenderer::Draw(engine::World& world, int width, int height) {
 
     // The main camera: the first enabled camera on an active object tagged "MainCamera".
     const engine::Camera* cam = nullptr;
-    const engine::Light* light = nullptr;
-    for (auto& o : world.objects()) {
-        if (!o->alive() || !o->activeInHierarchy()) continue;
-        for (auto& c : o->components()) {
-            if (!c->enabled()) continue;
-            if (!cam && o->CompareTag("MainCamera"))
-                if (auto* k = dynamic_cast<const engine::Camera*>(c.get())) cam = k;
-            if (!light)
-                if (auto* l = dynamic_cast<const engine::Light*>(c.get())) light = l;
+    for (engine::Component* c : world.cameras()) {
+        if (!c || !c->enabled()) continue;
+        const engine::GameObject& o = c->gameObject();
+        if (o.alive() && o.activeInHierarchy() && o.CompareTag("MainCamera")) {
+            cam = static_cast<const engine::Camera*>(c);
+            break;
         }
     }
     if (!cam) {
@@ -234,13 +231,6 @@ void SceneRenderer::Draw(engine::World& world, int width, int height) {
 
     viewProj_ = cam->projectionMatrix() * cam->viewMatrix();
     eye_ = cam->transform().position();
-    if (light) {
-        lightDir_ = engine::math::Normalized(light->transform().forward());
-        lightColor_ = Rgb(light->color) * light->intensity;
-    } else {
-        lightDir_ = engine::math::Normalized(Vector3(0.3f, -1.0f, 0.5f));
-        lightColor_ = Vector3(0);
-    }
     // A metre across, a metre from the eye, covers this many rows.
     pixelsPerMetre_ = cam->projectionMatrix()[1][1] * 0.5f * static_cast<float>(height);
     // A fog worked out at the corners may stray from the exact one by this much distance: a
@@ -250,6 +240,13 @@ void SceneRenderer::Draw(engine::World& world, int width, int height) {
     cullDistance_ = settings_.fog ? std::min(settings_.fogEnd, cam->farClipPlane) : cam->farClipPlane;
 
     Collect(world, eye_, cam->transform().forward());
+    if (light_) {
+        lightDir_ = engine::math::Normalized(light_->transform().forward());
+        lightColor_ = Rgb(light_->color) * light_->intensity;
+    } else {
+        lightDir_ = engine::math::Normalized(Vector3(0.3f, -1.0f, 0.5f));
+        lightColor_ = Vector3(0);
+    }
 
     glDisable(GL_BLEND);
     ClearToSky(*cam, width, height);
@@ -273,16 +270,16 @@ void SceneRenderer::Collect(engine::World& world, const Vector3& eye, const Vect
     particles_.clear();
     lines_.clear();
     order_ = 0;
+    light_ = nullptr;
     for (auto& o : world.objects()) {
         if (!o->alive() || !o->activeInHierarchy()) continue;
         for (auto& c : o->components()) {
             if (!c->enabled()) continue;
-            if (auto* mr = dynamic_cast<const engine::MeshRenderer*>(c.get())) {
-                AddMesh(*mr, eye, forward);
-            } else if (auto* lr = dynamic_cast<const engine::LineRenderer*>(c.get())) {
-                AddLine(*lr, eye);
-            } else if (auto* ps = dynamic_cast<const engine::ParticleSystem*>(c.get())) {
-                for (const auto& p : ps->particles()) {
+            switch (kinds_.Of(*c)) {
+            case ComponentKind::Mesh: AddMesh(static_cast<const engine::MeshRenderer&>(*c), eye, forward); break;
+            case ComponentKind::Line: AddLine(static_cast<const engine::LineRenderer&>(*c), eye); break;
+            case ComponentKind::Particles:
+                for (const auto& p : static_cast<const engine::ParticleSystem&>(*c).particles()) {
                     const float life = p.lifetime > 0 ? std::clamp(p.age / p.lifetime, 0.0f, 1.0f) : 1.0f;
                     Color col = p.color;
                     col.a *= 1.0f - std::max(0.0f, life - 0.6f) / 0.4f;  // fade out over the last part of life
@@ -290,6 +287,11 @@ void SceneRenderer::Collect(engine::World& world, const Vector3& eye, const Vect
                     Put(pi.color, col);
                     particles_.push_back(pi);
                 }
+                break;
+            case ComponentKind::Light:
+                if (!light_) light_ = static_cast<const engine::Light*>(c.get());  // the first one lights the scene
+                break;
+            case ComponentKind::Other: break;
             }
         }
     }

@@ -9,6 +9,7 @@
 
 #include "engine/Rendering.h"
 #include "engine/World.h"
+#include "render/ComponentKinds.h"
 #include "render/Meshes.h"
 #include "render/Shader.h"
 
@@ -90,6 +91,9 @@ private:
     std::vector<OutlineVertex> outline_;
     std::size_t order_ = 0;
     std::size_t transparentFirst_ = 0;
+
+    ComponentKinds kinds_;
+    const engine::Light* light_ = nullptr;  // found as the scene is collected
 
     // Frame constants.
     engine::Matrix4 viewProj_{1};
