@@ -34,16 +34,18 @@ target_link_options(rungs_web PRIVATE
   -sENVIRONMENT=web
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
-  -sEXPORTED_FUNCTIONS=_main,_rungs_web_start,_rungs_web_save,_rungs_web_status,_rungs_web_coach
+  -sEXPORTED_FUNCTIONS=_main,_rungs_web_start,_rungs_web_save,_rungs_web_status,_rungs_web_coach,_rungs_web_step_quantile
   -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
   -lidbfs.js
   "SHELL:--js-library ${CMAKE_CURRENT_SOURCE_DIR}/web/PixelRatio.js"
+  "SHELL:--post-js ${CMAKE_CURRENT_SOURCE_DIR}/web/AudioSpace.js"
   -sMINIFY_HTML=0
   "SHELL:--preload-file ${CMAKE_CURRENT_SOURCE_DIR}/content@/content"
   "SHELL:--preload-file ${packed}/font/DejaVuSans.ttf@${font}"
   "SHELL:--exclude-file ${CMAKE_CURRENT_SOURCE_DIR}/content/README.md")
 set_property(TARGET rungs_web APPEND PROPERTY LINK_DEPENDS ${content_files} ${packed}/font/DejaVuSans.ttf
-  ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html ${CMAKE_CURRENT_SOURCE_DIR}/web/PixelRatio.js)
+  ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html ${CMAKE_CURRENT_SOURCE_DIR}/web/PixelRatio.js
+  ${CMAKE_CURRENT_SOURCE_DIR}/web/AudioSpace.js)
 
 add_custom_command(TARGET rungs_web POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html ${page}/index.html

@@ -60,6 +60,11 @@ const server = createServer(async (req, res) => {
     'Content-Length': body.length,
     'Cache-Control': 'no-cache',
     Vary: 'Accept-Encoding',
+    // A page isolated from other origins gets the browser's fine clock (microseconds rather than
+    // a tenth of a millisecond), which the game's own step timings read. Everything it loads is
+    // its own, so nothing is turned away.
+    'Cross-Origin-Opener-Policy': 'same-origin',
+    'Cross-Origin-Embedder-Policy': 'require-corp',
   };
   if (gzip) headers['Content-Encoding'] = 'gzip';
   res.writeHead(200, headers);

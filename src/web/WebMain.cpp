@@ -17,6 +17,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/BoolValue.h"
 #include "core/IntValue.h"
@@ -50,9 +51,12 @@ struct Page {
     std::unique_ptr<engine::World> world;
     double last = 0;
     double firstFrameAt = -1;  // ms since the page's navigation began
-    // World::Step's own time, summed, for the page's figures.
+    // World::Step's own time, summed, for the page's figures, and the last steps' times one by
+    // one for their median (a mean follows the few long steps: a level's build, a collection).
     double stepMs = 0, stepMaxMs = 0;
     long long steps = 0;
+    static constexpr std::size_t kStepsKept = 16384;  // over four minutes at 60 frames a second
+    std::vector<float> stepTimes = std::vector<float>(kStepsKept), sorted;
     std::string status;
     // The coach's pretend input: never the world's, so what its finger does reaches no one.
     std::unique_ptr<engine::TouchInput> coachInput;
@@ -96,6 +100,7 @@ void Frame(void* arg) {
     const double spent = emscripten_get_now() - now;
     p.stepMs += spent;
     p.stepMaxMs = std::max(p.stepMaxMs, spent);
+    p.stepTimes[static_cast<std::size_t>(p.steps) % Page::kStepsKept] = static_cast<float>(spent);
     ++p.steps;
     p.window->Present();
     if (p.firstFrameAt < 0) {
@@ -160,6 +165,23 @@ EMSCRIPTEN_KEEPALIVE void rungs_web_coach(int on) {
     page->coachInput = std::make_unique<engine::TouchInput>();
     page->coachInput->mouseIsFinger = false;
     page->coach = game::LaneBot::Attach(*page->world, *page->coachInput);
+}
+
+// The time of World::Step that a share `q` of the steps from the `from`th to before the `to`th
+// (those of them still kept) take at most, in milliseconds (q 0.5: the median); 0 when there are
+// none. A busy machine only makes steps longer, so the lower ones show what a step costs.
+EMSCRIPTEN_KEEPALIVE double rungs_web_step_quantile(double from, double to, double q) {
+    if (!page) return 0;
+    const long long kept = page->steps - static_cast<long long>(Page::kStepsKept);
+    const long long first = std::max({static_cast<long long>(from), kept, 0LL});
+    const long long end = std::min(static_cast<long long>(to), page->steps);
+    if (first >= end) return 0;
+    page->sorted.clear();
+    for (long long i = first; i < end; ++i) page->sorted.push_back(page->stepTimes[static_cast<std::size_t>(i) % Page::kStepsKept]);
+    const auto rank = static_cast<std::ptrdiff_t>(std::clamp(q, 0.0, 1.0) * static_cast<double>(page->sorted.size() - 1));
+    const auto middle = page->sorted.begin() + rank;
+    std::nth_element(page->sorted.begin(), middle, page->sorted.end());
+    return *middle;
 }
 
 // The page calls this before it writes the data directory back as it is hidden or closed.

@@ -155,6 +155,7 @@ test('the web build on a phone-sized screen, by touch alone', { timeout: 420000 
     for (const r of sizes) figure(`web_download_${r.name.replace('rungs.', '')}`, (r.bytes / 1e6).toFixed(3), 'MB');
     figure('web_download_gzipped', (total / 1e6).toFixed(3), 'MB');
     figure('web_first_frame', s.firstFrameAt.toFixed(0), 'ms');
+    assert.ok(await page.evaluate(() => crossOriginIsolated), 'the page is isolated, so its step timings are fine-grained');
     assert.ok(total <= kDownloadBudget, `the download is ${total} bytes gzipped, over ${kDownloadBudget}`);
   });
 
@@ -180,6 +181,18 @@ test('the web build on a phone-sized screen, by touch alone', { timeout: 420000 
     const won = await steerToTheEnd(cdp, page, 240000);
     await page.evaluate(() => Module._rungs_web_coach(0));
     assert.equal(won.showing, 'win', `level 0 ends in a win, not ${JSON.stringify(won)}`);
+    // The browser's audio has followed the game's listener down the level, and the sounds that
+    // play at the listener with it (float32 parameters: a few millimetres at a few hundred metres).
+    const heard = await page.evaluate(() => {
+      const ctx = AL.currentCtx, web = ctx.audioCtx.listener, at = ctx.listener.position;
+      const offsets = [web.positionX.value - at[0], web.positionY.value - at[1], web.positionZ.value - at[2]];
+      for (const src of Object.values(ctx.sources))
+        if (src.relative && src.panner && src.position.every(v => v === 0))
+          offsets.push(src.panner.positionX.value - at[0], src.panner.positionY.value - at[1], src.panner.positionZ.value - at[2]);
+      return { x: at[0], offsets };
+    });
+    assert.ok(Math.abs(heard.x) > 50, `the listener went down the level (x ${heard.x})`);
+    assert.ok(heard.offsets.every(d => Math.abs(d) < 0.01), `the sound is placed where the listener is: ${heard.offsets}`);
     const clock = await page.evaluate(() => performance.now());
     // The level's score flows into the crystals on the win screen.
     await until(page, 'the crystals to grow', s => s.crystals > from.crystals, 10000);
@@ -187,6 +200,12 @@ test('the web build on a phone-sized screen, by touch alone', { timeout: 420000 
     const steps = won.steps - from.steps;
     figure('web_fps_390x844', ((won.frame - from.frame) / ((clock - fromClock) / 1000)).toFixed(1), 'fps');
     figure('web_world_step', ((won.stepMs - from.stepMs) / steps).toFixed(2), 'ms');
+    // The median and the lower quartile: on a busy machine the mean and the median grow with the
+    // load, the quartile less so.
+    for (const [name, q] of [['p50', 0.5], ['p25', 0.25]]) {
+      const ms = await page.evaluate(([a, b, q]) => Module._rungs_web_step_quantile(a, b, q), [from.steps, won.steps, q]);
+      figure(`web_world_step_${name}`, ms.toFixed(2), 'ms');
+    }
     figure('web_world_step_max', won.stepMaxMs.toFixed(1), 'ms');
     figure('web_heap_used_run_start', (from.heapUsed / 1e6).toFixed(2), 'MB');
     figure('web_heap_used_win', (won.heapUsed / 1e6).toFixed(2), 'MB');
