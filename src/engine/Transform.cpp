@@ -10,11 +10,12 @@ namespace engine {
 const Liveness& Transform::liveness() const { return owner_->liveness(); }
 
 void Transform::Changed() {
-    hasChanged = true;
+    if (unread_) return;
     ++version_;
     cached_ = 0;
     if (observer) observer->TransformMoved(*this);
     for (Transform* c : children_) c->Changed();
+    unread_ = true;
 }
 void Transform::Invalidate() {
     cached_ = 0;
@@ -26,6 +27,7 @@ Vector3 Transform::position() const {
     if (!(cached_ & kPositionCached)) {
         worldPosition_ = parent_->TransformPoint(localPosition_);
         cached_ |= kPositionCached;
+        Observed();
     }
     return worldPosition_;
 }
@@ -37,6 +39,7 @@ Quaternion Transform::rotation() const {
     if (!(cached_ & kRotationCached)) {
         worldRotation_ = parent_->rotation() * localRotation_;
         cached_ |= kRotationCached;
+        Observed();
     }
     return worldRotation_;
 }
@@ -48,6 +51,7 @@ Vector3 Transform::lossyScale() const {
     if (!(cached_ & kScaleCached)) {
         worldScale_ = parent_->lossyScale() * localScale_;
         cached_ |= kScaleCached;
+        Observed();
     }
     return worldScale_;
 }
@@ -149,8 +153,10 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
             localScale_ = ws;
         }
     }
-    // Activation hooks run below may already read the new world placement.
+    // Activation hooks run below may already read the new world placement, and move the new
+    // parent: it must tell this transform, which was not told of anything up there yet.
     Invalidate();
+    if (parent_) parent_->Observed();
     owner_->OnParentChanged();
     Changed();
 }

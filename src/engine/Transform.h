@@ -95,10 +95,12 @@ public:
     Transform& root();
     bool IsChildOf(const Transform& other) const;
 
-    // Set whenever this transform or one of its ancestors moves; whoever reads it clears it.
-    bool hasChanged = true;
-    // Increments on every change of this transform or an ancestor; physics uses it to resync.
-    uint32_t version() const { return version_; }
+    // Differs from any value read before whenever this transform or one of its ancestors has
+    // moved since; physics uses it to resync.
+    uint32_t version() const {
+        Observed();
+        return version_;
+    }
 
     // The one observer of this transform (the physics), and a number it keeps here for itself.
     TransformObserver* observer = nullptr;
@@ -108,6 +110,11 @@ private:
     void Changed();
     // Drops the cached world placement of this transform and its descendants.
     void Invalidate();
+    // Something read what a change makes stale (the version, a cached placement): the next change
+    // here or up the chain must be told again.
+    void Observed() const {
+        for (const Transform* t = this; t && t->unread_; t = t->parent_) t->unread_ = false;
+    }
     bool OriginIsPosition() const;
     GameObject* owner_;
     Transform* parent_ = nullptr;
@@ -120,6 +127,11 @@ private:
     // Filled lazily by the same expressions as the uncached path, so every bit matches.
     enum : uint8_t { kPositionCached = 1, kRotationCached = 2, kScaleCached = 4 };
     mutable uint8_t cached_ = 0;
+    // Changed since anyone last read this transform or one below it: its version has moved on,
+    // its cache is empty and its observer told, and so for everything below it. A further move
+    // of the chain (a character moved several times a frame, with a stack of parts on its back)
+    // then has nothing to tell down here. Never set where a transform below is read.
+    mutable bool unread_ = false;
     mutable Vector3 worldPosition_{0};
     mutable Quaternion worldRotation_{1, 0, 0, 0};
     mutable Vector3 worldScale_{1};

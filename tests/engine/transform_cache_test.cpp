@@ -6,6 +6,9 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <random>
+#include <algorithm>
+#include <vector>
 
 #include "engine/Component.h"
 #include "engine/GameObject.h"
@@ -151,4 +154,76 @@ TEST(TransformCache, LinksThatNeitherTurnNorScaleGiveTheSameBitsAsTheFullSum) {
                 << t->gameObject().name << " at (" << p.x << ", " << p.y << ", " << p.z << ")";
     for (const Transform* t : {&plain.transform(), &turned.transform(), &leaf.transform()})
         EXPECT_TRUE(SameBits(t->position(), WalkPosition(*t))) << t->gameObject().name;
+}
+
+namespace {
+// Told of moves the way the physics is: it reads the version of what it was told about.
+struct MoveLog final : TransformObserver {
+    std::vector<const Transform*> told;
+    void TransformMoved(Transform& t) override { told.push_back(&t); }
+    void LayerChanged(Transform&) override {}
+    bool Told(const Transform& t) const { return std::find(told.begin(), told.end(), &t) != told.end(); }
+};
+}  // namespace
+
+// A character moved several times a frame with parts on its back, read in between or not: every
+// transform below it reads where it is, and whoever watches one learns of each move before it
+// next looks (its version differs exactly when something up its chain moved since).
+TEST(TransformCache, MovesUnreadInBetweenStillReachEveryTransformBelowAndItsWatcher) {
+    World world;
+    std::mt19937 rng(26);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    MoveLog log;
+    std::vector<Transform*> all;
+    for (int i = 0; i < 14; ++i) {
+        Transform* parent = i > 0 && pick(4) != 0 ? all[static_cast<std::size_t>(pick(i))] : nullptr;
+        Transform& t = world.CreateObject("t" + std::to_string(i), parent).transform();
+        t.localPosition({0.1f * static_cast<float>(i), 1, 0});
+        if (pick(2) == 0) t.observer = &log;
+        all.push_back(&t);
+    }
+    std::vector<uint32_t> seen(all.size());
+    std::vector<bool> moved(all.size(), true);
+    for (std::size_t i = 0; i < all.size(); ++i) seen[i] = all[i]->version();
+    std::fill(moved.begin(), moved.end(), false);
+    log.told.clear();
+    auto index = [&](const Transform* t) {
+        return static_cast<std::size_t>(std::find(all.begin(), all.end(), t) - all.begin());
+    };
+    auto markBelow = [&](Transform& t) {
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (all[i]->IsChildOf(t)) moved[i] = true;
+    };
+    for (int step = 0; step < 3000; ++step) {
+        Transform& t = *all[static_cast<std::size_t>(pick(static_cast<int>(all.size())))];
+        const std::size_t i = index(&t);
+        switch (pick(7)) {
+        case 0: t.localPosition(t.localPosition() + Vector3(0.25f, 0, -0.5f)); markBelow(t); break;
+        case 1: t.Rotate({0, 15, 0}); markBelow(t); break;
+        case 2: t.localScale({pick(2) == 0 ? 1.0f : 1.5f, 1, 1}); markBelow(t); break;
+        case 3: {
+            Transform& to = *all[static_cast<std::size_t>(pick(static_cast<int>(all.size())))];
+            Transform* next = pick(4) == 0 ? nullptr : &to;
+            if ((next && next->IsChildOf(t)) || next == t.parent()) break;
+            t.SetParent(next, pick(2) == 0);
+            markBelow(t);
+            break;
+        }
+        case 4:
+            ASSERT_TRUE(SameBits(t.position(), WalkPosition(t))) << "step " << step;
+            ASSERT_TRUE(SameBits(t.rotation(), WalkRotation(t))) << "step " << step;
+            break;
+        case 5: ASSERT_TRUE(SameBits(t.lossyScale(), WalkScale(t))) << "step " << step; break;
+        default: {
+            if (t.observer && moved[i]) {
+                ASSERT_TRUE(log.Told(t)) << "step " << step << ": a move was not told";
+            }
+            const uint32_t v = t.version();
+            ASSERT_EQ(v != seen[i], static_cast<bool>(moved[i])) << "step " << step;
+            seen[i] = v;
+            moved[i] = false;
+            std::erase(log.told, &t);
+        }
+        }
+    }
 }
