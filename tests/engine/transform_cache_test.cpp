@@ -170,10 +170,10 @@ struct MoveLog final : TransformObserver {
 // transform below it reads where it is, and whoever watches one learns of each move before it
 // next looks (its version differs exactly when something up its chain moved since).
 TEST(TransformCache, MovesUnreadInBetweenStillReachEveryTransformBelowAndItsWatcher) {
+    MoveLog log;  // outlives the world, whose objects move as they go
     World world;
     std::mt19937 rng(26);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-    MoveLog log;
     std::vector<Transform*> all;
     for (int i = 0; i < 14; ++i) {
         Transform* parent = i > 0 && pick(4) != 0 ? all[static_cast<std::size_t>(pick(i))] : nullptr;
